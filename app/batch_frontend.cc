@@ -1,0 +1,89 @@
+#include "app/batch_frontend.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace codalith {
+
+BatchFrontend::BatchFrontend(Output output) : output_(output) {
+  wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
+
+BatchFrontend::~BatchFrontend() {
+  if (wakeFd_ >= 0) close(wakeFd_);
+}
+
+void BatchFrontend::Emit(std::string line) {
+  switch (output_) {
+    case Output::Stderr:
+      // One line per message: a line break inside a message becomes a blank.
+      for (char& c : line)
+        if (c == '\n' || c == '\r') c = ' ';
+      line += '\n';
+      std::fwrite(line.data(), 1, line.size(), stderr);
+      std::fflush(stderr);
+      break;
+    case Output::Record: lines.push_back(std::move(line)); break;
+    case Output::Silent: break;
+  }
+}
+
+AlertButton BatchFrontend::ShowAlert(const AlertRequest& request) {
+  Emit(std::string(AlertKindWord(request.kind)) + ": " + request.text);
+  if (!answers.empty()) {
+    AlertButton b = answers.front();
+    answers.pop_front();
+    return b;
+  }
+  return DefaultButton(request);
+}
+
+std::optional<std::string> BatchFrontend::Prompt(std::string_view title, std::string_view prompt,
+                                                 std::string_view initial) {
+  Emit("prompt: " + std::string(title) + ": " + std::string(prompt));
+  if (!promptAnswers.empty()) {
+    auto a = promptAnswers.front();
+    promptAnswers.pop_front();
+    return a;
+  }
+  // Nobody is there to type: a prompt is cancelled rather than answered with a guess.
+  (void)initial;
+  return std::nullopt;
+}
+
+void BatchFrontend::SetStatusText(std::string_view text) {
+  if (text.empty()) return;
+  Emit("status: " + std::string(text));
+}
+
+void BatchFrontend::Beep(int sound) {
+  if (output_ == Output::Record) lines.push_back("beep: " + std::to_string(sound));
+}
+
+bool BatchFrontend::CreateFrame(const FrameRect& rect, FrameShow show) {
+  rect_ = rect;
+  show_ = show;
+  frameAlive_ = true;
+  return true;
+}
+
+void BatchFrontend::Pump(int waitMs) {
+  if (wakeFd_ < 0) return;
+  pollfd p{wakeFd_, POLLIN, 0};
+  int r = poll(&p, 1, waitMs < 0 ? -1 : waitMs);
+  if (r > 0) {
+    uint64_t v;
+    [[maybe_unused]] ssize_t n = read(wakeFd_, &v, sizeof v);
+  }
+}
+
+void BatchFrontend::Wake() {
+  if (wakeFd_ < 0) return;
+  uint64_t one = 1;
+  [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
+}
+
+}  // namespace codalith

@@ -1,0 +1,68 @@
+#pragma once
+// The front end without a window: --batch runs and tests. Every message box is one line
+// "kind: text" and every status-bar message one line "status: text" on stderr (or in the
+// record, for tests); questions take their default button unless a test scripted an answer;
+// progress is silent. Pump waits on an eventfd that Wake signals.
+
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/frontend.h"
+
+namespace codalith {
+
+class BatchFrontend final : public Frontend {
+ public:
+  enum class Output { Stderr, Record, Silent };
+  explicit BatchFrontend(Output output = Output::Stderr);
+  ~BatchFrontend() override;
+
+  AlertButton ShowAlert(const AlertRequest& request) override;
+  std::optional<std::string> Prompt(std::string_view title, std::string_view prompt,
+                                    std::string_view initial) override;
+  void ProgressBegin(std::string_view) override {}
+  bool ProgressTick(std::string_view, int) override { return !cancelProgress; }
+  void ProgressEnd() override {}
+  void SetStatusText(std::string_view text) override;
+  void Beep(int sound) override;
+  std::string ClipboardText() override { return clipboard_; }
+  void SetClipboardText(std::string_view text) override { clipboard_ = std::string(text); }
+  void RefreshWindows() override { ++refreshCount; }
+  void SetTitle(std::string_view title) override { title_ = std::string(title); }
+  bool CreateFrame(const FrameRect& rect, FrameShow show) override;
+  FrameRect FrameNormalRect() const override { return rect_; }
+  FrameShow FrameShowState() const override { return show_; }
+  FrameRect ScreenRect() const override { return {0, 0, 1280, 1024}; }
+  void DestroyFrame() override { frameAlive_ = false; }
+  bool IsActive() const override { return true; }
+  void Pump(int waitMs) override;
+  void Wake() override;
+
+  // --- for tests ---------------------------------------------------------------------------
+  // Lines written so far ("info: ...", "status: ...", "beep: 3") in Record mode.
+  std::vector<std::string> lines;
+  // Answers given to the next alerts, in order; when empty, the default button.
+  std::deque<AlertButton> answers;
+  // Answers given to the next prompts; when empty, the initial text (nullopt: cancel).
+  std::deque<std::optional<std::string>> promptAnswers;
+  bool cancelProgress = false;
+  int refreshCount = 0;
+  const std::string& title() const { return title_; }
+  bool frameAlive() const { return frameAlive_; }
+
+ private:
+  void Emit(std::string line);
+
+  Output output_;
+  int wakeFd_ = -1;
+  std::string clipboard_;
+  std::string title_;
+  FrameRect rect_;
+  FrameShow show_ = FrameShow::Normal;
+  bool frameAlive_ = false;
+};
+
+}  // namespace codalith

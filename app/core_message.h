@@ -1,0 +1,40 @@
+#pragma once
+// The core's own messages. Every front-end event handler only turns its event into one of
+// these and posts it; the main loop (app/main_loop.h) hands them out one at a time. Because
+// the queue is the core's, InputPending can look at it without running anything.
+
+#include <cstdint>
+#include <string>
+
+#include "app/command_table.h"
+
+namespace codalith {
+
+enum class MessageKind : uint8_t {
+  Key,          // a translated key code (keyCode), sent as the key message to `window`
+  MouseButton,  // a button press in a client or non-client area (cancels tips, is input)
+  MouseMove,    // counts as input time only
+  Command,      // a menu choice or toolbar button: run `command` with `argument`
+  Execute,      // an execute string from the command socket; answer with `replyId`
+  Activate,     // the application was activated (flag 1) or deactivated (flag 0)
+  Close,        // the frame was asked to close (window manager close button)
+  EndSession,   // the platform session ends (SIGTERM, SIGHUP): exit without questions
+  Paint,        // a window needs painting (counts for InputPending unless disabled)
+  Empty,        // posted by InputPending's time limit; does nothing
+  Quit,         // leave the main loop with exit code `argument`
+};
+
+struct CoreMessage {
+  MessageKind kind = MessageKind::Empty;
+  uint32_t keyCode = 0;      // Key
+  int window = 0;            // Key: target window id, 0 = the frame
+  CommandNumber command = 0; // Command
+  uint32_t argument = 0;     // Command argument, Quit exit code, Activate flag
+  std::string text;          // Execute: the execute string
+  uint64_t replyId = 0;      // Execute: the connection to answer
+};
+
+// Whether a message is user input that long operations should give way to.
+bool IsInputMessage(const CoreMessage& m, bool ignoreMouseMoves, bool ignorePaint);
+
+}  // namespace codalith
