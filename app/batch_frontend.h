@@ -14,7 +14,7 @@
 
 namespace codalith {
 
-class BatchFrontend final : public Frontend {
+class BatchFrontend : public Frontend {
  public:
   enum class Output { Stderr, Record, Silent };
   explicit BatchFrontend(Output output = Output::Stderr);

@@ -1,12 +1,25 @@
 #include "app/command_handlers.h"
 
+#include "app/alerts.h"
+#include "app/app.h"
+
 namespace codalith {
 
-// Filled in by the start-up and dispatch modules.
-CommandStatus HandleExit(App&, CommandNumber) { return CommandStatus::Failed; }
-CommandStatus HandleExitAndSuspend(App&, CommandNumber) { return CommandStatus::Failed; }
-CommandStatus HandleEndPlatformSession(App&, CommandNumber) { return CommandStatus::Failed; }
-CommandStatus HandleNotImplemented(App&, CommandNumber) { return CommandStatus::Done; }
-CommandStatus HandleRunByName(App&, CommandNumber) { return CommandStatus::Failed; }
+// Placeholder rows and "Unimplemented Command" (also every number from 422 to 1999).
+CommandStatus HandleNotImplemented(App&, CommandNumber) {
+  Alert(AlertKind::Info, "Command not implemented.");
+  return CommandStatus::Done;
+}
+
+// Base 32 (a custom command or macro called by name) and 136 (runs a command or macro).
+CommandStatus HandleRunByName(App& app, CommandNumber command) {
+  std::string name;
+  if (const UserCommand* user = app.dispatcher.userCommands.Get(command)) name = user->name;
+  if (app.hooks.runNamedCommand) {
+    if (auto status = app.hooks.runNamedCommand(app, name)) return *status;
+  }
+  AlertF(AlertKind::Error, "Unknown command or macro: %s", name);
+  return CommandStatus::Failed;
+}
 
 }  // namespace codalith

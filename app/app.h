@@ -1,0 +1,123 @@
+#pragma once
+// The application record: the process-wide state of the spine (state, directories, times,
+// the message queue, dispatcher and idle work) and the services it was given (front end,
+// clock). Command handlers receive it. Modules that later grow their own state hang it here.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/command_dispatch.h"
+#include "app/directories.h"
+#include "app/idle_work.h"
+#include "app/message_queue.h"
+#include "app/options.h"
+#include "platform/clock.h"
+#include "platform/instance_lock.h"
+#include "platform/settings_store.h"
+
+namespace codalith {
+
+class Frontend;
+class MainLoop;
+class CommandServer;
+
+enum class AppState : int { Starting = 0, Running = 1, Exiting = 2 };
+
+// Start-up flags read from the settings.
+struct StartupFlags {
+  bool heapStatus = false;
+  bool searchInfo = false;
+  bool lowColor = false;
+  bool noSplash = false;
+};
+
+// Steps of start-up and shut-down that belong to features built later. Each is empty until
+// its module fills it in; the spine calls them in the documented order.
+struct AppHooks {
+  std::function<bool(App&)> initModules;        // after the page cache (document types, ...)
+  std::function<void(App&)> loadClips;
+  std::function<void(App&)> openLastProject;    // first instance without -p
+  std::function<bool(App&)> loadConfiguration;  // with all settings; false leaves defaults
+  std::function<bool(App&)> consultRecovery;    // false: the user aborted recovery
+  std::function<void(App&)> createSpecialBuffers;
+  std::function<bool(App&)> restoreRecoveredSession;  // true when a recovery was performed
+  std::function<void(App&)> ensureBaseProject;
+  std::function<bool(App&, const std::string& path, int line)> openFile;
+  std::function<bool(App&, const std::string& path)> openFileDropped;  // as a dropped file
+  std::function<bool(App&, const std::string& path)> newFile;
+  std::function<bool(App&, const std::string& path)> insertFile;
+  std::function<bool(App&, const std::string& path)> projectAddFile;
+  std::function<bool(App&, const std::string& path)> projectRemoveFile;
+  std::function<bool(App&, const std::string& path)> loadClip;
+  std::function<bool(App&, const std::string& path)> loadWorkspace;
+  std::function<bool(App&, const std::string& name)> openProjectByName;
+  std::function<void(App&)> closeProject;
+  std::function<void(App&, const std::string& symbol)> jumpToSymbol;
+  std::function<bool(App&)> hasCurrentFile;
+  std::function<bool(App&)> isProjectOpen;
+  std::function<bool(App&)> saveClips;
+  std::function<bool(App&)> closeSession;       // save questions, workspace; false = cancelled
+  std::function<bool(App&)> writeCheckpoint;    // recovery checkpoint
+  std::function<void(App&)> saveConfigurationIfChanged;
+  std::function<void(App&)> shutdownModules;    // reverse order of start-up
+  std::function<void(App&)> discardRecoveryFile;
+  std::function<uint32_t(App&)> contextFlags;   // feature-owned context flags (file, undo, ...)
+  std::function<bool(App&, uint32_t keyCode, int window)> keyMessage;  // key table lookup
+  // Runs a custom command or macro by name; nullopt when there is none of that name.
+  std::function<std::optional<CommandStatus>(App&, const std::string& name)> runNamedCommand;
+  // First-run set-up: creates a project through the "New Project..." path and closes it.
+  std::function<bool(App&, const std::string& name)> createProjectNamed;
+  std::function<bool(App&)> saveConfigurationAll;
+  std::function<bool(App&, const std::string& path)> loadConfigurationFrom;
+  std::function<void(App&)> markConfigChanged;  // without the question
+  // Loads the workspace from the workspace file path; windows only when `restoreWindows`.
+  std::function<void(App&, bool restoreWindows)> restoreWorkspace;
+  std::function<void(App&, const std::string& path)> activateFile;
+  std::function<void(App&)> copySystemClipboard;  // into the clipboard buffer at start-up
+};
+
+struct App {
+  // The queue is the front end's too (its event handlers post into it), so it outlives both.
+  App(Frontend& frontendIn, Clock& clockIn, MessageQueue& queueIn);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  Frontend& frontend;
+  Clock& clock;
+
+  AppState state = AppState::Starting;
+  Directories dirs;
+  SettingsStore settings;
+  StartupFlags startupFlags;
+  GeneralOptions options;
+  bool batch = false;
+  bool firstInstance = true;
+  bool suspend = false;  // "Exit and Suspend": keep scratch and recovery files
+  int exitCode = 0;
+
+  // Times in clock milliseconds.
+  uint64_t lastInputMs = 0;
+  uint64_t lastActionMs = 0;
+  uint64_t lastCheckpointMs = 0;
+  uint64_t lastSyncMs = 0;
+  uint64_t lastReloadCheckMs = 0;
+
+  CommandNumber lastCommand = 0;
+
+  MessageQueue& queue;
+  CommandDispatcher dispatcher;
+  IdleWork idle;
+  AppHooks hooks;
+  std::unique_ptr<MainLoop> loop;
+  std::unique_ptr<CommandServer> server;
+  InstanceLock instanceLock;
+  int scratchFile = -1;  // disk-file slot of the scratch file
+  std::string scratchPath;
+};
+
+}  // namespace codalith

@@ -1,0 +1,211 @@
+#include "app/command_dispatch.h"
+
+#include <strings.h>
+
+#include <new>
+
+#include "app/alerts.h"
+#include "app/app.h"
+#include "app/command_context.h"
+#include "app/last_error.h"
+
+namespace codalith {
+namespace {
+
+constexpr CommandNumber kCancel = 2;
+constexpr CommandNumber kExit = 24;
+constexpr CommandNumber kHelpMode = 65;
+constexpr CommandNumber kExitAndSuspend = 141;
+constexpr CommandNumber kStartRecording = 310;
+constexpr CommandNumber kStopRecording = 311;
+constexpr CommandNumber kPlayRecording = 312;
+constexpr CommandNumber kUnimplemented = 370;
+
+bool IsTypingCommand(CommandNumber row) {
+  return row == 3 || row == 4 || row == 5 || row == 6 || row == 15;
+}
+
+std::string_view WithoutTrailingDots(std::string_view s) {
+  while (!s.empty() && s.back() == '.') s.remove_suffix(1);
+  return s;
+}
+
+// Restores the current command argument when a handler returns.
+class ArgumentScope {
+ public:
+  ArgumentScope(uint32_t& slot, uint32_t argument) : slot_(slot), saved_(slot) {
+    if (argument != 0) slot_ = argument;
+  }
+  ~ArgumentScope() { slot_ = saved_; }
+
+ private:
+  uint32_t& slot_;
+  uint32_t saved_;
+};
+
+}  // namespace
+
+void CommandDispatcher::GetCommandInfo(CommandNumber command, CommandInfo& info,
+                                       std::string* name) const {
+  info = CommandInfo{};
+  if (command == kMenuSeparator) {
+    info.row = kMenuSeparator;
+    info.description = "Separates items on menus.";
+    if (name) *name = "---Menu Separator---";
+    return;
+  }
+  const UserCommand* user = nullptr;
+  CommandNumber row = command;
+  if (command >= kFirstUserCommand) {
+    user = userCommands.Get(command);
+    // A free slot behaves like a row without a name and without a handler.
+    row = user ? user->baseRow : 0;
+  } else if (command >= kBuiltinCommandCount) {
+    row = kUnimplemented;
+  }
+  const CommandRow& r = rowLookup(row);
+  info.row = row;
+  info.disableMask = r.disableMask;
+  info.requireMask = r.requireMask;
+  info.windowKind = r.windowKind;
+  info.hidden = user ? false : r.hidden;
+  info.key = user ? user->key : 0;
+  info.handler = user || command < kFirstUserCommand ? r.handler : nullptr;
+  info.description = r.description;
+  if (!name) return;
+  if (user && user->baseRow == kBaseNamedCommand) {
+    *name = user->name;
+  } else if (user && user->baseRow == kBaseOpenFile && hooks.openFileCommandName) {
+    *name = hooks.openFileCommandName(user->key);
+  } else {
+    *name = r.name;
+  }
+}
+
+std::string CommandDispatcher::CommandName(CommandNumber command) const {
+  CommandInfo info;
+  std::string name;
+  GetCommandInfo(command, info, &name);
+  return name;
+}
+
+uint32_t CommandDispatcher::CommandContext(App& app) const {
+  uint32_t flags = app.hooks.contextFlags ? app.hooks.contextFlags(app) : ctx::kNoFile;
+  if (app.hooks.isProjectOpen && app.hooks.isProjectOpen(app)) flags |= ctx::kProjectOpen;
+  if (IsMemoryLow()) flags |= ctx::kLowMemory;
+  if (hooks.isRecording && hooks.isRecording()) flags |= ctx::kRecording;
+  if (hooks.recordingExists && hooks.recordingExists()) flags |= ctx::kRecordingExists;
+  return flags;
+}
+
+bool CommandDispatcher::IsCommandEnabled(App& app, CommandNumber command) const {
+  CommandInfo info;
+  GetCommandInfo(command, info, nullptr);
+  if (!info.handler) return false;
+  uint32_t flags = CommandContext(app);
+  if (flags & info.disableMask) return false;
+  return info.requireMask == 0 || (flags & info.requireMask) != 0;
+}
+
+CommandNumber CommandDispatcher::CommandFromName(std::string_view name) {
+  if (hooks.customCommandExists && hooks.customCommandExists(name))
+    return userCommands.ForName(name);
+  for (CommandNumber row = 0; row < kBuiltinCommandCount; ++row) {
+    const CommandRow& r = rowLookup(row);
+    if (!r.handler || r.windowKind != WindowKind::General) continue;
+    std::string_view rowName = WithoutTrailingDots(r.name);
+    if (rowName.size() == name.size() && !rowName.empty() &&
+        strncasecmp(rowName.data(), name.data(), name.size()) == 0)
+      return row;
+  }
+  return 0;
+}
+
+void CommandDispatcher::QueueCommand(CommandNumber command) {
+  if (queueCount_ < kQueueCapacity) queue_[queueCount_++] = command;
+}
+
+bool CommandDispatcher::RunCommand(App& app, CommandNumber command, uint32_t argument) {
+  queueCount_ = 0;
+
+  if (helpMode) {
+    helpMode = false;
+    if (command != kCancel && command != kHelpMode && hooks.showHelpTopic) {
+      std::string name = CommandName(command);
+      hooks.showHelpTopic(std::string_view(name).substr(0, name.find('.')));
+    }
+    return true;
+  }
+
+  auto isRecording = [&] { return hooks.isRecording && hooks.isRecording(); };
+  for (;;) {
+    CommandInfo info;
+    GetCommandInfo(command, info, nullptr);
+
+    if ((command == kCancel || info.windowKind != WindowKind::General) && isRecording()) {
+      if (hooks.stopRecording) hooks.stopRecording();
+      return true;
+    }
+    if (!info.handler) return true;
+    if (!IsTypingCommand(info.row) && hooks.dismissTip) hooks.dismissTip();
+    app.lastCommand = command;
+    bool recording = isRecording() && info.windowKind == WindowKind::General &&
+                     command != kStartRecording && command != kStopRecording &&
+                     command != kPlayRecording;
+    if (recording && hooks.record) hooks.record(command);
+
+    if (!IsCommandEnabled(app, command)) {
+      if (macroRunning) {
+        AlertF(AlertKind::Error, "Command is not enabled: %s", CommandName(command));
+      } else if (IsMemoryLow()) {
+        Alert(AlertKind::Error, "Low on Memory.  Please close some files.");
+      } else {
+        PlaySound(kSoundError);
+      }
+      return false;
+    }
+
+    if (hooks.clearStatusMessage) hooks.clearStatusMessage();
+
+    CommandStatus status;
+    {
+      ArgumentScope scope(currentArgument_, argument);
+      ++busyDepth;
+      try {
+        status = info.handler(app, command);
+      } catch (const std::bad_alloc&) {
+        RaiseLowMemory();
+        status = CommandStatus::Failed;
+      }
+      --busyDepth;
+    }
+
+    if (status != CommandStatus::Done && recording) {
+      if (hooks.dropLastRecorded) hooks.dropLastRecorded();
+      if (hooks.stopRecording) hooks.stopRecording();
+    }
+    if (command == kExit || command == kExitAndSuspend) return true;
+    if (IsMemoryLow()) {
+      if (!OutOfMemoryShown()) {
+        SetOutOfMemoryShown();
+        Alert(AlertKind::Error, "Not enough memory to complete operation.");
+      }
+      app.frontend.RefreshWindows();
+      return false;
+    }
+    if (hooks.refreshMarkedWindows) hooks.refreshMarkedWindows();
+    app.lastInputMs = app.clock.NowMs();
+
+    if (queueCount_ == 0 || status != CommandStatus::Done) return status == CommandStatus::Done;
+    command = queue_[--queueCount_];
+    argument = 0;
+  }
+}
+
+bool RunCommand(App& app, CommandNumber command, uint32_t argument) {
+  return app.dispatcher.RunCommand(app, command, argument);
+}
+
+void QueueCommand(App& app, CommandNumber command) { app.dispatcher.QueueCommand(command); }
+
+}  // namespace codalith

@@ -1,0 +1,37 @@
+#pragma once
+// The general option record, as far as the spine uses it. The option dialogs and the
+// configuration file own the rest of it; the bit names follow the dialog labels.
+
+#include <cstdint>
+#include <string>
+
+namespace codalith {
+
+namespace opt {
+constexpr uint32_t kBackgroundSync = 1u << 0;         // "Background synchronization every"
+constexpr uint32_t kSuppressWarnings = 1u << 6;       // "Suppress warning messages"
+constexpr uint32_t kAddNewFilesAutomatically = 1u << 14;
+constexpr uint32_t kSynchronizeOnStartup = 1u << 16;
+constexpr uint32_t kSleepInBackground = 1u << 20;
+constexpr uint32_t kLetOthersOverwrite = 1u << 23;
+constexpr uint32_t kReloadInBackground = 1u << 24;
+constexpr uint32_t kSaveAllOnDeactivate = 1u << 25;
+}  // namespace opt
+
+struct GeneralOptions {
+  // Defaults of a fresh configuration: bits 0, 6, 8, 10, 11, 12, 14, 18, 19, 20, 22, 24, 26.
+  uint32_t word = (1u << 0) | (1u << 6) | (1u << 8) | (1u << 10) | (1u << 11) | (1u << 12) |
+                  (1u << 14) | (1u << 18) | (1u << 19) | (1u << 20) | (1u << 22) | (1u << 24) |
+                  (1u << 26);
+  uint32_t undoLevelLimit = 100;
+  uint32_t backups = 1;
+  uint32_t syncIntervalMinutes = 60;
+  std::string projectSymbolPath;
+  uint32_t checkpointSeconds = 15;  // at least 1
+  bool recoveryCheckpoints = true;
+
+  bool Has(uint32_t bit) const { return (word & bit) != 0; }
+  bool operator==(const GeneralOptions&) const = default;
+};
+
+}  // namespace codalith

@@ -1,0 +1,18 @@
+#pragma once
+// The disk-file layer's place in start-up and shut-down: the page cache sized from the
+// settings, and the scratch file, to which every changed line is appended while the program
+// runs. A normal end deletes the scratch file; "Exit and Suspend" keeps it for recovery.
+
+namespace codalith {
+
+struct App;
+
+bool InitializeDiskFiles(App& app);
+// Creates the scratch file in the program directory (the name comes from "TFXXXXXX").
+bool CreateScratchFile(App& app);
+// Closes and deletes the scratch file.
+void DiscardScratchFile(App& app);
+// Closes every disk file and releases the cache.
+void ShutdownDiskFiles(App& app);
+
+}  // namespace codalith

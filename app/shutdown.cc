@@ -1,0 +1,89 @@
+#include "app/shutdown.h"
+
+#include "app/alerts.h"
+#include "app/app.h"
+#include "app/command_handlers.h"
+#include "app/command_server.h"
+#include "app/scratch_file.h"
+#include "app/frontend.h"
+#include "app/startup.h"
+#include "platform/session_end.h"
+
+namespace codalith {
+namespace {
+
+constexpr CommandNumber kExitCommand = 24;
+
+// The steps every exit shares once the files are dealt with: close the project and the
+// windows, save a changed configuration, remember the frame, destroy it (which ends the loop).
+void FinishExit(App& app) {
+  if (app.hooks.closeProject) app.hooks.closeProject(app);
+  if (app.hooks.saveConfigurationIfChanged) app.hooks.saveConfigurationIfChanged(app);
+  SaveFramePlacement(app);
+  app.frontend.DestroyFrame();
+  app.queue.Post(CoreMessage{MessageKind::Quit});
+}
+
+}  // namespace
+
+bool RequestExit(App& app) {
+  if (app.state == AppState::Exiting) return true;
+  app.state = AppState::Exiting;
+  app.lastCommand = kExitCommand;
+  bool ok = true;
+  if (app.hooks.saveClips) ok = app.hooks.saveClips(app);
+  if (ok && app.hooks.closeSession) ok = app.hooks.closeSession(app);
+  if (!ok) {
+    app.state = AppState::Running;
+    return false;
+  }
+  FinishExit(app);
+  return true;
+}
+
+bool ExitAndSuspend(App& app, bool ask) {
+  if (app.state == AppState::Exiting) return true;
+  if (ask && AlertF(AlertKind::OkCancel,
+                    "%s will close, but files will not be saved.  You may recover your edits by "
+                    "running %s again.",
+                    "Codalith", "Codalith") != AlertButton::Ok)
+    return false;
+  app.state = AppState::Exiting;
+  if (app.hooks.writeCheckpoint) app.hooks.writeCheckpoint(app);
+  FinishExit(app);
+  app.suspend = true;
+  return true;
+}
+
+void CleanUp(App& app) {
+  StopCommandServer(app);
+  if (!app.suspend) {
+    DiscardScratchFile(app);
+    if (app.hooks.discardRecoveryFile) app.hooks.discardRecoveryFile(app);
+  }
+  if (app.hooks.shutdownModules) app.hooks.shutdownModules(app);
+  ShutdownDiskFiles(app);
+  app.instanceLock.Release();
+}
+
+void EndSessionWithoutQuestions(App& app) { ExitAndSuspend(app, /*ask=*/false); }
+
+CommandStatus HandleExit(App& app, CommandNumber) {
+  return RequestExit(app) ? CommandStatus::Done : CommandStatus::Cancelled;
+}
+
+CommandStatus HandleExitAndSuspend(App& app, CommandNumber) {
+  return ExitAndSuspend(app, /*ask=*/true) ? CommandStatus::Done : CommandStatus::Cancelled;
+}
+
+// "Exit Windows" (285) and "Restart Windows" (286): after the question, the editor ends its
+// own session with saving, then asks the desktop session to log out or the system to restart.
+CommandStatus HandleEndPlatformSession(App& app, CommandNumber command) {
+  if (Alert(AlertKind::YesNo, "OK to exit Windows?", /*defaultNo=*/true) != AlertButton::Yes)
+    return CommandStatus::Cancelled;
+  if (!RequestExit(app)) return CommandStatus::Cancelled;
+  RequestPlatformSessionEnd(command == 286 ? SessionEnd::Restart : SessionEnd::LogOff);
+  return CommandStatus::Done;
+}
+
+}  // namespace codalith

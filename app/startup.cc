@@ -1,0 +1,202 @@
+#include "app/startup.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "app/alerts.h"
+#include "app/app.h"
+#include "app/command_line.h"
+#include "app/frontend.h"
+#include "app/last_error.h"
+#include "app/main_loop.h"
+#include "app/command_server.h"
+#include "app/scratch_file.h"
+#include "app/shutdown.h"
+#include "platform/fs_util.h"
+
+namespace codalith {
+namespace {
+
+constexpr CommandNumber kNewProject = 74;
+
+FrameRect DefaultFrameRect(App& app) {
+  FrameRect screen = app.frontend.ScreenRect();
+  return {screen.left + 30, screen.top + 30, screen.right - 30, screen.bottom - 30};
+}
+
+// Application initialization: everything between creating the frame and the main loop.
+bool InitializeApplication(App& app, const std::vector<std::string>& args) {
+  if (WantsUsage(args)) {
+    // The process ends at once.
+    fflush(stdout);
+    _exit(0);
+  }
+
+  if (!InitializeDiskFiles(app)) return false;
+  if (app.hooks.initModules && !app.hooks.initModules(app)) return false;
+
+  if (!CreateScratchFile(app)) {
+    Alert(AlertKind::Error,
+          "Cannot create Scratch File; possibly not enough space on disk for temporary files.");
+    return false;
+  }
+
+  bool first = true;
+  if (!app.instanceLock.Acquire(JoinPath(app.dirs.program, "instance.lock"), &first)) first = true;
+  app.firstInstance = first;
+  StartCommandServer(app);
+
+  if (!HasProjectOption(args) && app.firstInstance && app.hooks.openLastProject)
+    app.hooks.openLastProject(app);
+
+  if (!(app.hooks.isProjectOpen && app.hooks.isProjectOpen(app))) {
+    app.dirs.configFile = JoinPath(app.dirs.program, "GLOBAL.CF");
+    app.dirs.workspaceFile = JoinPath(app.dirs.program, "GLOBAL.WK");
+  }
+  if (app.hooks.loadConfiguration) app.hooks.loadConfiguration(app);
+
+  if (app.hooks.consultRecovery && !app.hooks.consultRecovery(app)) {
+    RecordError("Recovery Aborted", "Recovery Aborted");
+    return false;
+  }
+  if (app.hooks.createSpecialBuffers) app.hooks.createSpecialBuffers(app);
+  app.state = AppState::Running;
+
+  bool recovered = app.hooks.restoreRecoveredSession && app.hooks.restoreRecoveredSession(app);
+  if (!recovered) ProcessCommandLine(app, args);
+
+  if (app.hooks.ensureBaseProject) app.hooks.ensureBaseProject(app);
+  if (!app.firstInstance) ShowStatus("Note: other Codalith instances are running.");
+  return true;
+}
+
+}  // namespace
+
+int CachePagesFromSettings(App& app) {
+  long kb = 64;
+  if (auto v = app.settings.GetNumber("FileBufs")) {
+    kb = *v;
+  } else if (const char* env = getenv("ORLBUFS"); env && *env) {
+    kb = strtol(env, nullptr, 10);
+  }
+  return static_cast<int>(std::clamp(kb, 0L, 1L << 20) * 2);
+}
+
+void SaveFramePlacement(App& app) {
+  FrameShow show = app.frontend.FrameShowState();
+  if (show != FrameShow::Minimized) {
+    FrameRect r = app.frontend.FrameNormalRect();
+    app.settings.Set("WindowRect", Format("%d, %d, %d, %d", r.left, r.top, r.right, r.bottom));
+  }
+  app.settings.Set("WindowShow", std::to_string(static_cast<int>(show)));
+}
+
+void FirstRunSetup(App& app) {
+  std::string marker = JoinPath(app.dirs.program, "newsetup.ini");
+  if (!PathExists(marker)) return;
+  unlink(marker.c_str());
+  if (Alert(AlertKind::YesNo,
+            "Codalith can search for symbols defined in commonly used include files, such as "
+            "Win*.h from the Microsoft Windows SDK.\n\nWould you like to create common projects "
+            "for include files?  If not, you can always create them later.") == AlertButton::Yes) {
+    GeneralOptions saved = app.options;
+    app.options.word &= ~opt::kBackgroundSync;
+    for (int n = 1;; ++n) {
+      auto name = app.frontend.Prompt("Create Header File Project",
+                                      Format("New name for common header project #%d:", n),
+                                      n == 1 ? "WinSDK" : "");
+      if (!name || name->empty()) break;
+      if (!app.hooks.createProjectNamed || !app.hooks.createProjectNamed(app, *name)) break;
+      if (Alert(AlertKind::YesNo,
+                "Do you want your other projects to be able to lookup symbols in this "
+                "project?") == AlertButton::Yes) {
+        std::string& path = saved.projectSymbolPath;
+        if (!path.empty()) path += ";";
+        path += *name;
+        app.options.projectSymbolPath = path;
+        if (app.hooks.saveConfigurationAll) app.hooks.saveConfigurationAll(app);
+        Alert(AlertKind::Info,
+              "The project name was added to the Project Symbol Path which is defined using the "
+              "General Options command.");
+      }
+    }
+    uint32_t syncBit = saved.word & opt::kBackgroundSync;
+    app.options.word = (app.options.word & ~opt::kBackgroundSync) | syncBit;
+    app.options.projectSymbolPath = saved.projectSymbolPath;
+  }
+  if (Alert(AlertKind::YesNo, "Would you like to create a new source code project now?") ==
+      AlertButton::Yes) {
+    CoreMessage m{MessageKind::Command};
+    m.command = kNewProject;
+    app.queue.Post(std::move(m));
+  }
+}
+
+bool StartUp(App& app, const std::vector<std::string>& args) {
+  // 1. The two settings stores.
+  std::string error;
+  if (!app.settings.Open(SettingsStore::DefaultUserFile(), SettingsStore::DefaultMachineFile(),
+                         &error)) {
+    RecordError("Cannot access registry keys", "Cannot access registry keys");
+    return false;
+  }
+  // 4. Settings and directories.
+  if (!ChooseDirectories(app.settings, app.dirs)) return false;
+  app.startupFlags.heapStatus = (app.settings.GetNumber("HeapStatus").value_or(0) & 1) != 0;
+  app.startupFlags.searchInfo = (app.settings.GetNumber("SearchInfo").value_or(0) & 1) != 0;
+  app.startupFlags.lowColor = (app.settings.GetNumber("LowColor").value_or(0) & 1) != 0;
+  app.startupFlags.noSplash = (app.settings.GetNumber("NoSplash").value_or(0) & 1) != 0;
+
+  // 6. The frame, at the saved rectangle.
+  FrameRect rect = DefaultFrameRect(app);
+  if (auto v = app.settings.Get("WindowRect")) {
+    FrameRect r;
+    if (sscanf(v->c_str(), "%d, %d, %d, %d", &r.left, &r.top, &r.right, &r.bottom) == 4)
+      rect = r;
+  }
+  long show = app.settings.GetNumber("WindowShow").value_or(1);
+  FrameShow frameShow = show == 1 ? FrameShow::Maximized : FrameShow::Normal;
+  if (!app.frontend.CreateFrame(rect, frameShow)) {
+    RecordError("Can't create application window", "Can't create application window");
+    return false;
+  }
+  app.frontend.SetTitle("Codalith");
+  if (!InitializeApplication(app, args)) return false;
+  if (app.hooks.loadClips) app.hooks.loadClips(app);
+  if (app.hooks.copySystemClipboard) app.hooks.copySystemClipboard(app);
+  app.frontend.RefreshWindows();
+
+  // 7. First run.
+  FirstRunSetup(app);
+
+  // 8. Timers, then the loop.
+  uint64_t now = app.clock.NowMs();
+  if (app.options.Has(opt::kSynchronizeOnStartup)) {
+    uint64_t back = (static_cast<uint64_t>(app.options.syncIntervalMinutes) + 1) * 60000u;
+    app.lastSyncMs = now > back ? now - back : 0;
+  } else {
+    app.lastSyncMs = now;
+  }
+  app.lastCheckpointMs = now;
+  app.lastInputMs = now;
+  app.lastActionMs = now;
+  return true;
+}
+
+int RunProgram(App& app, const std::vector<std::string>& args) {
+  if (!app.loop) app.loop = std::make_unique<MainLoop>(app);
+  if (!StartUp(app, args)) {
+    if (HasLastError() && GetLastError().text != "Recovery Aborted")
+      AlertF(AlertKind::Error, "Codalith cannot initialize: %s", GetLastError().text);
+    CleanUp(app);
+    return 1;
+  }
+  int code = app.loop->Run();
+  CleanUp(app);
+  return code;
+}
+
+}  // namespace codalith

@@ -1,0 +1,47 @@
+#pragma once
+// An application record for tests: a recording headless front end whose waits advance a fake
+// clock, so that idle delays pass instantly and exactly.
+
+#include <memory>
+
+#include "app/alerts.h"
+#include "app/app.h"
+#include "app/batch_frontend.h"
+#include "app/last_error.h"
+#include "platform/clock.h"
+
+namespace codalith::testing {
+
+class TestFrontend : public BatchFrontend {
+ public:
+  explicit TestFrontend(FakeClock& clock) : BatchFrontend(Output::Record), clock_(clock) {}
+  void Pump(int waitMs) override {
+    ++pumps;
+    if (waitMs > 0) {
+      lastWaitMs = waitMs;
+      clock_.Advance(static_cast<uint64_t>(waitMs));
+    }
+    if (onPump) onPump();
+  }
+  int pumps = 0;
+  int lastWaitMs = 0;
+  std::function<void()> onPump;
+
+ private:
+  FakeClock& clock_;
+};
+
+struct AppFixture {
+  AppFixture() : frontend(clock), app(frontend, clock, queue) {
+    SetFrontend(&frontend);
+    ClearErrorState();
+  }
+  ~AppFixture() { SetFrontend(nullptr); }
+
+  FakeClock clock;
+  MessageQueue queue;
+  TestFrontend frontend;
+  App app;
+};
+
+}  // namespace codalith::testing

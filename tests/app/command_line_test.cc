@@ -1,0 +1,97 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include "app_fixture.h"
+
+namespace codalith {
+namespace {
+
+using testing::AppFixture;
+
+struct CommandLineTest : ::testing::Test, AppFixture {
+  CommandLineTest() {
+    app.dirs.startup = "/home/u/src";
+    app.dirs.program = "/home/u/.local/share/codalith";
+    app.hooks.openFile = [this](App&, const std::string& path, int line) {
+      opened.push_back(path + ":" + std::to_string(line));
+      return true;
+    };
+    app.hooks.jumpToSymbol = [this](App&, const std::string& s) { jumped.push_back(s); };
+    app.hooks.openProjectByName = [](App&, const std::string& name) { return name == "Known"; };
+  }
+  std::vector<std::string> Messages() {
+    std::vector<std::string> out;
+    for (auto& l : frontend.lines)
+      if (l.rfind("beep", 0) != 0) out.push_back(l);
+    return out;
+  }
+  std::vector<std::string> opened, jumped;
+};
+
+TEST_F(CommandLineTest, LineNumbersApplyToTheNextFileOnly) {
+  ProcessCommandLine(app, {"+12", "file.c", "other.c", "+0", "a.c", "+1", "/abs/b.c", "+sub/c.c"});
+  EXPECT_EQ(opened, (std::vector<std::string>{"/home/u/src/file.c:11", "/home/u/src/other.c:0",
+                                              "/home/u/src/a.c:0", "/abs/b.c:0",
+                                              "/home/u/src/sub/c.c:0"}));
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(CommandLineTest, BadArgumentsReportAndProcessingGoesOn) {
+  ProcessCommandLine(app, {"+", "x.c", "-z", "-p", "Unknown", "-f"});
+  EXPECT_EQ(opened, (std::vector<std::string>{"/home/u/src/x.c:0"}));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{
+                            "error: Line number or file name should follow `+'.",
+                            "error: Invalid Option: -z",
+                            "error: Could not open project Unknown.",
+                            "error: You must specify a symbol name with the /f option.",
+                        }));
+  EXPECT_TRUE(jumped.empty());
+}
+
+TEST_F(CommandLineTest, SymbolJumpHappensAfterTheLastArgument) {
+  bool workspaceWindows = true;
+  app.hooks.restoreWorkspace = [&](App&, bool windows) { workspaceWindows = windows; };
+  auto r = ProcessCommandLine(app, {"-f", "main", "-p", "Known"});
+  EXPECT_EQ(jumped, (std::vector<std::string>{"main"}));
+  EXPECT_TRUE(r.projectOption);
+  EXPECT_FALSE(workspaceWindows) << "a named symbol keeps the workspace's windows shut";
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(CommandLineTest, SynchronizeAndExitRunsCommand135ThenClosesTheFrame) {
+  auto r = ProcessCommandLine(app, {"-ub"});
+  EXPECT_TRUE(r.synchronize);
+  EXPECT_TRUE(r.exitAfterSync);
+  auto m = queue.Take();
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->kind, MessageKind::Close);
+}
+
+TEST_F(CommandLineTest, ConfigurationAndWorkspaceFilesAreRecognisedByExtension) {
+  std::string loadedConfig, loadedWorkspace;
+  app.hooks.loadConfigurationFrom = [&](App&, const std::string& p) {
+    loadedConfig = p;
+    return true;
+  };
+  app.hooks.loadWorkspace = [&](App&, const std::string& p) {
+    loadedWorkspace = p;
+    return true;
+  };
+  ProcessCommandLine(app, {"my.cf", "../w/Work.WK"});
+  EXPECT_EQ(loadedConfig, "/home/u/src/my.cf");
+  EXPECT_EQ(app.dirs.configFile, "/home/u/src/my.cf");
+  EXPECT_EQ(loadedWorkspace, "/home/u/w/Work.WK");
+  EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(CommandLineTest, ProjectOptionsAreRecognised) {
+  EXPECT_TRUE(HasProjectOption({"a.c", "-p", "X"}));
+  EXPECT_TRUE(HasProjectOption({"-pt", "X"}));
+  EXPECT_FALSE(HasProjectOption({"-pc"}));
+  EXPECT_FALSE(HasProjectOption({"/p", "X"})) << "a leading slash is a path";
+  EXPECT_TRUE(WantsUsage({"a.c", "-?"}));
+}
+
+}  // namespace
+}  // namespace codalith

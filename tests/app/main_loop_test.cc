@@ -1,0 +1,156 @@
+#include "app/main_loop.h"
+
+#include <gtest/gtest.h>
+
+#include "app_fixture.h"
+
+namespace codalith {
+namespace {
+
+using testing::AppFixture;
+
+struct LoopTest : ::testing::Test, AppFixture {
+  LoopTest() {
+    app.state = AppState::Running;
+    app.lastInputMs = app.lastActionMs = clock.NowMs();
+  }
+  MainLoop& loop() { return *app.loop; }
+  void Post(MessageKind kind) { queue.Post(CoreMessage{kind}); }
+};
+
+TEST_F(LoopTest, IdleWorkWaitsForQuietThenRunsStepsInPlaceOrder) {
+  std::vector<std::string> ran;
+  app.idle.Register(idle_step::kReparse, false, "late", [&](App&, const IdlePass&) {
+    ran.push_back("late");
+    return IdleResult::Continue;
+  });
+  app.idle.Register(idle_step::kFlushProjects, false, "early", [&](App&, const IdlePass& p) {
+    ran.push_back("early@" + std::to_string(p.idleMs));
+    return IdleResult::Continue;
+  });
+
+  // Fresh input: the loop only waits for the idle deadline (no busy spinning).
+  ASSERT_TRUE(loop().Pass());
+  EXPECT_TRUE(ran.empty());
+  EXPECT_EQ(frontend.lastWaitMs, 251);
+
+  // Now 251 ms have passed: the next pass runs the idle work, in place order.
+  ASSERT_TRUE(loop().Pass());
+  EXPECT_EQ(ran, (std::vector<std::string>{"early@251", "late"}));
+}
+
+TEST_F(LoopTest, PendingInputSkipsTheRestOfAnIdlePass) {
+  int polled = 0, after = 0;
+  app.idle.Register(1, false, "input arrives", [&](App&, const IdlePass&) {
+    ++polled;
+    CoreMessage key{MessageKind::Key};
+    key.keyCode = 'A';
+    queue.Post(key);
+    clock.Advance(MainLoop::kPollIntervalMs);  // the poll may look again
+    return IdleResult::Continue;
+  });
+  app.idle.Register(idle_step::kFlushProjects, true, "gives way", [&](App&, const IdlePass&) {
+    ++after;
+    return IdleResult::Continue;
+  });
+  clock.Advance(300);
+  loop().RunIdleWork();
+  EXPECT_EQ(polled, 1);
+  EXPECT_EQ(after, 0);
+}
+
+TEST_F(LoopTest, InputPendingIsThrottledStickyAndSelective) {
+  loop().ResetPoll();
+  CoreMessage move{MessageKind::MouseMove};
+  queue.Post(move);
+  EXPECT_FALSE(loop().InputPending());  // within 125 ms of the reset: not even looked at
+  clock.Advance(125);
+  PollOptions ignoreMoves;
+  ignoreMoves.ignoreMouseMoves = true;
+  EXPECT_FALSE(loop().InputPending(ignoreMoves));
+  clock.Advance(125);
+  EXPECT_TRUE(loop().InputPending());
+  queue.Clear();
+  EXPECT_TRUE(loop().InputPending()) << "a true answer holds until the next reset";
+  loop().ResetPoll();
+  clock.Advance(200);
+  EXPECT_FALSE(loop().InputPending());
+
+  // Execute requests are not user input; a time limit is.
+  loop().ResetPoll();
+  queue.Post(CoreMessage{MessageKind::Execute});
+  clock.Advance(130);
+  EXPECT_FALSE(loop().InputPending());
+  PollOptions limit;
+  limit.timeLimitMs = 200;
+  clock.Advance(130);
+  EXPECT_TRUE(loop().InputPending(limit));
+}
+
+TEST_F(LoopTest, SleepsAfterASecondOfQuietAndCheckpointsOnTheTimer) {
+  int checkpoints = 0;
+  app.hooks.writeCheckpoint = [&](App&) {
+    ++checkpoints;
+    return true;
+  };
+  app.options.checkpointSeconds = 2;
+  clock.Advance(1001);
+  ASSERT_TRUE(loop().Pass());  // idle work, then sleep on timer 1
+  EXPECT_EQ(frontend.lastWaitMs, MainLoop::kTimerMs);
+  EXPECT_EQ(checkpoints, 1) << "2 s since the last action when the timer fired";
+
+  app.options.recoveryCheckpoints = false;
+  ASSERT_TRUE(loop().Pass());
+  EXPECT_EQ(checkpoints, 1);
+}
+
+TEST_F(LoopTest, NoIdleWorkWhileStartingOrExiting) {
+  int runs = 0;
+  app.idle.Register(1, false, "count", [&](App&, const IdlePass&) {
+    ++runs;
+    return IdleResult::Continue;
+  });
+  clock.Advance(5000);
+  for (AppState s : {AppState::Starting, AppState::Exiting}) {
+    app.state = s;
+    loop().RunIdleWork();
+  }
+  EXPECT_EQ(runs, 0);
+}
+
+TEST_F(LoopTest, QuitEndsTheLoopWithItsCode) {
+  CoreMessage quit{MessageKind::Quit};
+  quit.argument = 3;
+  queue.Post(quit);
+  EXPECT_EQ(loop().Run(), 3);
+}
+
+TEST_F(LoopTest, InputUpdatesTheInputAndActionTimes) {
+  clock.Advance(5000);
+  uint64_t before = app.lastActionMs;
+  Post(MessageKind::MouseMove);
+  ASSERT_TRUE(loop().Pass());
+  EXPECT_EQ(app.lastInputMs, clock.NowMs());
+  EXPECT_EQ(app.lastActionMs, before) << "a mouse move is not an action";
+  CoreMessage key{MessageKind::Key};
+  key.keyCode = 'x';
+  queue.Post(key);
+  ASSERT_TRUE(loop().Pass());
+  EXPECT_EQ(app.lastActionMs, clock.NowMs());
+}
+
+TEST_F(LoopTest, UserBreakTakesEscapeOffTheQueue) {
+  CoreMessage other{MessageKind::Key};
+  other.keyCode = 'q';
+  queue.Post(other);
+  EXPECT_FALSE(loop().UserBreakPressed());
+  CoreMessage esc{MessageKind::Key};
+  esc.keyCode = 0x1B;
+  queue.Post(esc);
+  EXPECT_TRUE(loop().UserBreakPressed());
+  EXPECT_FALSE(loop().UserBreakPressed());
+  EXPECT_FALSE(queue.Empty()) << "other keys stay queued";
+}
+
+}  // namespace
+}  // namespace codalith

@@ -1,0 +1,92 @@
+// The real program in --batch mode, driven through the command socket as a script would.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "e2e/program_runner.h"
+
+namespace codalith::testing {
+namespace {
+
+TEST(BatchProgram, StartsWithScratchFileAndSettingsAndExitsCleanly) {
+  ProgramRunner p;
+  pid_t pid = p.Start({});
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(p.WaitUntilServing()) << p.Stderr();
+  EXPECT_EQ(p.ScratchFiles().size(), 1u);
+  std::string settings = ReadFileBytes(p.home() + "/../config/codalith/settings.conf");
+  EXPECT_NE(settings.find("InitDir=" + p.home()), std::string::npos) << settings;
+  EXPECT_TRUE(PathExists(p.home() + "/Clips"));
+
+  EXPECT_EQ(p.Exec("[RUNCMD(Exit)]"), 0);
+  EXPECT_EQ(p.Wait(pid), 0);
+  EXPECT_TRUE(p.ScratchFiles().empty()) << "a normal end deletes the scratch file";
+  EXPECT_NE(ReadFileBytes(p.home() + "/../config/codalith/settings.conf").find("WindowShow="),
+            std::string::npos);
+}
+
+TEST(BatchProgram, ExitAndSuspendKeepsTheScratchFile) {
+  ProgramRunner p;
+  pid_t pid = p.Start({});
+  ASSERT_TRUE(p.WaitUntilServing()) << p.Stderr();
+  EXPECT_EQ(p.Exec("[RUNCMD(exit and suspend)]"), 0);
+  EXPECT_EQ(p.Wait(pid), 0);
+  EXPECT_EQ(p.ScratchFiles().size(), 1u);
+}
+
+TEST(BatchProgram, TerminationSignalEndsLikeExitAndSuspend) {
+  ProgramRunner p;
+  pid_t pid = p.Start({});
+  ASSERT_TRUE(p.WaitUntilServing()) << p.Stderr();
+  kill(pid, SIGTERM);
+  EXPECT_EQ(p.Wait(pid), 0);
+  EXPECT_EQ(p.ScratchFiles().size(), 1u);
+  EXPECT_EQ(p.Stderr().find("question:"), std::string::npos) << "no questions asked";
+}
+
+TEST(BatchProgram, ExecuteStringsAnswerAndReport) {
+  ProgramRunner p;
+  pid_t pid = p.Start({});
+  ASSERT_TRUE(p.WaitUntilServing()) << p.Stderr();
+  EXPECT_EQ(p.Exec("[RUNCMD(Unimplemented Command)]"), 0);
+  EXPECT_EQ(p.Exec("[OPEN(a.c]"), 1);
+  EXPECT_EQ(p.Exec("[RUNCMD(No Such Macro)]"), 0) << "a failed command still answers 0";
+  EXPECT_EQ(p.Exec("[EXIT()]"), 0);
+  EXPECT_EQ(p.Wait(pid), 0);
+  std::string err = p.Stderr();
+  EXPECT_NE(err.find("info: Command not implemented.\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("info: DDE Exec syntax error: [OPEN(a.c]\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("error: Unknown command or macro: No Such Macro\n"), std::string::npos)
+      << err;
+}
+
+TEST(BatchProgram, SecondInstanceRunsAndSaysSo) {
+  ProgramRunner p;
+  pid_t first = p.Start({}, "first");
+  ASSERT_TRUE(p.WaitUntilServing()) << p.Stderr("first");
+  pid_t second = p.Start({}, "second");
+  ASSERT_GT(second, 0);
+  // The second instance does not take the socket over; it ends on a termination signal.
+  for (int i = 0; i < 500 && p.Stderr("second").find("Note") == std::string::npos; ++i)
+    usleep(20000);
+  EXPECT_NE(p.Stderr("second").find("status: Note: other Codalith instances are running."),
+            std::string::npos)
+      << p.Stderr("second");
+  kill(second, SIGTERM);
+  EXPECT_EQ(p.Wait(second), 0);
+  EXPECT_EQ(p.Exec("[QUIT()]"), 0);
+  EXPECT_EQ(p.Wait(first), 0);
+  EXPECT_EQ(p.Stderr("first").find("Note:"), std::string::npos);
+}
+
+TEST(BatchProgram, ClientAndDisplayProblemsAreClear) {
+  ProgramRunner p;
+  EXPECT_EQ(p.Exec("[RUNCMD(Exit)]"), 2);
+  EXPECT_NE(p.lastStderr.find("no running instance"), std::string::npos) << p.lastStderr;
+  EXPECT_EQ(p.Run({}), 1) << "no display and no --batch";
+  EXPECT_NE(p.lastStderr.find("--batch"), std::string::npos) << p.lastStderr;
+  EXPECT_EQ(p.Run({"-?"}, {"QT_QPA_PLATFORM=offscreen"}), 0);
+}
+
+}  // namespace
+}  // namespace codalith::testing

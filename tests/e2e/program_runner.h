@@ -1,0 +1,45 @@
+#pragma once
+// Starts the real codalith program for end-to-end tests, with its program directory, settings
+// and runtime folders inside a temporary folder, and talks to it through --exec.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace codalith::testing {
+
+class ProgramRunner {
+ public:
+  ProgramRunner();  // a fresh home: program directory, XDG config and runtime folders
+  ~ProgramRunner();
+
+  // Starts `codalith --batch ARGS...` in the background; stderr goes to a file.
+  pid_t Start(const std::vector<std::string>& args, const std::string& name = "main");
+  // Runs `codalith ARGS...` to its end; returns its exit status (-1 when it did not end
+  // within the safety limit). Output is kept in lastStdout/lastStderr.
+  int Run(const std::vector<std::string>& args, std::vector<std::string> extraEnv = {});
+  // `codalith --exec TEXT`; returns its exit status.
+  int Exec(const std::string& text) { return Run({"--exec", text}); }
+  // Waits until the instance answers an empty execute string.
+  bool WaitUntilServing();
+  // Waits for a started process; returns its exit status or -1 after the safety limit.
+  int Wait(pid_t pid);
+  std::string Stderr(const std::string& name = "main") const;
+
+  const std::string& home() const { return home_; }
+  std::vector<std::string> ScratchFiles() const;  // TF* files in the program directory
+
+  std::string lastStdout, lastStderr;
+
+ private:
+  std::vector<std::string> Environment(const std::vector<std::string>& extra) const;
+
+  ScopedTempDir dir_;
+  std::string home_, config_, runtime_;
+  std::vector<pid_t> started_;
+};
+
+}  // namespace codalith::testing

@@ -1,0 +1,121 @@
+// The codalith executable: picks the front end (a window, or none with --batch), hands the
+// command line to the core, and serves --exec as a small client of a running instance.
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <string>
+#include <vector>
+
+#include "app/alerts.h"
+#include "app/app.h"
+#include "app/batch_frontend.h"
+#include "app/directories.h"
+#include "app/startup.h"
+#include "platform/clock.h"
+#include "platform/command_socket.h"
+#include "platform/signal_watcher.h"
+#include "ui/qt_frontend.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: codalith [--batch] [options] [+LINE] [FILE]...\n"
+    "       codalith --exec 'STRING'\n"
+    "\n"
+    "  --batch        run without a window: messages go to stderr, questions take their\n"
+    "                 default answer; the command socket and idle work run as usual\n"
+    "  --exec STRING  send an execute string such as '[OPEN(a.c)][RUNCMD(Save)]' to the\n"
+    "                 instance running on the same program directory; the exit status is\n"
+    "                 its answer (0, 1 after a syntax error) or 2 when no instance runs\n"
+    "  +LINE FILE     open FILE at line LINE\n"
+    "  -f SYMBOL      jump to the definition of SYMBOL\n"
+    "  -p PROJECT     open PROJECT (-pt: without marking option changes; -pc: close it)\n"
+    "  -u, -ub        synchronize the project (-ub: then exit)\n"
+    "\n"
+    "The program directory is $CODALITH_HOME, else $XDG_DATA_HOME/codalith.\n";
+
+int RunExec(const std::string& text) {
+  std::string error;
+  auto path = codalith::CommandSocketPath(codalith::ProgramDirectoryPath(), &error);
+  if (!path) {
+    fprintf(stderr, "codalith: %s\n", error.c_str());
+    return 2;
+  }
+  codalith::ExecResult r = codalith::SendExecuteString(*path, text);
+  switch (r.status) {
+    case codalith::ExecStatus::Replied: return r.code;
+    case codalith::ExecStatus::NoInstance:
+      fprintf(stderr, "codalith: no running instance serves %s\n",
+              codalith::ProgramDirectoryPath().c_str());
+      return 2;
+    case codalith::ExecStatus::Failed:
+      fprintf(stderr, "codalith: %s\n", r.error.c_str());
+      return 2;
+  }
+  return 2;
+}
+
+bool HaveDisplay() {
+  auto set = [](const char* name) {
+    const char* v = getenv(name);
+    return v && *v;
+  };
+  return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool batch = false;
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--batch") {
+      batch = true;
+    } else if (a == "--exec") {
+      if (i + 1 >= argc) {
+        fprintf(stderr, "codalith: --exec needs an execute string\n");
+        return 2;
+      }
+      return RunExec(argv[i + 1]);
+    } else if (a == "--help") {
+      fputs(kUsage, stdout);
+      return 0;
+    } else {
+      args.push_back(std::move(a));
+    }
+  }
+
+  // Before any thread starts, so that every thread inherits the mask and the watcher alone
+  // receives the termination signals.
+  codalith::BlockTerminationSignals();
+
+  codalith::SteadyClock clock;
+  codalith::MessageQueue queue;
+  if (batch) {
+    codalith::BatchFrontend frontend(codalith::BatchFrontend::Output::Stderr);
+    codalith::App app(frontend, clock, queue);
+    app.batch = true;
+    codalith::SetFrontend(&frontend);
+    int code = codalith::RunProgram(app, args);
+    codalith::SetFrontend(nullptr);
+    return code;
+  }
+
+  if (!HaveDisplay()) {
+    fprintf(stderr,
+            "codalith: no display found (DISPLAY and WAYLAND_DISPLAY are not set); "
+            "use --batch to run without a window\n");
+    return 1;
+  }
+  QApplication qapp(argc, argv);
+  QApplication::setApplicationName("Codalith");
+  codalith::QtFrontend frontend(queue);
+  codalith::App app(frontend, clock, queue);
+  codalith::SetFrontend(&frontend);
+  int code = codalith::RunProgram(app, args);
+  codalith::SetFrontend(nullptr);
+  return code;
+}
