@@ -1,0 +1,323 @@
+#include "ui/qt_frontend.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QClipboard>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "app/message_queue.h"
+#include "ui/frame_window.h"
+#include "ui/input_watcher.h"
+#include "ui/progress_box.h"
+
+namespace codalith {
+namespace {
+
+QString FromUtf8(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::string ToUtf8(const QString& s) {
+  return s.toStdString();
+}
+
+// A prompt's edit field holds at most this many characters (the callers' buffers).
+constexpr int kPromptMaxLength = 254;
+
+struct AlertLook {
+  QMessageBox::Icon icon;
+  QMessageBox::StandardButtons buttons;
+};
+
+AlertLook LookOf(AlertKind kind) {
+  switch (kind) {
+    case AlertKind::OkCancel:
+      return {QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel};
+    case AlertKind::Info:
+      return {QMessageBox::Information, QMessageBox::Ok};
+    case AlertKind::YesNo:
+      return {QMessageBox::Question, QMessageBox::Yes | QMessageBox::No};
+    case AlertKind::YesNoCancel:
+      return {QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel};
+    case AlertKind::Error:
+      return {QMessageBox::Warning, QMessageBox::Ok};
+    case AlertKind::YesNoStop:
+      return {QMessageBox::Critical, QMessageBox::Yes | QMessageBox::No};
+  }
+  return {QMessageBox::Information, QMessageBox::Ok};
+}
+
+QMessageBox::StandardButton ToQt(AlertButton b) {
+  switch (b) {
+    case AlertButton::Ok:
+      return QMessageBox::Ok;
+    case AlertButton::Cancel:
+      return QMessageBox::Cancel;
+    case AlertButton::Yes:
+      return QMessageBox::Yes;
+    case AlertButton::No:
+      return QMessageBox::No;
+  }
+  return QMessageBox::Ok;
+}
+
+// The answer when the box went away without a button (closed by the window manager where
+// Qt allowed it): the most cautious button the kind has, never a "yes".
+AlertButton DismissedAnswer(AlertKind kind) {
+  switch (kind) {
+    case AlertKind::OkCancel:
+    case AlertKind::YesNoCancel:
+      return AlertButton::Cancel;
+    case AlertKind::YesNo:
+    case AlertKind::YesNoStop:
+      return AlertButton::No;
+    case AlertKind::Info:
+    case AlertKind::Error:
+      return AlertButton::Ok;
+  }
+  return AlertButton::Ok;
+}
+
+// The numbered alert sounds that make a sound; the others (the progress box's opening and
+// closing sounds among them) are silent. The platform offers one beep for all of them.
+bool IsAudibleSound(int sound) {
+  switch (sound) {
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 11:
+    case 12:
+    case 13:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+QtFrontend::QtFrontend(MessageQueue& queue) : queue_(queue) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+    qFatal("QtFrontend needs a QApplication created before it");
+  dispatcher_ = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread());
+  watcher_ = std::make_unique<InputWatcher>(queue_);
+  queue_.SetWakeCallback([this] { Wake(); });
+}
+
+QtFrontend::~QtFrontend() {
+  queue_.SetWakeCallback(nullptr);
+  delete progress_.data();
+  frame_.reset();
+  watcher_.reset();
+}
+
+QWidget* QtFrontend::DialogOwner() const {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (frame_) {
+    // A window of ours that is active (a modeless dialog owned by the frame) owns the box,
+    // so that the box comes up in front of it.
+    if (QWidget* active = QApplication::activeWindow()) {
+      for (QWidget* w = active; w; w = w->parentWidget())
+        if (w == frame_.get()) return active;
+    }
+  }
+  return frame_.get();
+}
+
+void QtFrontend::PostPaint() {
+  CoreMessage m;
+  m.kind = MessageKind::Paint;
+  queue_.Post(std::move(m));
+}
+
+AlertButton QtFrontend::ShowAlert(const AlertRequest& request) {
+  AlertLook look = LookOf(request.kind);
+  QPointer<QMessageBox> box = new QMessageBox(look.icon, FromUtf8(request.caption),
+                                              FromUtf8(request.text), look.buttons, DialogOwner());
+  // The texts are the program's own messages, never markup ("<none>" must show as typed).
+  box->setTextFormat(Qt::PlainText);
+  box->setDefaultButton(ToQt(DefaultButton(request)));
+  box->exec();
+  AlertButton answer = DismissedAnswer(request.kind);
+  if (box) {
+    switch (box->standardButton(box->clickedButton())) {
+      case QMessageBox::Ok:
+        answer = AlertButton::Ok;
+        break;
+      case QMessageBox::Cancel:
+        answer = AlertButton::Cancel;
+        break;
+      case QMessageBox::Yes:
+        answer = AlertButton::Yes;
+        break;
+      case QMessageBox::No:
+        answer = AlertButton::No;
+        break;
+      default:
+        break;
+    }
+    delete box.data();
+  }
+  PostPaint();
+  return answer;
+}
+
+std::optional<std::string> QtFrontend::Prompt(std::string_view title, std::string_view prompt,
+                                              std::string_view initial) {
+  QPointer<QInputDialog> dialog = new QInputDialog(DialogOwner());
+  dialog->setObjectName("prompt");
+  dialog->setWindowTitle(title.empty() ? QStringLiteral("Codalith") : FromUtf8(title));
+  dialog->setInputMode(QInputDialog::TextInput);
+  dialog->setLabelText(FromUtf8(prompt));
+  dialog->setTextValue(FromUtf8(initial));
+  if (auto* label = dialog->findChild<QLabel*>()) label->setTextFormat(Qt::PlainText);
+  if (auto* edit = dialog->findChild<QLineEdit*>()) edit->setMaxLength(kPromptMaxLength);
+  int result = dialog->exec();
+  std::optional<std::string> answer;
+  if (dialog) {
+    if (result == QDialog::Accepted) answer = ToUtf8(dialog->textValue());
+    delete dialog.data();
+  }
+  PostPaint();
+  return answer;
+}
+
+void QtFrontend::ProgressBegin(std::string_view title) {
+  // One progress box at a time: a new one replaces any that was left open.
+  delete progress_.data();
+  progress_ =
+      new ProgressBox(DialogOwner(), title.empty() ? QStringLiteral("Codalith") : FromUtf8(title));
+  progress_->show();
+  progress_->raise();
+}
+
+bool QtFrontend::ProgressTick(std::string_view text, int percent) {
+  if (!progress_) return true;
+  progress_->Update(FromUtf8(text), percent);
+  // Lets the box paint and its Cancel button be clicked. User input meant for other windows
+  // is delivered too, and only becomes core messages: nothing runs behind the operation.
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  return progress_ && !progress_->cancelled();
+}
+
+void QtFrontend::ProgressEnd() {
+  delete progress_.data();
+}
+
+void QtFrontend::SetStatusText(std::string_view text) {
+  if (!frame_) return;
+  if (text.empty())
+    frame_->statusBar()->clearMessage();
+  else
+    frame_->statusBar()->showMessage(FromUtf8(text));
+}
+
+void QtFrontend::Beep(int sound) {
+  if (IsAudibleSound(sound)) QApplication::beep();
+}
+
+std::string QtFrontend::ClipboardText() {
+  return ToUtf8(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
+}
+
+void QtFrontend::SetClipboardText(std::string_view text) {
+  QGuiApplication::clipboard()->setText(FromUtf8(text), QClipboard::Clipboard);
+}
+
+void QtFrontend::RefreshWindows() {
+  if (!frame_) return;
+  frame_->update();
+  for (QWidget* w : frame_->findChildren<QWidget*>()) w->update();
+}
+
+void QtFrontend::SetTitle(std::string_view title) {
+  title_ = FromUtf8(title);
+  if (frame_) frame_->setWindowTitle(title_);
+}
+
+bool QtFrontend::CreateFrame(const FrameRect& rect, FrameShow show) {
+  if (!frame_) frame_ = std::make_unique<FrameWindow>(queue_);
+  frame_->setWindowTitle(title_);
+  // Rectangles are stored with exclusive right and bottom edges. An empty one (a damaged
+  // setting) leaves the size to the window system rather than making an invisible frame.
+  int width = rect.right - rect.left;
+  int height = rect.bottom - rect.top;
+  if (width > 0 && height > 0) frame_->setGeometry(rect.left, rect.top, width, height);
+  switch (show) {
+    case FrameShow::Maximized:
+      frame_->showMaximized();
+      break;
+    case FrameShow::Minimized:
+      frame_->showMinimized();
+      break;
+    case FrameShow::Normal:
+      frame_->showNormal();
+      break;
+  }
+  return true;
+}
+
+FrameRect QtFrontend::FrameNormalRect() const {
+  if (!frame_) return {};
+  QRect g = frame_->normalGeometry();
+  if (!g.isValid()) g = frame_->geometry();
+  return {g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
+}
+
+FrameShow QtFrontend::FrameShowState() const {
+  if (!frame_) return FrameShow::Normal;
+  if (frame_->isMinimized()) return FrameShow::Minimized;
+  if (frame_->isMaximized()) return FrameShow::Maximized;
+  return FrameShow::Normal;
+}
+
+FrameRect QtFrontend::ScreenRect() const {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return {0, 0, 1280, 1024};
+  QRect g = screen->geometry();
+  return {g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
+}
+
+void QtFrontend::DestroyFrame() {
+  delete progress_.data();  // owned by the frame or by nobody; either way it goes with it
+  frame_.reset();
+}
+
+bool QtFrontend::IsActive() const {
+  return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+void QtFrontend::Pump(int waitMs) {
+  // Objects released with deleteLater are freed only by an event loop at their level; the
+  // program's own loop is no Qt loop, so it frees them here, once per pass.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (waitMs != 0 && queue_.Empty() && !woken_.load()) {
+    bool expired = false;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&expired] { expired = true; });
+    if (waitMs > 0) timer.start(waitMs);
+    // Each round waits for at least one event and handles what arrived; events that make no
+    // core message (a repaint, a timer of Qt's own) just lead to the next round.
+    while (!expired && queue_.Empty() && !woken_.load())
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  woken_.store(false);
+}
+
+void QtFrontend::Wake() {
+  woken_.store(true);
+  if (dispatcher_) dispatcher_->wakeUp();
+}
+
+}  // namespace codalith

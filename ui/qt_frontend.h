@@ -1,0 +1,81 @@
+#pragma once
+// The Qt implementation of the front end.
+//
+// Qt cannot look into its own event queue without running it, so the core keeps its own
+// message queue: Qt event handlers (the frame, the input watcher) only turn their events into
+// core messages, and the program's main loop calls Pump to let Qt deliver what is pending,
+// then hands out the core messages itself. Modal boxes run Qt's nested loops; when one closes
+// a Paint message is posted, so that InputPending sees that time passed with the user.
+//
+// Create a QtFrontend only after the QApplication exists, and destroy it before the
+// QApplication. The constructor routes the queue's wake callback to Wake, so that a message
+// posted from another thread (the command socket, the signal watcher) ends a waiting Pump;
+// those threads must stop before the front end is destroyed.
+
+#include <QPointer>
+#include <QString>
+#include <atomic>
+#include <memory>
+
+#include "app/frontend.h"
+
+class QAbstractEventDispatcher;
+class QWidget;
+
+namespace codalith {
+
+class FrameWindow;
+class InputWatcher;
+class MessageQueue;
+class ProgressBox;
+
+class QtFrontend final : public Frontend {
+ public:
+  explicit QtFrontend(MessageQueue& queue);
+  ~QtFrontend() override;
+  QtFrontend(const QtFrontend&) = delete;
+  QtFrontend& operator=(const QtFrontend&) = delete;
+
+  AlertButton ShowAlert(const AlertRequest& request) override;
+  std::optional<std::string> Prompt(std::string_view title, std::string_view prompt,
+                                    std::string_view initial) override;
+  void ProgressBegin(std::string_view title) override;
+  // Pumps Qt's events so that Cancel can be clicked; the caller limits how often it calls.
+  bool ProgressTick(std::string_view text, int percent) override;
+  void ProgressEnd() override;
+  void SetStatusText(std::string_view text) override;
+  void Beep(int sound) override;
+  std::string ClipboardText() override;
+  void SetClipboardText(std::string_view text) override;
+  void RefreshWindows() override;
+  void SetTitle(std::string_view title) override;
+  bool CreateFrame(const FrameRect& rect, FrameShow show) override;
+  FrameRect FrameNormalRect() const override;
+  FrameShow FrameShowState() const override;
+  FrameRect ScreenRect() const override;
+  void DestroyFrame() override;
+  bool IsActive() const override;
+  void Pump(int waitMs) override;
+  void Wake() override;
+
+  // The frame while it exists (between CreateFrame and DestroyFrame), else nullptr. Document
+  // windows and dialogs use it as their parent.
+  FrameWindow* frame() const { return frame_.get(); }
+  // The progress box while one is open, else nullptr.
+  ProgressBox* progressBox() const { return progress_; }
+
+ private:
+  // The window a box belongs to: the active modal dialog or pop-up, else the frame.
+  QWidget* DialogOwner() const;
+  void PostPaint();
+
+  MessageQueue& queue_;
+  QAbstractEventDispatcher* dispatcher_;  // the main thread's; Wake signals it
+  std::atomic<bool> woken_{false};
+  std::unique_ptr<InputWatcher> watcher_;
+  std::unique_ptr<FrameWindow> frame_;
+  QPointer<ProgressBox> progress_;
+  QString title_ = QStringLiteral("Codalith");
+};
+
+}  // namespace codalith

@@ -1,1 +1,0 @@
-// Keeps the UI library non-empty while the front end is being built.
