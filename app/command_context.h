@@ -1,24 +1,41 @@
 #pragma once
-// Context flags: what is true right now, tested against each command's disable and require
-// masks to decide whether it is enabled.
+// The context flags: the facts about the program's current state against which a command's
+// disable and require masks are tested (see CommandRow). CommandContext computes them afresh
+// whenever the enabled state of a command is needed.
 
 #include <cstdint>
 
-namespace codalith::ctx {
+namespace codalith {
 
-constexpr uint32_t kFileCurrent = 0x1;       // a current file that is not the clipboard buffer
-constexpr uint32_t kClipboardCurrent = 0x2;  // the current file is the clipboard buffer
-constexpr uint32_t kNoFile = 0x4;            // there is no current file
-constexpr uint32_t kProjectOpen = 0x8;
-constexpr uint32_t kCanUndo = 0x10;
-constexpr uint32_t kClipboardHasText = 0x20;  // only while the clipboard buffer is not current
-constexpr uint32_t kLowMemory = 0x40;
-constexpr uint32_t kSelection = 0x100;        // only while the clipboard buffer is not current
-constexpr uint32_t kCanRedo = 0x200;
-constexpr uint32_t kProjectReadOnly = 0x400;
-constexpr uint32_t kSeveralWindows = 0x800;
-constexpr uint32_t kWindowsLinked = 0x1000;
-constexpr uint32_t kRecording = 0x2000;
-constexpr uint32_t kRecordingExists = 0x4000;
+// There is a current file and it is not the clipboard buffer.
+inline constexpr uint32_t kContextFile = 0x1;
+// The current file is the clipboard buffer.
+inline constexpr uint32_t kContextClipboardCurrent = 0x2;
+// There is no current file.
+inline constexpr uint32_t kContextNoFile = 0x4;
+// A project is open.
+inline constexpr uint32_t kContextProjectOpen = 0x8;
+// The current file has an edit that can be undone.
+inline constexpr uint32_t kContextCanUndo = 0x10;
+// The clipboard buffer holds at least one line (only set while the current file is not the
+// clipboard buffer).
+inline constexpr uint32_t kContextClipboardHasText = 0x20;
+// Memory is low: "Low Memory" was raised since the main loop last cleared the error state.
+inline constexpr uint32_t kContextLowMemory = 0x40;
+// The current window has a non-empty selection (only while the current file is not the
+// clipboard buffer).
+inline constexpr uint32_t kContextSelection = 0x100;
+// The current file has an edit that can be redone.
+inline constexpr uint32_t kContextCanRedo = 0x200;
+// A project is open and it is read-only.
+inline constexpr uint32_t kContextProjectReadOnly = 0x400;
+// There is a current window and it is not the only document window.
+inline constexpr uint32_t kContextSeveralWindows = 0x800;
+// "Link All Windows" is on.
+inline constexpr uint32_t kContextWindowsLinked = 0x1000;
+// The command recorder is recording.
+inline constexpr uint32_t kContextRecording = 0x2000;
+// A recording exists that can be played back.
+inline constexpr uint32_t kContextRecordingExists = 0x4000;
 
-}  // namespace codalith::ctx
+}  // namespace codalith

@@ -90,11 +90,11 @@ std::string CommandDispatcher::CommandName(CommandNumber command) const {
 }
 
 uint32_t CommandDispatcher::CommandContext(App& app) const {
-  uint32_t flags = app.hooks.contextFlags ? app.hooks.contextFlags(app) : ctx::kNoFile;
-  if (app.hooks.isProjectOpen && app.hooks.isProjectOpen(app)) flags |= ctx::kProjectOpen;
-  if (IsMemoryLow()) flags |= ctx::kLowMemory;
-  if (hooks.isRecording && hooks.isRecording()) flags |= ctx::kRecording;
-  if (hooks.recordingExists && hooks.recordingExists()) flags |= ctx::kRecordingExists;
+  uint32_t flags = app.hooks.contextFlags ? app.hooks.contextFlags(app) : kContextNoFile;
+  if (app.hooks.isProjectOpen && app.hooks.isProjectOpen(app)) flags |= kContextProjectOpen;
+  if (IsMemoryLow()) flags |= kContextLowMemory;
+  if (hooks.isRecording && hooks.isRecording()) flags |= kContextRecording;
+  if (hooks.recordingExists && hooks.recordingExists()) flags |= kContextRecordingExists;
   return flags;
 }
 

@@ -37,9 +37,9 @@ const CommandRow& TestRow(CommandNumber row) {
     built = true;
     for (auto& r : rows) r = CommandRow{};
     rows[2] = {0, 0, "Cancel", ""};
-    rows[7] = {0, ctx::kFileCurrent, "Cursor Up", "", WindowKind::General, false, Plain};
+    rows[7] = {0, kContextFile, "Cursor Up", "", WindowKind::General, false, Plain};
     rows[10] = {0, 0, "Queuer", "", WindowKind::General, false, Record};
-    rows[57] = {ctx::kLowMemory, 0, "Open...", "", WindowKind::General, false, Plain};
+    rows[57] = {kContextLowMemory, 0, "Open...", "", WindowKind::General, false, Plain};
     rows[339] = {0x40, 0x1, "Paste From Clip", "", WindowKind::ClipWindow, false, Plain};
     rows[53] = {0x40, 0x1, "Paste From Clip...", "", WindowKind::General, false, Plain};
     rows[92] = {0x44, 0x20, "Paste", "", WindowKind::General, false, Plain};
@@ -66,7 +66,7 @@ struct DispatchTest : ::testing::Test, AppFixture {
     };
     app.dispatcher.hooks.dropLastRecorded = [this] { recorded.pop_back(); };
   }
-  uint32_t flags = ctx::kFileCurrent;
+  uint32_t flags = kContextFile;
   bool recording = false;
   int stops = 0;
   std::vector<CommandNumber> recorded;
@@ -95,7 +95,7 @@ TEST_F(DispatchTest, RefusalsDependOnWhoAsked) {
   ClearErrorState();
 
   // Interactive refusal beeps; inside a macro it names the command.
-  flags = ctx::kNoFile;
+  flags = kContextNoFile;
   frontend.lines.clear();
   EXPECT_FALSE(RunCommand(app, 7));
   EXPECT_EQ(frontend.lines, (std::vector<std::string>{"beep: 5"}));
@@ -111,10 +111,10 @@ TEST_F(DispatchTest, PasteNeedsClipboardTextAndAFile) {
     uint32_t flags;
     bool enabled;
   } cases[] = {
-      {ctx::kFileCurrent, false},
-      {ctx::kFileCurrent | ctx::kClipboardHasText, true},
-      {ctx::kNoFile | ctx::kClipboardHasText, false},
-      {ctx::kFileCurrent | ctx::kClipboardHasText | ctx::kLowMemory, false},
+      {kContextFile, false},
+      {kContextFile | kContextClipboardHasText, true},
+      {kContextNoFile | kContextClipboardHasText, false},
+      {kContextFile | kContextClipboardHasText | kContextLowMemory, false},
   };
   for (const auto& c : cases) {
     flags = c.flags;
