@@ -324,13 +324,20 @@ void PageCache::ReadAhead(int file, uint32_t page) {
   std::vector<int>& order = order_;
   order.resize(slots_.size());
   for (size_t i = 0; i < slots_.size(); ++i) order[i] = static_cast<int>(i);
-  std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+  auto older = [this](int a, int b) {
     const CacheSlot& sa = slots_[static_cast<size_t>(a)];
     const CacheSlot& sb = slots_[static_cast<size_t>(b)];
     bool fa = sa.file == kFreeSlotFile, fb = sb.file == kFreeSlotFile;
     if (fa != fb) return fa;
-    return useCounter_ - sa.age > useCounter_ - sb.age;
-  });
+    if (sa.age != sb.age) return useCounter_ - sa.age > useCounter_ - sb.age;
+    return a < b;
+  };
+  // Only the `want` oldest need ordering; slots passed over below (their file would not
+  // flush) are replaced from the rest, in no particular order.
+  if (want < order.size())
+    std::nth_element(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(want), order.end(),
+                     older);
+  std::sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(want), older);
   bool refused[kDiskFileSlots] = {};
   size_t taken = 0;
   for (size_t i = 0; i < order.size() && taken < want; ++i) {

@@ -17,13 +17,18 @@ inline constexpr int kFlushStretchPages = 127;
 inline constexpr uint16_t kFreeSlotFile = 65535;
 
 // Cache size limits in pages. The setting that chooses the size (`FileBufs`) is in
-// kilobytes; the cache gets twice that many pages, clamped to these bounds.
+// kilobytes; the cache gets twice that many pages, clamped to these bounds. The default and
+// the upper bound come from bench/page_cache.sh: the system's own file cache sits behind this
+// one, so a miss costs one read call, while every miss pays for a victim search that grows
+// with the cache and every lookup for hash chains that grow with it (131 buckets). 128 pages
+// was the fastest size both for loading and for random reads; 1024 pages still costs little
+// and suits a larger hot set (project record files).
 inline constexpr int kMinCachePages = 2;
-inline constexpr int kMaxCachePages = 4096;
-inline constexpr int kDefaultFileBufsKb = 256;
-// The most pages one read-ahead fills (256 KB): a larger cache does not make a loading file
-// push every other file's pages out at each step.
-inline constexpr int kMaxReadAheadPages = 512;
+inline constexpr int kMaxCachePages = 1024;
+inline constexpr int kDefaultFileBufsKb = 64;
+// The most pages one read-ahead fills (64 KB): with a cache larger than the default, loading
+// a file does not push every other file's pages out at each step.
+inline constexpr int kMaxReadAheadPages = 128;
 
 // The page count for a `FileBufs` value in kilobytes; when the value is absent, the
 // environment variable ORLBUFS is used, and when that is absent too, kDefaultFileBufsKb.
