@@ -1,0 +1,399 @@
+#include "buffers/disk_file_table.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "app/alerts.h"
+#include "app/batch_frontend.h"
+#include "app/last_error.h"
+#include "platform/file_io.h"
+#include "test_support.h"
+
+namespace codalith {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::ScopedTempDir;
+using testing::WriteFileBytes;
+
+std::string Pattern(size_t n, int seed = 0) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + (i * 7 + seed) % 26);
+  return s;
+}
+
+class DiskFileTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(InitDiskFiles(8));
+    SetFrontend(&frontend_);
+    ClearErrorState();
+  }
+  void TearDown() override {
+    SetFileSystem(nullptr);
+    ShutdownDiskFiles();
+    SetFrontend(nullptr);
+  }
+  // The error boxes shown so far.
+  std::vector<std::string> Errors() const {
+    std::vector<std::string> out;
+    for (const auto& l : frontend_.lines)
+      if (l.rfind("error: ", 0) == 0) out.push_back(l.substr(7));
+    return out;
+  }
+  std::string Read(int file, uint32_t at, uint32_t n) {
+    std::string s(n, '\0');
+    EXPECT_TRUE(SeekDiskFile(file, at));
+    int64_t got = ReadBytes(file, s.data(), n);
+    EXPECT_GE(got, 0);
+    s.resize(got < 0 ? 0 : static_cast<size_t>(got));
+    return s;
+  }
+  void Write(int file, uint32_t at, std::string_view bytes) {
+    ASSERT_TRUE(SeekDiskFile(file, at));
+    ASSERT_EQ(WriteBytes(file, bytes.data(), static_cast<uint32_t>(bytes.size())),
+              static_cast<int64_t>(bytes.size()));
+  }
+
+  BatchFrontend frontend_{BatchFrontend::Output::Record};
+  ScopedTempDir dir_;
+};
+
+TEST_F(DiskFileTableTest, SamePathSharesOneSlotUntilTheLastClose) {
+  std::string path = dir_.File("a.txt");
+  WriteFileBytes(path, "abc");
+  WriteFileBytes(dir_.File("A.txt"), "other");
+  int first = OpenDiskFile(path, false, true);
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(OpenDiskFile(path, false, true), first);
+  EXPECT_EQ(DiskFiles().Get(first)->references, 2);
+  // Paths are compared byte for byte: another letter case is another file.
+  int upper = OpenDiskFile(dir_.File("A.txt"), false, true);
+  EXPECT_GE(upper, 0);
+  EXPECT_NE(upper, first);
+  // Creating a path that is open fails, and the open file is untouched.
+  EXPECT_EQ(OpenDiskFile(path, true, false), kNoDiskFile);
+  EXPECT_TRUE(DiskFileErrors() & kDiskErrOpen);
+  EXPECT_EQ(ReadFileBytes(path), "abc");
+
+  EXPECT_TRUE(CloseDiskFile(first));
+  ASSERT_NE(DiskFiles().Get(first), nullptr);
+  EXPECT_EQ(Read(first, 0, 10), "abc");
+  EXPECT_TRUE(CloseDiskFile(first));
+  EXPECT_EQ(DiskFiles().Get(first), nullptr);
+  EXPECT_FALSE(CloseDiskFile(first));
+}
+
+TEST_F(DiskFileTableTest, FailedOpensLeaveTheReasonForTheCaller) {
+  mkdir(dir_.File("folder").c_str(), 0700);
+  const struct {
+    std::string path;
+    bool create;
+    uint32_t bit;
+    const char* format;
+  } cases[] = {
+      {dir_.File("missing.txt"), false, kDiskErrNotFound, "Cannot open file: %s"},
+      {dir_.File("no/such/dir.txt"), false, kDiskErrNotFound, "Cannot open file: %s"},
+      {dir_.File("no/such/dir.txt"), true, kDiskErrNotFound, "Cannot create file: %s"},
+      {dir_.File("folder"), false, kDiskErrOpen, "Cannot open file: %s"},
+  };
+  for (const auto& c : cases) {
+    ClearDiskFileErrors();
+    ClearErrorState();
+    EXPECT_EQ(OpenDiskFile(c.path, c.create, false), kNoDiskFile) << c.path;
+    EXPECT_EQ(DiskFileErrors(), c.bit) << c.path;
+    EXPECT_EQ(GetLastError().format, c.format) << c.path;
+    EXPECT_EQ(GetLastError().text, Format(c.format, c.path));
+  }
+  EXPECT_TRUE(Errors().empty());  // opens show nothing themselves
+}
+
+TEST_F(DiskFileTableTest, RefusesFilesOfFourGigabytesButOpensOneByteLess) {
+  std::string big = dir_.File("big"), edge = dir_.File("edge");
+  for (auto [path, size] : {std::pair{big, 0x1'0000'0000LL}, std::pair{edge, 0xFFFF'FFFFLL}}) {
+    int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, size), 0);  // sparse: no disk space used
+    close(fd);
+  }
+  EXPECT_EQ(OpenDiskFile(big, false, true), kNoDiskFile);
+  EXPECT_EQ(Errors(), std::vector<std::string>{"File is too large to open: " + big});
+
+  int file = OpenDiskFile(edge, false, false);
+  ASSERT_GE(file, 0);
+  EXPECT_EQ(DiskFileSize(file), 0xFFFF'FFFFu);
+  // A write that would pass 4 GB fails instead of wrapping; one that ends at it is fine.
+  ASSERT_TRUE(SeekDiskFile(file, 0xFFFF'FFFEu));
+  EXPECT_EQ(WriteBytes(file, "xy", 2), -1);
+  EXPECT_EQ(WriteBytes(file, "x", 1), 1);
+  EXPECT_EQ(DiskFileSize(file), 0xFFFF'FFFFu);
+  EXPECT_FALSE(AdvanceDiskFile(file, 1));
+  EXPECT_TRUE(CloseDiskFile(file));
+}
+
+TEST_F(DiskFileTableTest, AFailedPageReadIsShownOncePerPageAndFailsTheRead) {
+  std::string path = dir_.File("data");
+  WriteFileBytes(path, Pattern(3 * kPageSize));
+  FaultyFileSystem faulty;
+  faulty.Fail(FaultyFileSystem::Op::Read);
+  SetFileSystem(&faulty);
+  int file = OpenDiskFile(path, false, true);
+  ASSERT_GE(file, 0);
+  char buf[kPageSize];
+  ASSERT_TRUE(SeekDiskFile(file, 10));
+  EXPECT_EQ(ReadBytes(file, buf, 20), -1);
+  EXPECT_EQ(DiskFileErrors(), kDiskErrRead);
+  EXPECT_EQ(GetLastError().format, "File read error");
+  ASSERT_TRUE(SeekDiskFile(file, 100));
+  EXPECT_EQ(ReadBytes(file, buf, 20), -1);  // same page: no second message
+  ASSERT_TRUE(SeekDiskFile(file, kPageSize + 1));
+  EXPECT_EQ(ReadBytes(file, buf, 20), -1);  // another page: its own message
+  EXPECT_EQ(Errors(), std::vector<std::string>(2, "Error reading from file: " + path + "."));
+  EXPECT_TRUE(DiskFiles().cache().InvariantsHold());
+
+  // Writing into a page that could not be read fails too (its zeros must never be written).
+  faulty.Heal();
+  int writable = OpenDiskFile(path, false, false);
+  EXPECT_EQ(writable, file);
+  ASSERT_TRUE(SeekDiskFile(file, 5));
+  EXPECT_EQ(WriteBytes(file, "zz", 2), -1);
+  EXPECT_TRUE(CloseDiskFile(file));
+  EXPECT_TRUE(CloseDiskFile(file));
+  EXPECT_EQ(ReadFileBytes(path), Pattern(3 * kPageSize));
+  // Reopened, the pages read normally.
+  file = OpenDiskFile(path, false, true);
+  EXPECT_EQ(Read(file, 0, 3 * kPageSize), Pattern(3 * kPageSize));
+}
+
+TEST_F(DiskFileTableTest, AFailingFlushOfADirtyVictimFailsTheWriteAndKeepsTheData) {
+  ASSERT_TRUE(InitDiskFiles(2));
+  FaultyFileSystem faulty;
+  SetFileSystem(&faulty);
+  std::string path;
+  int file = NewTempFile("TFXXXXXX", std::nullopt, dir_.path(), &path);
+  ASSERT_GE(file, 0);
+  std::string data = Pattern(3 * kPageSize);
+  faulty.Fail(FaultyFileSystem::Op::Write);
+  // Two pages fill the cache; the third needs a victim whose flush fails.
+  EXPECT_EQ(WriteBytes(file, data.data(), static_cast<uint32_t>(data.size())), -1);
+  EXPECT_EQ(DiskFilePosition(file), 2 * kPageSize);
+  EXPECT_TRUE(DiskFileErrors() & kDiskErrWrite);
+  ASSERT_FALSE(Errors().empty());
+  EXPECT_EQ(Errors()[0], "Error writing to file: " + path + ".");
+  EXPECT_TRUE(DiskFiles().cache().InvariantsHold());
+
+  faulty.Heal();
+  EXPECT_EQ(WriteBytes(file, data.data() + 2 * kPageSize, kPageSize), kPageSize);
+  EXPECT_TRUE(FlushDiskFile(file, true));
+  EXPECT_EQ(ReadFileBytes(path), data);
+  EXPECT_TRUE(DiscardDiskFile(file));
+  EXPECT_FALSE(testing::PathExists(path));
+}
+
+TEST_F(DiskFileTableTest, AFullDiskFailsTheFlushUntilThereIsRoomAgain) {
+  ASSERT_TRUE(InitDiskFiles(16));
+  FaultyFileSystem faulty;
+  SetFileSystem(&faulty);
+  std::string path;
+  int file = NewTempFile("TFXXXXXX", std::nullopt, dir_.path(), &path);
+  ASSERT_GE(file, 0);
+  std::string data = Pattern(5000, 3);
+  Write(file, 0, data);
+  faulty.DiskFullAfter(1000);  // the write is cut short, then the disk refuses
+  EXPECT_FALSE(FlushDiskFile(file, false));
+  EXPECT_EQ(Errors(), std::vector<std::string>{"Error writing to file: " + path + "."});
+  EXPECT_EQ(GetLastError().code, ENOSPC);
+  EXPECT_TRUE(DiskFiles().cache().HasDirtyPages(file));
+  faulty.Heal();
+  EXPECT_TRUE(FlushDiskFile(file, true));
+  EXPECT_FALSE(DiskFiles().cache().HasDirtyPages(file));
+  EXPECT_EQ(ReadFileBytes(path), data);
+  EXPECT_EQ(Read(file, 0, 6000), data);
+  EXPECT_TRUE(CloseDiskFile(file));
+}
+
+TEST_F(DiskFileTableTest, MakesTemporaryFilesWithUniqueNames) {
+  std::string a, b, c, d;
+  int fa = NewTempFile("TFXXXXXX", std::nullopt, dir_.path(), &a);
+  int fb = NewTempFile("TFXXXXXX", std::nullopt, dir_.path() + "/", &b);
+  int fc = NewTempFile("TFXXXXXX", ".RCO", dir_.path(), &c);
+  int fd = NewTempFile("TFXXXXXX", ".RCO", dir_.path(), &d);
+  ASSERT_GE(fa, 0);
+  ASSERT_GE(fb, 0);
+  ASSERT_GE(fc, 0);
+  ASSERT_GE(fd, 0);
+  EXPECT_NE(a, b);
+  EXPECT_NE(c, d);
+  std::regex plain(std::regex_replace(dir_.path(), std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+                   "/TF[A-Za-z0-9]{6}");
+  EXPECT_TRUE(std::regex_match(a, plain)) << a;
+  EXPECT_TRUE(std::regex_match(b, plain)) << b;
+  EXPECT_TRUE(std::regex_match(c.substr(dir_.path().size()), std::regex("/TF[0-9]{6}\\.RCO"))) << c;
+  for (const std::string& p : {a, c}) {
+    struct stat st;
+    ASSERT_EQ(stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << p;
+    EXPECT_EQ(st.st_size, 0);
+  }
+  EXPECT_EQ(DiskFileFlags(fa), 0u);  // writable
+  Write(fc, 0, "checkpoint");
+  EXPECT_TRUE(CloseDiskFile(fc));
+  EXPECT_EQ(ReadFileBytes(c), "checkpoint");
+
+  std::string none = "unchanged";
+  EXPECT_EQ(NewTempFile("TFXXXXXX", std::nullopt, dir_.File("missing"), &none), kNoDiskFile);
+  EXPECT_EQ(none, "unchanged");
+  EXPECT_EQ(GetLastError().format, "Cannot create file: %s");
+  EXPECT_EQ(DiskFileErrors(), kDiskErrNotFound);
+}
+
+TEST_F(DiskFileTableTest, WriteAccessIsRefusedWhileAnotherHolderHasTheFile) {
+  std::string path = dir_.File("shared.txt");
+  WriteFileBytes(path, "original");
+  int file = OpenDiskFile(path, false, true);
+  ASSERT_GE(file, 0);
+  EXPECT_EQ(DiskFileFlags(file), kDfReadOnly);
+  EXPECT_EQ(WriteBytes(file, "x", 1), -1);
+
+  // Another program instance reading the file holds a shared lock.
+  int other = open(path.c_str(), O_RDONLY);
+  ASSERT_EQ(flock(other, LOCK_SH | LOCK_NB), 0);
+  EXPECT_FALSE(AcquireWriteAccess(file));
+  EXPECT_EQ(DiskFileFlags(file), kDfReadOnly | kDfBusy);
+  EXPECT_EQ(Read(file, 0, 20), "original");
+  // Nor can it create (truncate) the file.
+  int creator = OpenDiskFile(dir_.File("created.txt"), true, false);
+  ASSERT_GE(creator, 0);
+  EXPECT_TRUE(CloseDiskFile(creator));
+  flock(other, LOCK_UN);
+
+  EXPECT_TRUE(AcquireWriteAccess(file));
+  EXPECT_EQ(DiskFileFlags(file) & (kDfReadOnly | kDfBusy), 0u);
+  // While it is held, the other instance cannot take the file for writing.
+  EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+  Write(file, 0, "CHANGED");
+  EXPECT_TRUE(ReleaseWriteAccess(file));
+  EXPECT_EQ(DiskFileFlags(file) & kDfReadOnly, kDfReadOnly);
+  EXPECT_EQ(ReadFileBytes(path), "CHANGEDl");
+  EXPECT_EQ(flock(other, LOCK_SH | LOCK_NB), 0);
+  close(other);
+}
+
+TEST_F(DiskFileTableTest, CreatingAFileAnotherHolderWritesFailsWithoutTruncatingIt) {
+  std::string path = dir_.File("busy.txt");
+  WriteFileBytes(path, "keep me");
+  int other = open(path.c_str(), O_RDWR);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(OpenDiskFile(path, true, false), kNoDiskFile);
+  EXPECT_EQ(DiskFileErrors(), kDiskErrOpen);
+  EXPECT_EQ(ReadFileBytes(path), "keep me");
+  // A plain write open falls back to reading.
+  int file = OpenDiskFile(path, false, false);
+  ASSERT_GE(file, 0);
+  EXPECT_EQ(DiskFileFlags(file), kDfReadOnly);
+  close(other);
+}
+
+TEST_F(DiskFileTableTest, RenamesTruncatesAndDiscards) {
+  std::string path = dir_.File("one"), moved = dir_.File("two"), blocker = dir_.File("three");
+  WriteFileBytes(blocker, "");
+  int file = OpenDiskFile(path, true, false);
+  ASSERT_GE(file, 0);
+  Write(file, 0, "contents");
+  ASSERT_TRUE(FlushDiskFile(file, false));
+
+  FaultyFileSystem faulty;
+  faulty.Fail(FaultyFileSystem::Op::Rename, EACCES);
+  SetFileSystem(&faulty);
+  EXPECT_FALSE(RenameDiskFile(file, moved));
+  EXPECT_EQ(DiskFilePath(file), path);
+  EXPECT_EQ(GetLastError().code, EACCES);
+  SetFileSystem(nullptr);
+
+  int other = OpenDiskFile(blocker, false, true);
+  EXPECT_FALSE(RenameDiskFile(file, blocker));  // would give two slots one path
+  EXPECT_TRUE(RenameDiskFile(file, moved));
+  EXPECT_EQ(DiskFilePath(file), moved);
+  EXPECT_FALSE(testing::PathExists(path));
+  Write(file, 8, "+more");
+  EXPECT_EQ(Read(file, 0, 100), "contents+more");
+
+  EXPECT_TRUE(TruncateDiskFile(file));
+  EXPECT_EQ(DiskFileSize(file), 0u);
+  EXPECT_EQ(DiskFilePosition(file), 0u);
+  EXPECT_EQ(ReadFileBytes(moved), "");
+  Write(file, 0, "new");
+  EXPECT_TRUE(FlushDiskFile(file, false));
+  EXPECT_EQ(ReadFileBytes(moved), "new");
+
+  // Discarding ignores the reference count.
+  EXPECT_EQ(OpenDiskFile(moved, false, false), file);
+  EXPECT_TRUE(DiscardDiskFile(file));
+  EXPECT_EQ(DiskFiles().Get(file), nullptr);
+  EXPECT_FALSE(testing::PathExists(moved));
+  EXPECT_TRUE(CloseDiskFile(other));
+}
+
+TEST_F(DiskFileTableTest, SeeksFromTheEndAndReadsStopAtTheEnd) {
+  std::string path = dir_.File("f");
+  WriteFileBytes(path, "0123456789");
+  int file = OpenDiskFile(path, false, true);
+  ASSERT_TRUE(SeekDiskFileFromEnd(file, 3));
+  EXPECT_EQ(DiskFilePosition(file), 7u);
+  ASSERT_TRUE(AdvanceDiskFile(file, 1));
+  char buf[10];
+  EXPECT_EQ(ReadBytes(file, buf, 10), 2);
+  EXPECT_EQ(DiskFilePosition(file), 10u);
+  EXPECT_EQ(ReadBytes(file, buf, 10), 0);
+  EXPECT_FALSE(SeekDiskFileFromEnd(file, 11));
+  EXPECT_EQ(ReadBytes(kNoDiskFile, buf, 1), -1);
+  EXPECT_EQ(ReadBytes(kDiskFileSlots, buf, 1), -1);
+}
+
+TEST_F(DiskFileTableTest, SequentialLoadReadsAheadAndRecoversFromAFailedReadAhead) {
+  std::string path = dir_.File("load");
+  std::string data = Pattern(40 * kPageSize + 77, 5);
+  WriteFileBytes(path, data);
+  FaultyFileSystem faulty;
+  SetFileSystem(&faulty);
+  int file = OpenDiskFile(path, false, true);
+  SetDiskFileFlags(file, kDfSequential);
+  // The first read-ahead fails; the page is then read on its own, without a message.
+  faulty.Fail(FaultyFileSystem::Op::Read, EIO, 0, 1);
+  EXPECT_EQ(Read(file, 0, static_cast<uint32_t>(data.size())), data);
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_EQ(faulty.Failures(FaultyFileSystem::Op::Read), 1);
+  ClearDiskFileFlags(file, kDfSequential);
+  EXPECT_EQ(Read(file, 3 * kPageSize + 5, 1000), data.substr(3 * kPageSize + 5, 1000));
+}
+
+TEST_F(DiskFileTableTest, CopiesBetweenAndWithinFiles) {
+  std::string src = dir_.File("src"), dst = dir_.File("dst");
+  std::string data = Pattern(9000, 1);
+  WriteFileBytes(src, data);
+  int s = OpenDiskFile(src, false, false);
+  int d = OpenDiskFile(dst, true, false);
+  Write(d, 0, "head:");
+  EXPECT_TRUE(CopyBytes(s, 100, d, 8000));
+  EXPECT_EQ(DiskFilePosition(d), 8005u);
+  EXPECT_EQ(DiskFilePosition(s), 8100u);
+  EXPECT_EQ(Read(d, 0, 9000), "head:" + data.substr(100, 8000));
+  // Copying more than the source holds fails.
+  ASSERT_TRUE(SeekDiskFile(d, 0));
+  EXPECT_FALSE(CopyBytes(s, 8000, d, 2000));
+  // Within one file: forward by one step, chunk after chunk.
+  ASSERT_TRUE(SeekDiskFile(s, 9000));
+  EXPECT_TRUE(CopyBytes(s, 0, s, 4096));
+  EXPECT_TRUE(CloseDiskFile(s));
+  EXPECT_EQ(ReadFileBytes(src), data + data.substr(0, 4096));
+}
+
+}  // namespace
+}  // namespace codalith
