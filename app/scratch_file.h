@@ -13,6 +13,6 @@ bool CreateScratchFile(App& app);
 // Closes and deletes the scratch file.
 void DiscardScratchFile(App& app);
 // Closes every disk file and releases the cache.
-void ShutdownDiskFiles(App& app);
+void ReleaseDiskFiles(App& app);
 
 }  // namespace codalith

@@ -62,7 +62,7 @@ void CleanUp(App& app) {
     if (app.hooks.discardRecoveryFile) app.hooks.discardRecoveryFile(app);
   }
   if (app.hooks.shutdownModules) app.hooks.shutdownModules(app);
-  ShutdownDiskFiles(app);
+  ReleaseDiskFiles(app);
   app.instanceLock.Release();
 }
 

@@ -75,16 +75,6 @@ bool InitializeApplication(App& app, const std::vector<std::string>& args) {
 
 }  // namespace
 
-int CachePagesFromSettings(App& app) {
-  long kb = 64;
-  if (auto v = app.settings.GetNumber("FileBufs")) {
-    kb = *v;
-  } else if (const char* env = getenv("ORLBUFS"); env && *env) {
-    kb = strtol(env, nullptr, 10);
-  }
-  return static_cast<int>(std::clamp(kb, 0L, 1L << 20) * 2);
-}
-
 void SaveFramePlacement(App& app) {
   FrameShow show = app.frontend.FrameShowState();
   if (show != FrameShow::Minimized) {

@@ -22,7 +22,4 @@ void SaveFramePlacement(App& app);
 // The first-run questions, when newsetup.ini exists in the program directory.
 void FirstRunSetup(App& app);
 
-// Number of 512-byte cache pages for a FileBufs value in kilobytes (absent: ORLBUFS, else 64).
-int CachePagesFromSettings(App& app);
-
 }  // namespace codalith
