@@ -494,8 +494,8 @@ bool StringList::AppendFileForm(std::vector<std::uint8_t>& out) const {
 
 namespace {
 
-// Checks an untrusted block against the layout invariants. `scratch` receives the live
-// entries' (offset, size) pairs for the overlap test.
+// Checks an untrusted block against the layout invariants (see the header). Nothing past the
+// block is read, whatever its words say.
 StringListReadStatus ValidateBlock(std::span<const std::uint8_t> block) {
   const std::size_t size = block.size();
   if (size < kStringListHeaderSize) return StringListReadStatus::Invalid;
