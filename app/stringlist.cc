@@ -118,6 +118,25 @@ bool StringList::EnsureBlock() {
   return true;
 }
 
+bool StringList::Reserve(std::size_t size) {
+  if (size <= block_.capacity()) return true;
+  // Grow geometrically so that a run of appends copies the block only a few times; when the
+  // generous size cannot be had, the exact size may still fit.
+  const std::size_t generous = std::max(size, std::min(2 * block_.capacity(), kMaxBlockSize));
+  try {
+    block_.reserve(generous);
+    return true;
+  } catch (const std::bad_alloc&) {
+  }
+  try {
+    block_.reserve(size);
+    return true;
+  } catch (const std::bad_alloc&) {
+    RaiseLowMemory();
+    return false;
+  }
+}
+
 // ---- create, clear, accessors --------------------------------------------------------------
 
 std::optional<StringList> StringList::Create(std::size_t reserveBytes, std::size_t capacity,
@@ -211,12 +230,7 @@ bool StringList::Insert(std::size_t pos, std::string_view input, std::int32_t ta
   const std::size_t entrySize = EntrySize(text.size());
   if (block_.size() > kMaxBlockSize - growIndex - entrySize) return false;
   const std::size_t newSize = block_.size() + growIndex + entrySize;
-  try {
-    block_.reserve(newSize);
-  } catch (const std::bad_alloc&) {
-    RaiseLowMemory();
-    return false;
-  }
+  if (!Reserve(newSize)) return false;
   // From here on nothing allocates: the vector already holds newSize bytes of capacity.
   if (growIndex != 0) {
     const std::size_t areaStart = StringAreaStart();
@@ -283,12 +297,7 @@ bool StringList::Replace(std::size_t i, std::string_view input) {
   }
   const std::size_t entrySize = EntrySize(text.size());
   if (block_.size() > kMaxBlockSize - entrySize) return false;
-  try {
-    block_.reserve(block_.size() + entrySize);
-  } catch (const std::bad_alloc&) {
-    RaiseLowMemory();
-    return false;
-  }
+  if (!Reserve(block_.size() + entrySize)) return false;
   const std::size_t newOffset = block_.size();
   block_.resize(newOffset + entrySize, 0);  // within the reserved capacity
   std::uint8_t* entry = block_.data() + newOffset;

@@ -162,6 +162,8 @@ class StringList {
   std::size_t OffsetOf(std::size_t i) const;
   std::size_t EntryBytes(std::size_t offset) const;
   bool EnsureBlock();
+  // Makes room for a block of `size` bytes; false (block unchanged) when out of memory.
+  bool Reserve(std::size_t size);
   // Replaces the block by a fresh one holding the entries whose keep flag is set, the capacity
   // shrunk by the number dropped and no dead bytes. Allocates first; unchanged on failure.
   bool RebuildKeeping(const std::vector<bool>& keep);
