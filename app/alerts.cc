@@ -16,8 +16,12 @@ bool g_background = false;
 
 }  // namespace
 
-void SetFrontend(Frontend* frontend) { g_frontend = frontend; }
-Frontend& CurrentFrontend() { return g_frontend ? *g_frontend : SilentFrontend(); }
+void SetFrontend(Frontend* frontend) {
+  g_frontend = frontend;
+}
+Frontend& CurrentFrontend() {
+  return g_frontend ? *g_frontend : SilentFrontend();
+}
 
 AlertButton Alert(AlertKind kind, std::string_view text, bool defaultNo) {
   AlertRequest request;
@@ -30,14 +34,26 @@ AlertButton Alert(AlertKind kind, std::string_view text, bool defaultNo) {
   return CurrentFrontend().ShowAlert(request);
 }
 
-AlertSuppression::AlertSuppression() { ++g_suppression; }
-AlertSuppression::~AlertSuppression() { --g_suppression; }
+AlertSuppression::AlertSuppression() {
+  ++g_suppression;
+}
+AlertSuppression::~AlertSuppression() {
+  --g_suppression;
+}
 
-void SetBackgroundWork(bool running) { g_background = running; }
-bool InBackgroundWork() { return g_background; }
+void SetBackgroundWork(bool running) {
+  g_background = running;
+}
+bool InBackgroundWork() {
+  return g_background;
+}
 
-void PlaySound(int sound) { CurrentFrontend().Beep(sound); }
+void PlaySound(int sound) {
+  CurrentFrontend().Beep(sound);
+}
 
-void ShowStatus(std::string_view text) { CurrentFrontend().SetStatusText(text); }
+void ShowStatus(std::string_view text) {
+  CurrentFrontend().SetStatusText(text);
+}
 
 }  // namespace codalith

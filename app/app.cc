@@ -3,6 +3,9 @@
 #include "app/command_server.h"
 #include "app/frontend.h"
 #include "app/main_loop.h"
+#include "app/spine_idle_steps.h"
+#include "platform/command_socket.h"
+#include "platform/signal_watcher.h"
 
 namespace codalith {
 
@@ -10,8 +13,11 @@ App::App(Frontend& frontendIn, Clock& clockIn, MessageQueue& queueIn)
     : frontend(frontendIn), clock(clockIn), queue(queueIn) {
   queue.SetWakeCallback([this] { frontend.Wake(); });
   loop = std::make_unique<MainLoop>(*this);
+  RegisterSpineIdleSteps(*this);
 }
 
-App::~App() { queue.SetWakeCallback(nullptr); }
+App::~App() {
+  queue.SetWakeCallback(nullptr);
+}
 
 }  // namespace codalith

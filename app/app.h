@@ -24,6 +24,7 @@ namespace codalith {
 class Frontend;
 class MainLoop;
 class CommandServer;
+class SignalWatcher;
 
 enum class AppState : int { Starting = 0, Running = 1, Exiting = 2 };
 
@@ -38,7 +39,7 @@ struct StartupFlags {
 // Steps of start-up and shut-down that belong to features built later. Each is empty until
 // its module fills it in; the spine calls them in the documented order.
 struct AppHooks {
-  std::function<bool(App&)> initModules;        // after the page cache (document types, ...)
+  std::function<bool(App&)> initModules;  // after the page cache (document types, ...)
   std::function<void(App&)> loadClips;
   std::function<void(App&)> openLastProject;    // first instance without -p
   std::function<bool(App&)> loadConfiguration;  // with all settings; false leaves defaults
@@ -60,12 +61,12 @@ struct AppHooks {
   std::function<bool(App&)> hasCurrentFile;
   std::function<bool(App&)> isProjectOpen;
   std::function<bool(App&)> saveClips;
-  std::function<bool(App&)> closeSession;       // save questions, workspace; false = cancelled
-  std::function<bool(App&)> writeCheckpoint;    // recovery checkpoint
+  std::function<bool(App&)> closeSession;     // save questions, workspace; false = cancelled
+  std::function<bool(App&)> writeCheckpoint;  // recovery checkpoint
   std::function<void(App&)> saveConfigurationIfChanged;
-  std::function<void(App&)> shutdownModules;    // reverse order of start-up
+  std::function<void(App&)> shutdownModules;  // reverse order of start-up
   std::function<void(App&)> discardRecoveryFile;
-  std::function<uint32_t(App&)> contextFlags;   // feature-owned context flags (file, undo, ...)
+  std::function<uint32_t(App&)> contextFlags;  // feature-owned context flags (file, undo, ...)
   std::function<bool(App&, uint32_t keyCode, int window)> keyMessage;  // key table lookup
   // Runs a custom command or macro by name; nullopt when there is none of that name.
   std::function<std::optional<CommandStatus>(App&, const std::string& name)> runNamedCommand;
@@ -78,6 +79,11 @@ struct AppHooks {
   std::function<void(App&, bool restoreWindows)> restoreWorkspace;
   std::function<void(App&, const std::string& path)> activateFile;
   std::function<void(App&)> copySystemClipboard;  // into the clipboard buffer at start-up
+  std::function<void(App&)> checkOutsideChanges;  // files changed by other programs
+  // Background synchronization: look for new files (when asked) and check time stamps, then
+  // synchronize what was found out of date, a little at every pass.
+  std::function<void(App&, bool lookForNewFiles)> checkProjectTimeStamps;
+  std::function<void(App&)> synchronizeOutOfDateFiles;
 };
 
 struct App {
@@ -115,6 +121,7 @@ struct App {
   AppHooks hooks;
   std::unique_ptr<MainLoop> loop;
   std::unique_ptr<CommandServer> server;
+  std::unique_ptr<SignalWatcher> signalWatcher;
   InstanceLock instanceLock;
   int scratchFile = -1;  // disk-file slot of the scratch file
   std::string scratchPath;

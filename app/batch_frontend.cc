@@ -26,8 +26,11 @@ void BatchFrontend::Emit(std::string line) {
       std::fwrite(line.data(), 1, line.size(), stderr);
       std::fflush(stderr);
       break;
-    case Output::Record: lines.push_back(std::move(line)); break;
-    case Output::Silent: break;
+    case Output::Record:
+      lines.push_back(std::move(line));
+      break;
+    case Output::Silent:
+      break;
   }
 }
 

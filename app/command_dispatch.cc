@@ -7,19 +7,11 @@
 #include "app/alerts.h"
 #include "app/app.h"
 #include "app/command_context.h"
+#include "app/command_numbers.h"
 #include "app/last_error.h"
 
 namespace codalith {
 namespace {
-
-constexpr CommandNumber kCancel = 2;
-constexpr CommandNumber kExit = 24;
-constexpr CommandNumber kHelpMode = 65;
-constexpr CommandNumber kExitAndSuspend = 141;
-constexpr CommandNumber kStartRecording = 310;
-constexpr CommandNumber kStopRecording = 311;
-constexpr CommandNumber kPlayRecording = 312;
-constexpr CommandNumber kUnimplemented = 370;
 
 bool IsTypingCommand(CommandNumber row) {
   return row == 3 || row == 4 || row == 5 || row == 6 || row == 15;
@@ -61,7 +53,7 @@ void CommandDispatcher::GetCommandInfo(CommandNumber command, CommandInfo& info,
     // A free slot behaves like a row without a name and without a handler.
     row = user ? user->baseRow : 0;
   } else if (command >= kBuiltinCommandCount) {
-    row = kUnimplemented;
+    row = kCmdUnimplemented;
   }
   const CommandRow& r = rowLookup(row);
   info.row = row;
@@ -130,7 +122,7 @@ bool CommandDispatcher::RunCommand(App& app, CommandNumber command, uint32_t arg
 
   if (helpMode) {
     helpMode = false;
-    if (command != kCancel && command != kHelpMode && hooks.showHelpTopic) {
+    if (command != kCmdCancel && command != kCmdHelpMode && hooks.showHelpTopic) {
       std::string name = CommandName(command);
       hooks.showHelpTopic(std::string_view(name).substr(0, name.find('.')));
     }
@@ -142,7 +134,7 @@ bool CommandDispatcher::RunCommand(App& app, CommandNumber command, uint32_t arg
     CommandInfo info;
     GetCommandInfo(command, info, nullptr);
 
-    if ((command == kCancel || info.windowKind != WindowKind::General) && isRecording()) {
+    if ((command == kCmdCancel || info.windowKind != WindowKind::General) && isRecording()) {
       if (hooks.stopRecording) hooks.stopRecording();
       return true;
     }
@@ -150,8 +142,8 @@ bool CommandDispatcher::RunCommand(App& app, CommandNumber command, uint32_t arg
     if (!IsTypingCommand(info.row) && hooks.dismissTip) hooks.dismissTip();
     app.lastCommand = command;
     bool recording = isRecording() && info.windowKind == WindowKind::General &&
-                     command != kStartRecording && command != kStopRecording &&
-                     command != kPlayRecording;
+                     command != kCmdStartRecording && command != kCmdStopRecording &&
+                     command != kCmdPlayRecording;
     if (recording && hooks.record) hooks.record(command);
 
     if (!IsCommandEnabled(app, command)) {
@@ -167,6 +159,7 @@ bool CommandDispatcher::RunCommand(App& app, CommandNumber command, uint32_t arg
 
     if (hooks.clearStatusMessage) hooks.clearStatusMessage();
 
+    const bool lowBefore = IsMemoryLow();
     CommandStatus status;
     {
       ArgumentScope scope(currentArgument_, argument);
@@ -184,8 +177,8 @@ bool CommandDispatcher::RunCommand(App& app, CommandNumber command, uint32_t arg
       if (hooks.dropLastRecorded) hooks.dropLastRecorded();
       if (hooks.stopRecording) hooks.stopRecording();
     }
-    if (command == kExit || command == kExitAndSuspend) return true;
-    if (IsMemoryLow()) {
+    if (command == kCmdExit || command == kCmdExitAndSuspend) return true;
+    if (IsMemoryLow() && !lowBefore) {
       if (!OutOfMemoryShown()) {
         SetOutOfMemoryShown();
         Alert(AlertKind::Error, "Not enough memory to complete operation.");
@@ -206,6 +199,8 @@ bool RunCommand(App& app, CommandNumber command, uint32_t argument) {
   return app.dispatcher.RunCommand(app, command, argument);
 }
 
-void QueueCommand(App& app, CommandNumber command) { app.dispatcher.QueueCommand(command); }
+void QueueCommand(App& app, CommandNumber command) {
+  app.dispatcher.QueueCommand(command);
+}
 
 }  // namespace codalith

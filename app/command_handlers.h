@@ -6,10 +6,10 @@
 
 namespace codalith {
 
-CommandStatus HandleExit(App& app, CommandNumber command);             // Exit
-CommandStatus HandleExitAndSuspend(App& app, CommandNumber command);   // Exit and Suspend
+CommandStatus HandleExit(App& app, CommandNumber command);                // Exit
+CommandStatus HandleExitAndSuspend(App& app, CommandNumber command);      // Exit and Suspend
 CommandStatus HandleEndPlatformSession(App& app, CommandNumber command);  // Exit/Restart Windows
-CommandStatus HandleNotImplemented(App& app, CommandNumber command);   // placeholders
-CommandStatus HandleRunByName(App& app, CommandNumber command);  // custom command or macro
+CommandStatus HandleNotImplemented(App& app, CommandNumber command);      // placeholders
+CommandStatus HandleRunByName(App& app, CommandNumber command);           // custom command or macro
 
 }  // namespace codalith

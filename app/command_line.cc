@@ -7,12 +7,11 @@
 #include "app/alerts.h"
 #include "app/app.h"
 #include "app/command_dispatch.h"
+#include "app/command_numbers.h"
 #include "platform/fs_util.h"
 
 namespace codalith {
 namespace {
-
-constexpr CommandNumber kSynchronizeQuietly = 135;
 
 bool EndsWithNoCase(const std::string& s, const char* suffix) {
   size_t n = std::char_traits<char>::length(suffix);
@@ -77,8 +76,8 @@ CommandLineResult ProcessCommandLine(App& app, const std::vector<std::string>& a
     }
     if (a[0] == '-' && a.size() >= 2) {
       char opt = static_cast<char>(std::tolower(static_cast<unsigned char>(a[1])));
-      char third = a.size() >= 3 ? static_cast<char>(std::tolower(static_cast<unsigned char>(a[2])))
-                                 : '\0';
+      char third =
+          a.size() >= 3 ? static_cast<char>(std::tolower(static_cast<unsigned char>(a[2]))) : '\0';
       if (opt == 'f') {
         if (i + 1 >= args.size()) {
           Alert(AlertKind::Error, "You must specify a symbol name with the /f option.");
@@ -128,7 +127,7 @@ CommandLineResult ProcessCommandLine(App& app, const std::vector<std::string>& a
   if (haveSymbol && app.hooks.jumpToSymbol) app.hooks.jumpToSymbol(app, symbolToFind);
   if (!activateLast.empty() && app.hooks.activateFile) app.hooks.activateFile(app, activateLast);
   if (result.synchronize) {
-    RunCommand(app, kSynchronizeQuietly);
+    RunCommand(app, kCmdSynchronizeFilesQuietly);
     if (result.exitAfterSync) app.queue.Post(CoreMessage{MessageKind::Close});
   }
   return result;

@@ -3,6 +3,7 @@
 #include "app/alerts.h"
 #include "app/app.h"
 #include "app/command_dispatch.h"
+#include "app/command_numbers.h"
 #include "app/exec_string.h"
 #include "app/main_loop.h"
 #include "platform/command_socket.h"
@@ -11,12 +12,12 @@
 namespace codalith {
 namespace {
 
-constexpr CommandNumber kClose = 58;
-constexpr CommandNumber kExit = 24;
-constexpr CommandNumber kPrint = 282;
-
-bool HasCurrentFile(App& app) { return app.hooks.hasCurrentFile && app.hooks.hasCurrentFile(app); }
-bool HasProject(App& app) { return app.hooks.isProjectOpen && app.hooks.isProjectOpen(app); }
+bool HasCurrentFile(App& app) {
+  return app.hooks.hasCurrentFile && app.hooks.hasCurrentFile(app);
+}
+bool HasProject(App& app) {
+  return app.hooks.isProjectOpen && app.hooks.isProjectOpen(app);
+}
 
 // Runs one item; false when it ends the execute string.
 bool RunItem(App& app, const ExecuteItem& item) {
@@ -25,29 +26,35 @@ bool RunItem(App& app, const ExecuteItem& item) {
   auto call = [&](const auto& hook, const std::string& arg) {
     return hook ? hook(app, arg) : false;
   };
-  switch (LookupExecuteCommand(item.name)) {
-    case ExecuteCommand::Open: return call(app.hooks.openFileDropped, path());
-    case ExecuteCommand::Print:
-      return !HasCurrentFile(app) || RunCommand(app, kPrint);
-    case ExecuteCommand::Close:
-      return !HasCurrentFile(app) || RunCommand(app, kClose);
-    case ExecuteCommand::New: return call(app.hooks.newFile, item.argument);
-    case ExecuteCommand::Exit:
-    case ExecuteCommand::Quit: RunCommand(app, kExit); return true;
-    case ExecuteCommand::Insert:
+  switch (LookupDdeCommand(item.name)) {
+    case DdeCommand::Open:
+      return call(app.hooks.openFileDropped, path());
+    case DdeCommand::Print:
+      return !HasCurrentFile(app) || RunCommand(app, kCmdPrint);
+    case DdeCommand::Close:
+      return !HasCurrentFile(app) || RunCommand(app, kCmdClose);
+    case DdeCommand::New:
+      return call(app.hooks.newFile, item.argument);
+    case DdeCommand::Exit:
+    case DdeCommand::Quit:
+      RunCommand(app, kCmdExit);
+      return true;
+    case DdeCommand::Insert:
       return !HasCurrentFile(app) || call(app.hooks.insertFile, path());
-    case ExecuteCommand::ProjAddFile:
+    case DdeCommand::ProjAddFile:
       return !HasProject(app) || call(app.hooks.projectAddFile, path());
-    case ExecuteCommand::ProjRemoveFile:
+    case DdeCommand::ProjRemoveFile:
       return !HasProject(app) || call(app.hooks.projectRemoveFile, path());
-    case ExecuteCommand::LoadClip: return call(app.hooks.loadClip, path());
-    case ExecuteCommand::RunCmd: {
+    case DdeCommand::LoadClip:
+      return call(app.hooks.loadClip, path());
+    case DdeCommand::RunCmd: {
       CommandNumber n = app.dispatcher.CommandFromName(item.argument);
       // An unknown name runs as a custom command or macro by name.
       if (n == 0) n = app.dispatcher.userCommands.ForName(item.argument);
       return RunCommand(app, n);
     }
-    case ExecuteCommand::Unknown: return true;  // skipped without error
+    case DdeCommand::Unknown:
+      return true;  // skipped without error
   }
   return true;
 }
@@ -59,9 +66,10 @@ int RunExecuteString(App& app, const std::string& text) {
   ExecuteItem item;
   for (;;) {
     switch (reader.Next(item)) {
-      case ExecuteStringReader::Step::End: return 0;
+      case ExecuteStringReader::Step::End:
+        return 0;
       case ExecuteStringReader::Step::SyntaxError:
-        AlertF(AlertKind::Info, "DDE Exec syntax error: %s", text);
+        AlertF(AlertKind::Info, kExecSyntaxErrorFormat, text);
         return 1;
       case ExecuteStringReader::Step::Item:
         if (!RunItem(app, item)) return 0;

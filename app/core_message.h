@@ -26,12 +26,12 @@ enum class MessageKind : uint8_t {
 
 struct CoreMessage {
   MessageKind kind = MessageKind::Empty;
-  uint32_t keyCode = 0;      // Key
-  int window = 0;            // Key: target window id, 0 = the frame
-  CommandNumber command = 0; // Command
-  uint32_t argument = 0;     // Command argument, Quit exit code, Activate flag
-  std::string text;          // Execute: the execute string
-  uint64_t replyId = 0;      // Execute: the connection to answer
+  uint32_t keyCode = 0;       // Key
+  int window = 0;             // Key: target window id, 0 = the frame
+  CommandNumber command = 0;  // Command
+  uint32_t argument = 0;      // Command argument, Quit exit code, Activate flag
+  std::string text;           // Execute: the execute string
+  uint64_t replyId = 0;       // Execute: the connection to answer
 };
 
 // Whether a message is user input that long operations should give way to.

@@ -6,10 +6,14 @@ namespace codalith {
 
 int64_t FormatArg::AsSigned() const {
   switch (kind_) {
-    case Kind::Signed: return i_;
-    case Kind::Unsigned: return static_cast<int64_t>(u_);
-    case Kind::Real: return static_cast<int64_t>(d_);
-    case Kind::Text: return 0;
+    case Kind::Signed:
+      return i_;
+    case Kind::Unsigned:
+      return static_cast<int64_t>(u_);
+    case Kind::Real:
+      return static_cast<int64_t>(d_);
+    case Kind::Text:
+      return 0;
   }
   return 0;
 }
@@ -20,18 +24,25 @@ uint64_t FormatArg::AsUnsigned() const {
 
 double FormatArg::AsReal() const {
   switch (kind_) {
-    case Kind::Real: return d_;
-    case Kind::Unsigned: return static_cast<double>(u_);
-    default: return static_cast<double>(AsSigned());
+    case Kind::Real:
+      return d_;
+    case Kind::Unsigned:
+      return static_cast<double>(u_);
+    default:
+      return static_cast<double>(AsSigned());
   }
 }
 
 std::string FormatArg::AsText() const {
   switch (kind_) {
-    case Kind::Text: return std::string(s_);
-    case Kind::Signed: return std::to_string(i_);
-    case Kind::Unsigned: return std::to_string(u_);
-    case Kind::Real: return std::to_string(d_);
+    case Kind::Text:
+      return std::string(s_);
+    case Kind::Signed:
+      return std::to_string(i_);
+    case Kind::Unsigned:
+      return std::to_string(u_);
+    case Kind::Real:
+      return std::to_string(d_);
   }
   return {};
 }

@@ -83,6 +83,10 @@ class Frontend {
   virtual void Pump(int waitMs) = 0;
   // Thread-safe: ends a waiting Pump. Called when another thread posts a core message.
   virtual void Wake() = 0;
+  // Thread-safe: the platform session is ending (a termination signal). Open modal boxes and
+  // prompts close with their most cautious answer and no new ones are shown, so that the
+  // command that opened them returns and the program can end.
+  virtual void EndSessionRequested() {}
 };
 
 }  // namespace codalith

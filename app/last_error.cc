@@ -13,16 +13,26 @@ void RecordError(std::string_view format, std::string text, int code) {
   g_lastError.code = code;
 }
 
-const LastError& GetLastError() { return g_lastError; }
-bool HasLastError() { return !g_lastError.format.empty() || !g_lastError.text.empty(); }
+const LastError& GetLastError() {
+  return g_lastError;
+}
+bool HasLastError() {
+  return !g_lastError.format.empty() || !g_lastError.text.empty();
+}
 
 void RaiseLowMemory() {
   g_lowMemory = true;
   RecordError("Low Memory", "Low Memory");
 }
-bool IsMemoryLow() { return g_lowMemory; }
-bool OutOfMemoryShown() { return g_oomShown; }
-void SetOutOfMemoryShown() { g_oomShown = true; }
+bool IsMemoryLow() {
+  return g_lowMemory;
+}
+bool OutOfMemoryShown() {
+  return g_oomShown;
+}
+void SetOutOfMemoryShown() {
+  g_oomShown = true;
+}
 
 void ClearErrorState() {
   g_lastError = LastError{};

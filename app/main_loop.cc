@@ -76,8 +76,11 @@ void MainLoop::NoteInput(const CoreMessage& m) {
       app_.lastInputMs = now;
       app_.lastActionMs = now;
       break;
-    case MessageKind::MouseMove: app_.lastInputMs = now; break;
-    default: break;
+    case MessageKind::MouseMove:
+      app_.lastInputMs = now;
+      break;
+    default:
+      break;
   }
 }
 
@@ -87,20 +90,27 @@ void MainLoop::Dispatch(CoreMessage m) {
       case MessageKind::Key:
         if (app_.hooks.keyMessage) app_.hooks.keyMessage(app_, m.keyCode, m.window);
         break;
-      case MessageKind::Command: RunCommand(app_, m.command, m.argument); break;
+      case MessageKind::Command:
+        RunCommand(app_, m.command, m.argument);
+        break;
       case MessageKind::Execute: {
         int code = executeRunner ? executeRunner(app_, m.text) : 0;
         if (executeReply) executeReply(m.replyId, code);
         break;
       }
-      case MessageKind::Close: RequestExit(app_); break;
-      case MessageKind::EndSession: EndSessionWithoutQuestions(app_); break;
+      case MessageKind::Close:
+        RequestExit(app_);
+        break;
+      case MessageKind::EndSession:
+        EndSessionWithoutQuestions(app_);
+        break;
       case MessageKind::Activate:
       case MessageKind::MouseButton:
       case MessageKind::MouseMove:
       case MessageKind::Paint:
       case MessageKind::Empty:
-      case MessageKind::Quit: break;
+      case MessageKind::Quit:
+        break;
     }
   } catch (const std::bad_alloc&) {
     RaiseLowMemory();

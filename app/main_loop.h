@@ -21,10 +21,10 @@ struct PollOptions {
 
 class MainLoop {
  public:
-  static constexpr uint64_t kIdleAfterMs = 251;   // idle work starts after this much quiet
-  static constexpr uint64_t kSleepAfterMs = 1001; // the loop sleeps after this much quiet
+  static constexpr uint64_t kIdleAfterMs = 251;    // idle work starts after this much quiet
+  static constexpr uint64_t kSleepAfterMs = 1001;  // the loop sleeps after this much quiet
   static constexpr uint64_t kPollIntervalMs = 125;
-  static constexpr int kTimerMs = 1000;           // timer 1 while sleeping
+  static constexpr int kTimerMs = 1000;  // timer 1 while sleeping
 
   explicit MainLoop(App& app);
 

@@ -10,11 +10,15 @@ bool IsInputMessage(const CoreMessage& m, bool ignoreMouseMoves, bool ignorePain
     case MessageKind::Command:
     case MessageKind::Close:
     case MessageKind::EndSession:
-    case MessageKind::Quit: return true;
-    case MessageKind::MouseMove: return !ignoreMouseMoves;
-    case MessageKind::Paint: return !ignorePaint;
+    case MessageKind::Quit:
+      return true;
+    case MessageKind::MouseMove:
+      return !ignoreMouseMoves;
+    case MessageKind::Paint:
+      return !ignorePaint;
     case MessageKind::Execute:
-    case MessageKind::Empty: return false;
+    case MessageKind::Empty:
+      return false;
   }
   return false;
 }

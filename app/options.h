@@ -8,8 +8,8 @@
 namespace codalith {
 
 namespace opt {
-constexpr uint32_t kBackgroundSync = 1u << 0;         // "Background synchronization every"
-constexpr uint32_t kSuppressWarnings = 1u << 6;       // "Suppress warning messages"
+constexpr uint32_t kBackgroundSync = 1u << 0;    // "Background synchronization every"
+constexpr uint32_t kSuppressWarnings = 1u << 6;  // "Suppress warning messages"
 constexpr uint32_t kAddNewFilesAutomatically = 1u << 14;
 constexpr uint32_t kSynchronizeOnStartup = 1u << 16;
 constexpr uint32_t kSleepInBackground = 1u << 20;

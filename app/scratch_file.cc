@@ -26,6 +26,8 @@ void DiscardScratchFile(App& app) {
   app.scratchPath.clear();
 }
 
-void ReleaseDiskFiles(App&) { ShutdownDiskFiles(); }
+void ReleaseDiskFiles(App&) {
+  ShutdownDiskFiles();
+}
 
 }  // namespace codalith

@@ -3,16 +3,16 @@
 #include "app/alerts.h"
 #include "app/app.h"
 #include "app/command_handlers.h"
+#include "app/command_numbers.h"
 #include "app/command_server.h"
-#include "app/scratch_file.h"
 #include "app/frontend.h"
+#include "app/scratch_file.h"
 #include "app/startup.h"
+#include "app/termination_signals.h"
 #include "platform/session_end.h"
 
 namespace codalith {
 namespace {
-
-constexpr CommandNumber kExitCommand = 24;
 
 // The steps every exit shares once the files are dealt with: close the project and the
 // windows, save a changed configuration, remember the frame, destroy it (which ends the loop).
@@ -29,7 +29,7 @@ void FinishExit(App& app) {
 bool RequestExit(App& app) {
   if (app.state == AppState::Exiting) return true;
   app.state = AppState::Exiting;
-  app.lastCommand = kExitCommand;
+  app.lastCommand = kCmdExit;
   bool ok = true;
   if (app.hooks.saveClips) ok = app.hooks.saveClips(app);
   if (ok && app.hooks.closeSession) ok = app.hooks.closeSession(app);
@@ -56,6 +56,7 @@ bool ExitAndSuspend(App& app, bool ask) {
 }
 
 void CleanUp(App& app) {
+  StopTerminationWatcher(app);
   StopCommandServer(app);
   if (!app.suspend) {
     DiscardScratchFile(app);
@@ -66,7 +67,9 @@ void CleanUp(App& app) {
   app.instanceLock.Release();
 }
 
-void EndSessionWithoutQuestions(App& app) { ExitAndSuspend(app, /*ask=*/false); }
+void EndSessionWithoutQuestions(App& app) {
+  ExitAndSuspend(app, /*ask=*/false);
+}
 
 CommandStatus HandleExit(App& app, CommandNumber) {
   return RequestExit(app) ? CommandStatus::Done : CommandStatus::Cancelled;
@@ -82,7 +85,8 @@ CommandStatus HandleEndPlatformSession(App& app, CommandNumber command) {
   if (Alert(AlertKind::YesNo, "OK to exit Windows?", /*defaultNo=*/true) != AlertButton::Yes)
     return CommandStatus::Cancelled;
   if (!RequestExit(app)) return CommandStatus::Cancelled;
-  RequestPlatformSessionEnd(command == 286 ? SessionEnd::Restart : SessionEnd::LogOff);
+  RequestPlatformSessionEnd(command == kCmdRestartWindows ? SessionEnd::Restart
+                                                          : SessionEnd::LogOff);
   return CommandStatus::Done;
 }
 

@@ -9,18 +9,18 @@
 #include "app/alerts.h"
 #include "app/app.h"
 #include "app/command_line.h"
+#include "app/command_numbers.h"
+#include "app/command_server.h"
 #include "app/frontend.h"
 #include "app/last_error.h"
 #include "app/main_loop.h"
-#include "app/command_server.h"
 #include "app/scratch_file.h"
 #include "app/shutdown.h"
+#include "app/termination_signals.h"
 #include "platform/fs_util.h"
 
 namespace codalith {
 namespace {
-
-constexpr CommandNumber kNewProject = 74;
 
 FrameRect DefaultFrameRect(App& app) {
   FrameRect screen = app.frontend.ScreenRect();
@@ -120,7 +120,7 @@ void FirstRunSetup(App& app) {
   if (Alert(AlertKind::YesNo, "Would you like to create a new source code project now?") ==
       AlertButton::Yes) {
     CoreMessage m{MessageKind::Command};
-    m.command = kNewProject;
+    m.command = kCmdNewProject;
     app.queue.Post(std::move(m));
   }
 }
@@ -144,8 +144,7 @@ bool StartUp(App& app, const std::vector<std::string>& args) {
   FrameRect rect = DefaultFrameRect(app);
   if (auto v = app.settings.Get("WindowRect")) {
     FrameRect r;
-    if (sscanf(v->c_str(), "%d, %d, %d, %d", &r.left, &r.top, &r.right, &r.bottom) == 4)
-      rect = r;
+    if (sscanf(v->c_str(), "%d, %d, %d, %d", &r.left, &r.top, &r.right, &r.bottom) == 4) rect = r;
   }
   long show = app.settings.GetNumber("WindowShow").value_or(1);
   FrameShow frameShow = show == 1 ? FrameShow::Maximized : FrameShow::Normal;
@@ -173,6 +172,7 @@ bool StartUp(App& app, const std::vector<std::string>& args) {
   app.lastCheckpointMs = now;
   app.lastInputMs = now;
   app.lastActionMs = now;
+  StartTerminationWatcher(app);
   return true;
 }
 

@@ -33,8 +33,7 @@ std::string JoinPath(std::string_view dir, std::string_view name) {
 }
 
 std::string AbsolutePath(std::string_view path, std::string_view base) {
-  std::string joined = (!path.empty() && path[0] == '/') ? std::string(path)
-                                                          : JoinPath(base, path);
+  std::string joined = (!path.empty() && path[0] == '/') ? std::string(path) : JoinPath(base, path);
   std::vector<std::string> parts;
   size_t i = 0;
   while (i <= joined.size()) {
@@ -90,8 +89,7 @@ bool MakeDirectories(const std::string& path, unsigned mode) {
   if (path.empty()) return false;
   if (IsDirectory(path)) return true;
   std::string parent = DirName(path);
-  if (!parent.empty() && parent != path && !IsDirectory(parent) &&
-      !MakeDirectories(parent, mode))
+  if (!parent.empty() && parent != path && !IsDirectory(parent) && !MakeDirectories(parent, mode))
     return false;
   if (mkdir(path.c_str(), mode) == 0) return true;
   return errno == EEXIST && IsDirectory(path);

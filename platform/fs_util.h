@@ -7,7 +7,7 @@
 
 namespace codalith {
 
-std::string DirName(std::string_view path);   // "" for a bare name, "/" for "/x"
+std::string DirName(std::string_view path);  // "" for a bare name, "/" for "/x"
 std::string BaseName(std::string_view path);
 std::string JoinPath(std::string_view dir, std::string_view name);
 // Makes a relative path absolute against `base` and removes "." and ".." components

@@ -8,7 +8,9 @@
 
 namespace codalith {
 
-InstanceLock::~InstanceLock() { Release(); }
+InstanceLock::~InstanceLock() {
+  Release();
+}
 
 bool InstanceLock::Acquire(const std::string& path, bool* first) {
   Release();

@@ -18,10 +18,14 @@ namespace {
 std::string Escape(std::string_view v) {
   std::string out;
   for (char c : v) {
-    if (c == '\\') out += "\\\\";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else out += c;
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else
+      out += c;
   }
   return out;
 }
@@ -100,8 +104,10 @@ bool SettingsStore::Set(SettingsScope scope, std::string_view name, std::string_
   if (it != v.end()) old = it->second;
   v[std::string(name)] = std::string(value);
   if (Write(scope)) return true;
-  if (old) v[std::string(name)] = *old;
-  else v.erase(std::string(name));
+  if (old)
+    v[std::string(name)] = *old;
+  else
+    v.erase(std::string(name));
   return false;
 }
 
@@ -127,8 +133,10 @@ bool SettingsStore::Write(SettingsScope scope) {
 std::string SettingsStore::DefaultUserFile() {
   const char* xdg = getenv("XDG_CONFIG_HOME");
   std::string base;
-  if (xdg && *xdg == '/') base = xdg;
-  else base = HomeDirectory() + "/.config";
+  if (xdg && *xdg == '/')
+    base = xdg;
+  else
+    base = HomeDirectory() + "/.config";
   return base + "/codalith/settings.conf";
 }
 

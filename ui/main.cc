@@ -45,12 +45,13 @@ int RunExec(const std::string& text) {
   }
   codalith::ExecResult r = codalith::SendExecuteString(*path, text);
   switch (r.status) {
-    case codalith::ExecStatus::Replied: return r.code;
-    case codalith::ExecStatus::NoInstance:
+    case codalith::ExecResult::Status::Replied:
+      return r.code;
+    case codalith::ExecResult::Status::NoInstance:
       fprintf(stderr, "codalith: no running instance serves %s\n",
               codalith::ProgramDirectoryPath().c_str());
       return 2;
-    case codalith::ExecStatus::Failed:
+    case codalith::ExecResult::Status::Failed:
       fprintf(stderr, "codalith: %s\n", r.error.c_str());
       return 2;
   }
@@ -90,7 +91,9 @@ int main(int argc, char** argv) {
 
   // Before any thread starts, so that every thread inherits the mask and the watcher alone
   // receives the termination signals.
-  codalith::BlockTerminationSignals();
+  std::string signalError;
+  if (!codalith::BlockTerminationSignals(&signalError))
+    fprintf(stderr, "codalith: %s\n", signalError.c_str());
 
   codalith::SteadyClock clock;
   codalith::MessageQueue queue;

@@ -139,6 +139,7 @@ void QtFrontend::PostPaint() {
 }
 
 AlertButton QtFrontend::ShowAlert(const AlertRequest& request) {
+  if (endingSession_.load()) return DismissedAnswer(request.kind);
   AlertLook look = LookOf(request.kind);
   QPointer<QMessageBox> box = new QMessageBox(look.icon, FromUtf8(request.caption),
                                               FromUtf8(request.text), look.buttons, DialogOwner());
@@ -172,6 +173,7 @@ AlertButton QtFrontend::ShowAlert(const AlertRequest& request) {
 
 std::optional<std::string> QtFrontend::Prompt(std::string_view title, std::string_view prompt,
                                               std::string_view initial) {
+  if (endingSession_.load()) return std::nullopt;
   QPointer<QInputDialog> dialog = new QInputDialog(DialogOwner());
   dialog->setObjectName("prompt");
   dialog->setWindowTitle(title.empty() ? QStringLiteral("Codalith") : FromUtf8(title));
@@ -313,6 +315,23 @@ void QtFrontend::Pump(int waitMs) {
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   woken_.store(false);
+}
+
+void QtFrontend::EndSessionRequested() {
+  endingSession_.store(true);
+  // Runs inside whatever loop the main thread is in, the nested loop of a modal box included.
+  QMetaObject::invokeMethod(
+      qApp,
+      [] {
+        for (int i = 0; i < 16; ++i) {
+          QWidget* modal = QApplication::activeModalWidget();
+          if (!modal) break;
+          if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+          else modal->close();
+        }
+      },
+      Qt::QueuedConnection);
+  Wake();
 }
 
 void QtFrontend::Wake() {

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "app/frontend.h"
+#include "ui/progress_box.h"
 
 class QAbstractEventDispatcher;
 class QWidget;
@@ -27,7 +28,6 @@ namespace codalith {
 class FrameWindow;
 class InputWatcher;
 class MessageQueue;
-class ProgressBox;
 
 class QtFrontend final : public Frontend {
  public:
@@ -57,6 +57,7 @@ class QtFrontend final : public Frontend {
   bool IsActive() const override;
   void Pump(int waitMs) override;
   void Wake() override;
+  void EndSessionRequested() override;
 
   // The frame while it exists (between CreateFrame and DestroyFrame), else nullptr. Document
   // windows and dialogs use it as their parent.
@@ -72,6 +73,7 @@ class QtFrontend final : public Frontend {
   MessageQueue& queue_;
   QAbstractEventDispatcher* dispatcher_;  // the main thread's; Wake signals it
   std::atomic<bool> woken_{false};
+  std::atomic<bool> endingSession_{false};
   std::unique_ptr<InputWatcher> watcher_;
   std::unique_ptr<FrameWindow> frame_;
   QPointer<ProgressBox> progress_;

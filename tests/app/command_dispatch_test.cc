@@ -25,6 +25,12 @@ CommandStatus Record(App& app, CommandNumber n) {
   return g_status;
 }
 
+CommandStatus RunsOutOfMemory(App&, CommandNumber n) {
+  g_ran.push_back(std::to_string(n));
+  RaiseLowMemory();
+  return CommandStatus::Failed;
+}
+
 CommandStatus Plain(App&, CommandNumber n) {
   g_ran.push_back(std::to_string(n));
   return CommandStatus::Done;
@@ -37,14 +43,15 @@ const CommandRow& TestRow(CommandNumber row) {
     built = true;
     for (auto& r : rows) r = CommandRow{};
     rows[2] = {0, 0, "Cancel", ""};
+    rows[8] = {0, 0, "Hungry", "", WindowKind::General, false, RunsOutOfMemory};
     rows[7] = {0, kContextFile, "Cursor Up", "", WindowKind::General, false, Plain};
     rows[10] = {0, 0, "Queuer", "", WindowKind::General, false, Record};
     rows[57] = {kContextLowMemory, 0, "Open...", "", WindowKind::General, false, Plain};
     rows[339] = {0x40, 0x1, "Paste From Clip", "", WindowKind::ClipWindow, false, Plain};
     rows[53] = {0x40, 0x1, "Paste From Clip...", "", WindowKind::General, false, Plain};
     rows[92] = {0x44, 0x20, "Paste", "", WindowKind::General, false, Plain};
-    rows[370] = {0, 0, "Unimplemented Command", "Undefined command.", WindowKind::General,
-                 false, Plain};
+    rows[370] = {0,     0,     "Unimplemented Command", "Undefined command.", WindowKind::General,
+                 false, Record};
     rows[114] = {0, 0, "", "Views a file in a window.", WindowKind::General, true, Plain};
   }
   return rows[row];
@@ -73,8 +80,9 @@ struct DispatchTest : ::testing::Test, AppFixture {
 };
 
 TEST_F(DispatchTest, NumbersFrom422To1999RunAsUnimplemented) {
+  // The row 370 handler runs and is told the number it was asked for.
   EXPECT_TRUE(RunCommand(app, 500));
-  EXPECT_EQ(g_ran, (std::vector<std::string>{"370"}));
+  EXPECT_EQ(g_ran, (std::vector<std::string>{"500"}));
   CommandInfo info;
   std::string name;
   app.dispatcher.GetCommandInfo(1999, info, &name);
@@ -104,6 +112,17 @@ TEST_F(DispatchTest, RefusalsDependOnWhoAsked) {
   EXPECT_EQ(frontend.lines.back(), "error: Command is not enabled: Cursor Up");
   app.dispatcher.macroRunning = false;
   EXPECT_EQ(g_ran, (std::vector<std::string>{"7"}));
+}
+
+TEST_F(DispatchTest, RunningOutOfMemoryIsReportedOncePerPass) {
+  EXPECT_FALSE(RunCommand(app, 8));
+  EXPECT_FALSE(RunCommand(app, 8));
+  int shown = 0;
+  for (auto& l : frontend.lines) shown += l == "error: Not enough memory to complete operation.";
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(IsMemoryLow());
+  ClearErrorState();  // the next main-loop pass
+  EXPECT_FALSE(IsMemoryLow());
 }
 
 TEST_F(DispatchTest, PasteNeedsClipboardTextAndAFile) {

@@ -31,9 +31,9 @@ struct CommandLineTest : ::testing::Test, AppFixture {
 
 TEST_F(CommandLineTest, LineNumbersApplyToTheNextFileOnly) {
   ProcessCommandLine(app, {"+12", "file.c", "other.c", "+0", "a.c", "+1", "/abs/b.c", "+sub/c.c"});
-  EXPECT_EQ(opened, (std::vector<std::string>{"/home/u/src/file.c:11", "/home/u/src/other.c:0",
-                                              "/home/u/src/a.c:0", "/abs/b.c:0",
-                                              "/home/u/src/sub/c.c:0"}));
+  EXPECT_EQ(opened,
+            (std::vector<std::string>{"/home/u/src/file.c:11", "/home/u/src/other.c:0",
+                                      "/home/u/src/a.c:0", "/abs/b.c:0", "/home/u/src/sub/c.c:0"}));
   EXPECT_TRUE(Messages().empty());
 }
 

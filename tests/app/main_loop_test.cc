@@ -12,7 +12,7 @@ using testing::AppFixture;
 struct LoopTest : ::testing::Test, AppFixture {
   LoopTest() {
     app.state = AppState::Running;
-    app.lastInputMs = app.lastActionMs = clock.NowMs();
+    app.lastInputMs = app.lastActionMs = app.lastCheckpointMs = clock.NowMs();
   }
   MainLoop& loop() { return *app.loop; }
   void Post(MessageKind kind) { queue.Post(CoreMessage{kind}); }
@@ -150,6 +150,52 @@ TEST_F(LoopTest, UserBreakTakesEscapeOffTheQueue) {
   EXPECT_TRUE(loop().UserBreakPressed());
   EXPECT_FALSE(loop().UserBreakPressed());
   EXPECT_FALSE(queue.Empty()) << "other keys stay queued";
+}
+
+}  // namespace
+}  // namespace codalith
+
+namespace codalith {
+namespace {
+
+struct SpineStepsTest : ::testing::Test, testing::AppFixture {
+  SpineStepsTest() {
+    app.state = AppState::Running;
+    app.lastInputMs = app.lastActionMs = app.lastCheckpointMs = app.lastSyncMs = clock.NowMs();
+    app.hooks.writeCheckpoint = [this](App&) {
+      ++checkpoints;
+      return true;
+    };
+    app.hooks.isProjectOpen = [](App&) { return true; };
+    app.hooks.checkProjectTimeStamps = [this](App&, bool) { ++stampChecks; };
+  }
+  int checkpoints = 0, stampChecks = 0;
+};
+
+TEST_F(SpineStepsTest, CheckpointNeedsIdlenessAndTheInterval) {
+  app.options.checkpointSeconds = 15;
+  clock.Advance(400);
+  app.loop->RunIdleWork();
+  EXPECT_EQ(checkpoints, 0) << "not idle for 500 ms yet, nor 15 s since the last checkpoint";
+  clock.Advance(15000);
+  app.loop->RunIdleWork();
+  EXPECT_EQ(checkpoints, 1);
+  app.loop->RunIdleWork();
+  EXPECT_EQ(checkpoints, 1) << "the interval starts again";
+}
+
+TEST_F(SpineStepsTest, BackgroundSyncWaitsForItsIntervalOfAtLeastAMinute) {
+  app.options.syncIntervalMinutes = 0;  // still at most once a minute
+  clock.Advance(2500);
+  app.loop->RunIdleWork();
+  EXPECT_EQ(stampChecks, 0);
+  clock.Advance(60000);
+  app.loop->RunIdleWork();
+  EXPECT_EQ(stampChecks, 1);
+  app.options.word &= ~opt::kBackgroundSync;
+  clock.Advance(120000);
+  app.loop->RunIdleWork();
+  EXPECT_EQ(stampChecks, 1);
 }
 
 }  // namespace

@@ -56,8 +56,7 @@ TEST(BatchProgram, ExecuteStringsAnswerAndReport) {
   std::string err = p.Stderr();
   EXPECT_NE(err.find("info: Command not implemented.\n"), std::string::npos) << err;
   EXPECT_NE(err.find("info: DDE Exec syntax error: [OPEN(a.c]\n"), std::string::npos) << err;
-  EXPECT_NE(err.find("error: Unknown command or macro: No Such Macro\n"), std::string::npos)
-      << err;
+  EXPECT_NE(err.find("error: Unknown command or macro: No Such Macro\n"), std::string::npos) << err;
 }
 
 TEST(BatchProgram, SecondInstanceRunsAndSaysSo) {

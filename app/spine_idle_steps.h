@@ -1,0 +1,12 @@
+#pragma once
+// The idle steps whose timing belongs to the spine: the recovery checkpoint, the check for
+// files changed outside the editor, and background synchronization of the project. What
+// each step does is its module's hook; when it is due is decided here.
+
+namespace codalith {
+
+struct App;
+
+void RegisterSpineIdleSteps(App& app);
+
+}  // namespace codalith

@@ -1,0 +1,25 @@
+#include "app/termination_signals.h"
+
+#include "app/app.h"
+#include "app/frontend.h"
+#include "platform/signal_watcher.h"
+
+namespace codalith {
+
+void StartTerminationWatcher(App& app) {
+  MessageQueue* queue = &app.queue;
+  Frontend* frontend = &app.frontend;
+  std::string error;
+  app.signalWatcher = SignalWatcher::Start(
+      [queue, frontend](int) {
+        queue->Post(CoreMessage{MessageKind::EndSession});
+        frontend->EndSessionRequested();
+      },
+      &error);
+}
+
+void StopTerminationWatcher(App& app) {
+  app.signalWatcher.reset();
+}
+
+}  // namespace codalith
