@@ -543,6 +543,9 @@ void CommandServer::Stop() {
     }
   }
   if (s.thread.joinable()) s.thread.join();
+  // Answers given before the stop still go out: an "[EXIT()]" is answered although the
+  // program ends right after it. Four bytes always fit a fresh socket's buffer.
+  s.ApplyReplies();
   s.connections.clear();
   s.listenFd.Reset();
   // Remove the socket only if it is still ours: never another instance's that replaced it.

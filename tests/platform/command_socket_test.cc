@@ -253,6 +253,21 @@ TEST_F(CommandSocketTest, ClientReturnsWhenTheInstanceStopsBeforeAnswering) {
   s.server->Reply(1, 0);  // after Stop: ignored
 }
 
+TEST_F(CommandSocketTest, AnAnswerGivenJustBeforeStopStillArrives) {
+  // The program answers "[EXIT()]" and stops serving right after: the client must get it.
+  for (int i = 0; i < 20; ++i) {
+    Served s(path);
+    ASSERT_TRUE(s.server) << s.error;
+    auto result = ExecAsync(path, "[EXIT()]");
+    auto [id, text] = s.Next();
+    s.server->Reply(id, 0);
+    s.server->Stop();
+    ExecResult r = result.get();
+    ASSERT_EQ(r.status, Status::Replied) << "run " << i << ": " << r.error;
+    EXPECT_EQ(r.code, 0);
+  }
+}
+
 TEST_F(CommandSocketTest, NoInstanceWhenNothingListens) {
   EXPECT_EQ(SendExecuteString(path, "[EXIT()]").status, Status::NoInstance);
   MakeStaleSocket(path);
