@@ -52,6 +52,10 @@ class BatchFrontend : public Frontend {
   int refreshCount = 0;
   const std::string& title() const { return title_; }
   bool frameAlive() const { return frameAlive_; }
+  void SetFrameState(const FrameRect& rect, FrameShow show) {
+    rect_ = rect;
+    show_ = show;
+  }
 
  private:
   void Emit(std::string line);
