@@ -32,6 +32,7 @@ struct CoreMessage {
   uint32_t argument = 0;      // Command argument, Quit exit code, Activate flag
   std::string text;           // Execute: the execute string
   uint64_t replyId = 0;       // Execute: the connection to answer
+  uint64_t sequence = 0;      // set by the queue: the order in which messages were posted
 };
 
 // Whether a message is user input that long operations should give way to.

@@ -32,8 +32,10 @@ int MainLoop::Run() {
 }
 
 bool MainLoop::Pass() {
-  // 1. A new pass starts with a clean error state.
+  // 1. A new pass starts with a clean error state, and only keys pressed from now on can
+  // interrupt what this pass starts.
   ClearErrorState();
+  breakBaseline_ = app_.queue.NextSequence();
 
   // 2. One message, without waiting.
   app_.frontend.Pump(0);
@@ -172,7 +174,10 @@ bool MainLoop::InputPending(const PollOptions& options) {
 
 bool MainLoop::UserBreakPressed() {
   app_.frontend.Pump(0);
-  return app_.queue.TakeIf(IsBreakKey).has_value();
+  return app_.queue
+      .TakeIf(
+          [this](const CoreMessage& m) { return m.sequence >= breakBaseline_ && IsBreakKey(m); })
+      .has_value();
 }
 
 }  // namespace codalith

@@ -47,7 +47,8 @@ class MainLoop {
    private:
     MainLoop& loop_;
   };
-  // True when Escape or Ctrl+Break was pressed (the key is taken off the queue).
+  // True when Escape or Ctrl+Break was pressed since the current main-loop pass began (the
+  // key is taken off the queue); presses from before the pass are left to the loop.
   bool UserBreakPressed();
 
   // Runs the idle work once (tests call it directly).
@@ -70,6 +71,7 @@ class MainLoop {
   bool pollAnsweredTrue_ = false;
   int pollSuspended_ = 0;
   uint64_t pollPeriodStartMs_ = 0;
+  uint64_t breakBaseline_ = 0;  // first message sequence that counts as a new press
 };
 
 }  // namespace codalith

@@ -27,6 +27,7 @@ void MessageQueue::Post(CoreMessage message) {
   std::function<void()> wake;
   {
     std::lock_guard lock(mutex_);
+    message.sequence = nextSequence_++;
     queue_.push_back(std::move(message));
     wake = wake_;
   }
@@ -69,6 +70,11 @@ std::optional<CoreMessage> MessageQueue::TakeIf(
 void MessageQueue::Clear() {
   std::lock_guard lock(mutex_);
   queue_.clear();
+}
+
+uint64_t MessageQueue::NextSequence() const {
+  std::lock_guard lock(mutex_);
+  return nextSequence_;
 }
 
 void MessageQueue::SetWakeCallback(std::function<void()> wake) {

@@ -24,11 +24,14 @@ class MessageQueue {
   void Clear();
   // Called after every Post (from whatever thread posted).
   void SetWakeCallback(std::function<void()> wake);
+  // The sequence number the next posted message will get.
+  uint64_t NextSequence() const;
 
  private:
   mutable std::mutex mutex_;
   std::deque<CoreMessage> queue_;
   std::function<void()> wake_;
+  uint64_t nextSequence_ = 1;
 };
 
 }  // namespace codalith

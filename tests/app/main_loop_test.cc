@@ -139,17 +139,23 @@ TEST_F(LoopTest, InputUpdatesTheInputAndActionTimes) {
   EXPECT_EQ(app.lastActionMs, clock.NowMs());
 }
 
-TEST_F(LoopTest, UserBreakTakesEscapeOffTheQueue) {
+TEST_F(LoopTest, UserBreakTakesOnlyNewEscapesOffTheQueue) {
+  CoreMessage esc{MessageKind::Key};
+  esc.keyCode = 0x1B;
+  queue.Post(CoreMessage{MessageKind::Paint});
+  queue.Post(esc);  // pressed before the pass that handles the Paint began
+  ASSERT_TRUE(loop().Pass());
+  EXPECT_FALSE(loop().UserBreakPressed()) << "an older press is the loop's, not an interruption";
   CoreMessage other{MessageKind::Key};
   other.keyCode = 'q';
   queue.Post(other);
   EXPECT_FALSE(loop().UserBreakPressed());
-  CoreMessage esc{MessageKind::Key};
-  esc.keyCode = 0x1B;
   queue.Post(esc);
   EXPECT_TRUE(loop().UserBreakPressed());
   EXPECT_FALSE(loop().UserBreakPressed());
-  EXPECT_FALSE(queue.Empty()) << "other keys stay queued";
+  std::vector<uint32_t> left;
+  while (auto m = queue.Take()) left.push_back(m->keyCode);
+  EXPECT_EQ(left, (std::vector<uint32_t>{0x1B, 'q'})) << "other keys and old presses stay queued";
 }
 
 }  // namespace
