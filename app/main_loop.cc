@@ -1,5 +1,6 @@
 #include "app/main_loop.h"
 
+#include <algorithm>
 #include <new>
 
 #include "app/alerts.h"
@@ -50,7 +51,14 @@ bool MainLoop::Pass() {
     }
     RunIdleWork();
     idle = app_.clock.NowMs() - app_.lastInputMs;
-    if (idle < kSleepAfterMs) return true;
+    if (idle < kSleepAfterMs) {
+      // Idle work keeps running in short slices until the second of quiet is over; waiting
+      // for a message between slices (never past the deadline) keeps this from spinning.
+      if (app_.queue.Empty())
+        app_.frontend.Pump(
+            static_cast<int>(std::min<uint64_t>(kIdleSliceMs, kSleepAfterMs - idle)));
+      return true;
+    }
     // After a second of quiet: sleep until a message or timer 1.
     if (app_.queue.Empty()) {
       uint64_t before = app_.clock.NowMs();

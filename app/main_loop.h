@@ -24,6 +24,7 @@ class MainLoop {
   static constexpr uint64_t kIdleAfterMs = 251;    // idle work starts after this much quiet
   static constexpr uint64_t kSleepAfterMs = 1001;  // the loop sleeps after this much quiet
   static constexpr uint64_t kPollIntervalMs = 125;
+  static constexpr uint64_t kIdleSliceMs = 20;    // between idle passes in the first second
   static constexpr int kTimerMs = 1000;  // timer 1 while sleeping
 
   explicit MainLoop(App& app);

@@ -34,9 +34,13 @@ TEST_F(LoopTest, IdleWorkWaitsForQuietThenRunsStepsInPlaceOrder) {
   EXPECT_TRUE(ran.empty());
   EXPECT_EQ(frontend.lastWaitMs, 251);
 
-  // Now 251 ms have passed: the next pass runs the idle work, in place order.
+  // Now 251 ms have passed: the next pass runs the idle work, in place order, then waits a
+  // short slice for input before the next pass.
   ASSERT_TRUE(loop().Pass());
   EXPECT_EQ(ran, (std::vector<std::string>{"early@251", "late"}));
+  EXPECT_EQ(frontend.lastWaitMs, static_cast<int>(MainLoop::kIdleSliceMs));
+  ASSERT_TRUE(loop().Pass());
+  EXPECT_EQ(ran.size(), 4u) << "idle work runs again in the first second of quiet";
 }
 
 TEST_F(LoopTest, PendingInputSkipsTheRestOfAnIdlePass) {
