@@ -21,6 +21,9 @@ namespace {
 
 UndoHooks g_hooks;
 int32_t g_levels = 0;
+// Raised while Undo keeps the present state: that record is not an undo level, so the list
+// may hold one more, and the last `levels` edits all stay undoable.
+int32_t g_extraLevel = 0;
 
 void PutU32(std::string& out, uint32_t v) {
   char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
@@ -236,9 +239,10 @@ bool TakeUndoCheckpoint(FileBuffer& b) {
           b.undoList.resize(pos + 1);
         }
         b.undoPosition = static_cast<int32_t>(pos + 1);
-        if (g_levels > 0 && b.undoList.size() > static_cast<size_t>(g_levels)) {
-          b.undoList.erase(b.undoList.begin(), b.undoList.end() - g_levels);
-          b.undoPosition = g_levels;
+        const int32_t keep = g_levels + g_extraLevel;
+        if (g_levels > 0 && b.undoList.size() > static_cast<size_t>(keep)) {
+          b.undoList.erase(b.undoList.begin(), b.undoList.end() - keep);
+          b.undoPosition = keep;
         }
         ok = true;
       }
@@ -312,7 +316,10 @@ int Undo(FileBuffer& b) {
   if (!CanUndo(b)) return 1;
   if (static_cast<size_t>(b.undoPosition) == b.undoList.size()) {
     // Keep the present state, so that Redo can come back to it.
-    if (!TakeUndoCheckpoint(b)) return 1;
+    g_extraLevel = 1;
+    bool kept = TakeUndoCheckpoint(b);
+    g_extraLevel = 0;
+    if (!kept) return 1;
     --b.undoPosition;
   }
   if (!RestoreUndoSnapshot(b)) return 1;

@@ -391,3 +391,29 @@ TEST_F(LineStoreTest, AnAppendPast4GBFailsAsAnOrdinaryEdit) {
 
 }  // namespace
 }  // namespace codalith
+
+namespace codalith {
+namespace {
+
+TEST_F(LineStoreTest, UndoLevelsAndTheDirtyFlag) {
+  FileBuffer* b = Load("0\n");
+  SetUndoLevels(3);
+  for (int i = 1; i <= 5; ++i) ASSERT_TRUE(ReplaceLine(*b, 0, std::to_string(i)));
+  EXPECT_EQ(UndoAll(*b), 0);
+  EXPECT_EQ(Lines(*b), std::vector<std::string>{"2"});  // only the last three edits undo
+  EXPECT_EQ(RedoAll(*b), 0);
+  EXPECT_EQ(Lines(*b), std::vector<std::string>{"5"});
+  SetUndoLevels(0);
+  FileBuffer* c = Load("x\n", "c");
+  ASSERT_TRUE(ReplaceLine(*c, 0, "y"));
+  EXPECT_TRUE(c->flags & kBufDirty);
+  ASSERT_EQ(Undo(*c), 0);
+  EXPECT_FALSE(c->flags & kBufDirty);  // undoing the only edit since loading
+  ASSERT_EQ(Redo(*c), 0);
+  EXPECT_TRUE(c->flags & kBufDirty);
+  DropUndoList(*c);  // as a save does
+  EXPECT_EQ(Undo(*c), 1);
+}
+
+}  // namespace
+}  // namespace codalith
