@@ -1,0 +1,82 @@
+#pragma once
+// Undo and redo by whole-buffer snapshots kept in the buffer's undo file.
+//
+// Undo file (made in the temporary folder at a buffer's first checkpoint, appended to, never
+// changed in place except by DetachDiskFile, emptied only when the whole list is emptied):
+//
+//   snapshot := u32 runTableBytes                        = 12 + 12 × runs
+//               u32 count, u32 capacity, u32 12          the run table header (count = capacity)
+//               count × (u32 firstLine, u32 flagsAndFile, u32 offset)
+//               u32 lineCount n
+//               n × u32 stored length                    (32-bit: lines of any length)
+//               n × u8 line end (0 CR LF, 1 CR, 2 LF)
+//               48 bytes window state
+//               3 × mark list                            kinds 1, 2, 3
+//   mark list := i32 -1 (no list)  |  i32 count, u32 byteCount, byteCount bytes
+//
+// All numbers are little-endian. A record (in memory) holds the snapshot's offset, the offset
+// of its kind-3 mark list (rewritten at the end of the file when links change) and flags:
+// bit 0 the buffer had runs into foreign files, bit 1 it was dirty, bit 2 it had source links,
+// bit 3 its last line was terminated. Offsets are 32 bits: an undo file that would pass 4 GB
+// refuses the snapshot like a full disk.
+//
+// Invariants: 0 <= undoPosition <= records; every record's snapshot lies wholly in the file.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace codalith {
+
+struct FileBuffer;
+
+inline constexpr uint32_t kUndoForeignRuns = 1;
+inline constexpr uint32_t kUndoDirty = 2;
+inline constexpr uint32_t kUndoHasLinks = 4;
+inline constexpr uint32_t kUndoTerminated = 8;
+inline constexpr size_t kWindowStateSize = 48;
+
+// A mark list in its stored form: an entry count and the entries' bytes.
+struct StoredMarkList {
+  int32_t count = 0;
+  std::string bytes;
+};
+
+// What windows and mark lists put into snapshots and take back. Each hook may be empty: the
+// window state is then "no window" (top line -1, zeros) and the mark lists are absent.
+struct UndoHooks {
+  std::function<std::array<uint8_t, kWindowStateSize>(FileBuffer&)> saveWindowState;
+  std::function<void(FileBuffer&, const std::array<uint8_t, kWindowStateSize>&)> restoreWindowState;
+  // kind 1..3; nullopt when the buffer has no such list.
+  std::function<std::optional<StoredMarkList>(FileBuffer&, int kind)> saveMarks;
+  std::function<void(FileBuffer&, int kind, const std::optional<StoredMarkList>&)> restoreMarks;
+  // Recording the position in the jump history before a checkpoint of the current buffer.
+  std::function<void(FileBuffer&)> beforeCheckpoint;
+};
+void SetUndoHooks(UndoHooks hooks);
+
+// The largest number of records kept; 0 or less: no limit.
+void SetUndoLevels(int32_t levels);
+int32_t UndoLevels();
+
+bool TakeUndoCheckpoint(FileBuffer& buffer);
+bool RestoreUndoSnapshot(FileBuffer& buffer);
+void DropUndoList(FileBuffer& buffer);
+bool CanUndo(const FileBuffer& buffer);
+bool CanRedo(const FileBuffer& buffer);
+void SuspendUndo(FileBuffer& buffer);
+void ResumeUndo(FileBuffer& buffer);
+
+// The commands: 0 done, 1 nothing to do (or the snapshot could not be read).
+int Undo(FileBuffer& buffer);
+int Redo(FileBuffer& buffer);
+int UndoAll(FileBuffer& buffer);
+int RedoAll(FileBuffer& buffer);
+
+// DetachDiskFile's part: in every snapshot of `buffer` with foreign runs, moves the runs into
+// `file` to copies at the end of the scratch file. False when a copy or rewrite failed.
+bool DetachFileFromSnapshots(FileBuffer& buffer, int file);
+
+}  // namespace codalith
