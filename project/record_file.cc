@@ -568,9 +568,13 @@ bool RecordFile::RebuildFreeList(const RebuildProgress& progress) {
 bool RecordFile::CheckFreeList(const std::function<void(uint32_t slot)>& visit) {
   if (usedCount_ > slotCount_) return false;
   uint32_t expected = slotCount_ - usedCount_;
+  // A sound list visits distinct slots that the file holds: a walk longer than that loops.
+  uint64_t fileSize = DiskFileSize(diskFile_);
+  uint64_t present =
+      fileSize < kRecordHeaderSize ? 0 : (fileSize - kRecordHeaderSize) / recordSize_;
   uint32_t steps = 0;
   for (uint32_t s = freeHead_; s != kRecordEndOfList; ++steps) {
-    if (s >= slotCount_ || steps >= expected) return false;
+    if (s >= slotCount_ || steps >= expected || steps >= present) return false;
     uint32_t word = 0;
     if (!ReadWord(s, &word) || word == kRecordInUse) return false;
     if (visit) visit(s);
