@@ -29,6 +29,9 @@
 //   5. a damaged file (header contradicts the file, or a walk found a broken free list) always
 //      carries the modified flag, and keeps it until RebuildFreeList succeeds.
 //
+// A damaged file is read but not changed until RebuildFreeList has made it consistent: its
+// counts may point far past the end of the file, and an append there would grow it to match.
+//
 // Nothing read from disk is trusted: counts are checked against the file's size at open,
 // slot numbers against the slot count before every access, and every walk is bounded by the
 // slot count.
@@ -377,7 +380,7 @@ bool RecordFile::AllocateSlot(uint32_t* slot, bool* fromFreeList) {
 }
 
 int32_t RecordFile::Add(std::span<uint8_t> record) {
-  if (record.size() < recordSize_ || !BeginChange()) return kNoSlot;
+  if (record.size() < recordSize_ || damaged_ || !BeginChange()) return kNoSlot;
   uint32_t slot = 0;
   bool fromFreeList = false;
   if (!AllocateSlot(&slot, &fromFreeList)) {
@@ -405,7 +408,8 @@ int32_t RecordFile::Add(std::span<uint8_t> record) {
 }
 
 bool RecordFile::Write(int32_t slot, std::span<uint8_t> record) {
-  if (slot < 0 || static_cast<uint32_t>(slot) >= slotCount_ || record.size() < recordSize_)
+  if (slot < 0 || static_cast<uint32_t>(slot) >= slotCount_ || record.size() < recordSize_ ||
+      damaged_)
     return false;
   if (!BeginChange()) return false;
   bool ok = WriteRecord(static_cast<uint32_t>(slot), record);
@@ -440,7 +444,7 @@ bool RecordFile::ReadPart(int32_t slot, uint32_t offset, uint32_t length,
 }
 
 bool RecordFile::Delete(int32_t slot) {
-  if (slot < 0 || static_cast<uint32_t>(slot) >= slotCount_) return false;
+  if (damaged_ || slot < 0 || static_cast<uint32_t>(slot) >= slotCount_) return false;
   uint32_t marker = 0;
   if (!ReadWord(static_cast<uint32_t>(slot), &marker) || marker != kRecordInUse) return false;
   if (!BeginChange()) return false;
@@ -490,7 +494,7 @@ uint32_t RecordFile::TrailingBytesAvailable() const {
 }
 
 bool RecordFile::PositionAtTrailingArea() {
-  if (SlotAreaEnd() > kMaxFileOffset || !BeginChange()) return false;
+  if (damaged_ || SlotAreaEnd() > kMaxFileOffset || !BeginChange()) return false;
   trailingOffset_ = static_cast<uint32_t>(SlotAreaEnd());
   return SeekDiskFile(diskFile_, trailingOffset_);
 }

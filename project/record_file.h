@@ -18,7 +18,8 @@
 // clears it. A header carrying the flag therefore means "not closed in order since its last
 // change" and the caller rebuilds the file's derived data. A file whose header contradicts the
 // file (counts that do not fit it, a free list that leads into a live record) is damaged: it
-// opens with the flag raised, and the flag cannot be cleared until RebuildFreeList succeeds.
+// opens with the flag raised; until RebuildFreeList succeeds it can be read but not changed
+// (Add, Write, Delete and the trailing writes fail) and the flag cannot be cleared.
 
 #include <cstdint>
 #include <functional>

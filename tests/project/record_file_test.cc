@@ -244,6 +244,13 @@ TEST_F(RecordFileTest, HeadersThatDoNotFitTheFileOpenAsDamaged) {
     EXPECT_EQ(live, 1) << c.what;
     EXPECT_FALSE(f->ReadValid(4, buf)) << c.what;
     EXPECT_FALSE(f->SetModified(false)) << c.what;
+    // Not changed before a rebuild: an append past a bogus slot count would grow the file.
+    auto r = Record(16, "new");
+    EXPECT_EQ(f->Add(r), kNoSlot) << c.what;
+    EXPECT_FALSE(f->Write(0, r)) << c.what;
+    EXPECT_FALSE(f->Delete(0)) << c.what;
+    EXPECT_FALSE(f->WriteTrailingValue(r)) << c.what;
+    EXPECT_EQ(std::filesystem::file_size(path), 512u + 32u) << c.what;
     EXPECT_TRUE(DiscardRecordFile(f));
 
     // Closing does not clear the mark either; rebuilding does.
