@@ -2,6 +2,7 @@
 
 #include "app/command_server.h"
 #include "app/frontend.h"
+#include "app/key_message.h"
 #include "app/main_loop.h"
 #include "app/spine_idle_steps.h"
 #include "platform/command_socket.h"
@@ -14,6 +15,11 @@ App::App(Frontend& frontendIn, Clock& clockIn, MessageQueue& queueIn)
   queue.SetWakeCallback([this] { frontend.Wake(); });
   loop = std::make_unique<MainLoop>(*this);
   RegisterSpineIdleSteps(*this);
+  keys.ResetKeys(kStandardKeyLayout);
+  hooks.keyMessage = [](App& app, uint32_t keyCode, int window, const std::string& text) {
+    return HandleKeyMessage(app, keyCode, window, text);
+  };
+  dispatcher.userCommands.AddDeleteListener([this](CommandNumber c) { keys.UnbindCommand(c); });
 }
 
 App::~App() {

@@ -13,6 +13,7 @@
 #include "app/command_dispatch.h"
 #include "app/directories.h"
 #include "app/idle_work.h"
+#include "app/key_table.h"
 #include "app/message_queue.h"
 #include "app/options.h"
 #include "platform/clock.h"
@@ -67,7 +68,15 @@ struct AppHooks {
   std::function<void(App&)> shutdownModules;  // reverse order of start-up
   std::function<void(App&)> discardRecoveryFile;
   std::function<uint32_t(App&)> contextFlags;  // feature-owned context flags (file, undo, ...)
-  std::function<bool(App&, uint32_t keyCode, int window)> keyMessage;  // key table lookup
+  // The key message (app/key_message.h): a key code, or keyCode 0 with UTF-8 text to type.
+  std::function<bool(App&, uint32_t keyCode, int window, const std::string& text)> keyMessage;
+  std::function<bool(App&, uint32_t keyCode)> typeKey;          // a typeable key without a binding
+  std::function<bool(App&, const std::string& utf8)> typeText;  // typed text without a key code
+  // Creates an unsaved document of that name holding the lines and opens a window on it.
+  std::function<bool(App&, const std::string& name, const std::vector<std::string>& lines)>
+      newDocumentWithLines;
+  // The names of the custom commands and macros, for the command lists.
+  std::function<std::vector<std::string>(App&)> namedCommandNames;
   // Runs a custom command or macro by name; nullopt when there is none of that name.
   std::function<std::optional<CommandStatus>(App&, const std::string& name)> runNamedCommand;
   // First-run set-up: creates a project through the "New Project..." path and closes it.
@@ -118,6 +127,7 @@ struct App {
   MessageQueue& queue;
   CommandDispatcher dispatcher;
   IdleWork idle;
+  KeyTable keys;  // the live key table, layout 1 until a configuration replaces it
   AppHooks hooks;
   std::unique_ptr<MainLoop> loop;
   std::unique_ptr<CommandServer> server;

@@ -19,6 +19,7 @@
 
 #include "app/command_context.h"
 #include "app/command_handlers.h"
+#include "app/key_lists.h"
 
 namespace codalith {
 namespace {
@@ -274,7 +275,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(141, Cmd(kNoMasks, "Exit and Suspend", "Quits Codalith, keeping unsaved changes for the next start.", HandleExitAndSuspend));
   t.Put(142, Cmd(kFileUnlessLow, "Revert", "Discards the changes made since the file was last saved."));
   t.Put(143, Cmd(kUnlessLow, "Activate System Doc Menu", "Opens the current window's system menu."));  // menu activation
-  t.Put(144, Cmd(kUnlessLow, "Create Key List", "Lists the key assignments in a file."));  // key and command lists
+  t.Put(144, Cmd(kUnlessLow, "Create Key List", "Lists the key assignments in a file.", HandleCreateKeyList));  // key and command lists
   t.Put(145, Cmd(kFileUnlessLow, "Select Char Left", "Extends the selection left one character."));  // selection extension
   t.Put(146, Cmd(kFileUnlessLow, "Select Char Right", "Extends the selection right one character."));  // selection extension
   t.Put(147, Cmd(kFileUnlessLow, "Select Line Up", "Extends the selection up one line."));  // selection extension
@@ -393,7 +394,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(410, Cmd(kUnlessLow, "Activate Search Results", "Shows the search results file."));
   t.Put(411, Cmd(kUnlessLow, "Complete Symbol", "Completes the word at the cursor to a symbol name."));  // context window
   t.Put(417, Cmd(kOtherWindowUnlessLow, "Last Window", "Activates the window used before the current one."));
-  t.Put(418, Cmd(kUnlessLow, "Create Command List", "Lists all commands and their descriptions in a file."));  // key and command lists
+  t.Put(418, Cmd(kUnlessLow, "Create Command List", "Lists all commands and their descriptions in a file.", HandleCreateKeyList));  // key and command lists
 }
 
 // Macro-language rows. How the rows were assigned: the rows named by the interpreter (the

@@ -98,7 +98,7 @@ void MainLoop::Dispatch(CoreMessage m) {
   try {
     switch (m.kind) {
       case MessageKind::Key:
-        if (app_.hooks.keyMessage) app_.hooks.keyMessage(app_, m.keyCode, m.window);
+        if (app_.hooks.keyMessage) app_.hooks.keyMessage(app_, m.keyCode, m.window, m.text);
         break;
       case MessageKind::Command:
         RunCommand(app_, m.command, m.argument);
@@ -182,10 +182,13 @@ bool MainLoop::InputPending(const PollOptions& options) {
 
 bool MainLoop::UserBreakPressed() {
   app_.frontend.Pump(0);
-  return app_.queue
-      .TakeIf(
-          [this](const CoreMessage& m) { return m.sequence >= breakBaseline_ && IsBreakKey(m); })
-      .has_value();
+  bool pressed = app_.queue
+                     .TakeIf([this](const CoreMessage& m) {
+                       return m.sequence >= breakBaseline_ && IsBreakKey(m);
+                     })
+                     .has_value();
+  if (pressed) ShowStatus("Canceled");
+  return pressed;
 }
 
 }  // namespace codalith

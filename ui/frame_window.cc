@@ -38,14 +38,16 @@ bool FrameWindow::event(QEvent* e) {
 }
 
 void FrameWindow::keyPressEvent(QKeyEvent* e) {
-  uint32_t code = TranslateKeyEvent(*e);
-  if (code == 0) {
+  TranslatedKey key = TranslateKeyEvent(*e);
+  if (key.Empty()) {
     QMainWindow::keyPressEvent(e);
     return;
   }
+  // A character without a key code (non-ASCII) travels as text with key code 0.
   CoreMessage m;
   m.kind = MessageKind::Key;
-  m.keyCode = code;
+  m.keyCode = key.keyCode;
+  m.text = std::move(key.text);
   m.window = 0;  // the frame
   queue_.Post(std::move(m));
   e->accept();

@@ -156,6 +156,7 @@ TEST_F(LoopTest, UserBreakTakesOnlyNewEscapesOffTheQueue) {
   EXPECT_FALSE(loop().UserBreakPressed());
   queue.Post(esc);
   EXPECT_TRUE(loop().UserBreakPressed());
+  EXPECT_EQ(frontend.lines.back(), "status: Canceled");
   EXPECT_FALSE(loop().UserBreakPressed());
   std::vector<uint32_t> left;
   while (auto m = queue.Take()) left.push_back(m->keyCode);
