@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "buffers/disk_file_table.h"
+#include "buffers/line_store.h"
 #include "buffers/page_cache.h"
 
 namespace codalith {
@@ -16,11 +17,15 @@ bool InitializeDiskFiles(App& app) {
 
 bool CreateScratchFile(App& app) {
   app.scratchFile = NewTempFile("TFXXXXXX", std::nullopt, app.dirs.program, &app.scratchPath);
-  return app.scratchFile != kNoDiskFile;
+  if (app.scratchFile == kNoDiskFile) return false;
+  // Every changed line is appended to the scratch file; new buffers' own files go to the
+  // temporary directory.
+  return InitLineStore(app.scratchFile, app.dirs.temp);
 }
 
 void DiscardScratchFile(App& app) {
   if (app.scratchFile == kNoDiskFile) return;
+  ShutdownLineStore();
   DiscardDiskFile(app.scratchFile);
   app.scratchFile = kNoDiskFile;
   app.scratchPath.clear();

@@ -17,6 +17,7 @@
 #include "app/scratch_file.h"
 #include "app/shutdown.h"
 #include "app/termination_signals.h"
+#include "buffers/file_buffer.h"
 #include "platform/fs_util.h"
 
 namespace codalith {
@@ -62,6 +63,7 @@ bool InitializeApplication(App& app, const std::vector<std::string>& args) {
     RecordError("Recovery Aborted", "Recovery Aborted");
     return false;
   }
+  if (!CreateSpecialBuffers()) return false;
   if (app.hooks.createSpecialBuffers) app.hooks.createSpecialBuffers(app);
   app.state = AppState::Running;
 
