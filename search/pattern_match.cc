@@ -301,9 +301,17 @@ bool SearchForward(Matcher& m, const CompiledPattern& p, std::int32_t from, std:
                    std::int32_t& end) {
   const std::uint8_t* line = m.Line();
   const std::int32_t n = m.Length();
-  const PatternElement& first = p.elements[static_cast<std::size_t>(FirstConsuming(p))];
+  const std::int32_t fc = FirstConsuming(p);
+  // The element that must accept the byte at a candidate: the first one, or the operand of a
+  // leading one-or-more.
+  const PatternElement& first = p.elements[static_cast<std::size_t>(
+      p.elements[static_cast<std::size_t>(fc)].kind == ElementKind::OneOrMore ? fc + 1 : fc)];
   const bool literalString = first.kind == ElementKind::LiteralString;
   const bool literalChar = first.kind == ElementKind::LiteralChar;
+  const bool byteClass = first.kind == ElementKind::Range || first.kind == ElementKind::Set ||
+                         first.kind == ElementKind::NegatedRange ||
+                         first.kind == ElementKind::NegatedSet;
+  const std::uint8_t* map = m.Map();
   const std::uint8_t lead = literalString ? static_cast<std::uint8_t>(first.text[0])
                                           : static_cast<std::uint8_t>(first.value1);
   const bool foldedLetter = p.foldCase && lead >= 'A' && lead <= 'Z';
@@ -322,6 +330,9 @@ bool SearchForward(Matcher& m, const CompiledPattern& p, std::int32_t from, std:
       const void* hit = std::memchr(line + c, lead, static_cast<std::size_t>(n - c));
       if (!hit) return false;
       c = static_cast<std::int32_t>(static_cast<const std::uint8_t*>(hit) - line);
+    } else if (byteClass) {
+      while (c < n && !first.Accepts(map[line[c]])) ++c;
+      if (c >= n) return false;
     }
     if (m.Walk(0, c, start, end)) return true;
   }
