@@ -157,7 +157,6 @@ class Matcher {
   std::int32_t Length() const { return n_; }
   const std::uint8_t* Map() const { return map_; }
 
- private:
   // Whether the single-byte element e accepts the byte at pos (pos < n).
   bool One(const PatternElement& e, std::int32_t pos) const {
     const std::uint8_t b = line_[pos];
@@ -173,6 +172,7 @@ class Matcher {
     }
   }
 
+ private:
   bool LiteralAt(const PatternElement& e, std::int32_t pos) const {
     const auto len = static_cast<std::int32_t>(e.text.size());
     if (len > n_ - pos) return false;
@@ -312,6 +312,11 @@ bool SearchForward(Matcher& m, const CompiledPattern& p, std::int32_t from, std:
                          first.kind == ElementKind::NegatedRange ||
                          first.kind == ElementKind::NegatedSet;
   const std::uint8_t* map = m.Map();
+  const PatternElement& leading = p.elements[static_cast<std::size_t>(fc)];
+  const bool leadingRun =
+      (leading.kind == ElementKind::ZeroOrMore || leading.kind == ElementKind::OneOrMore) &&
+      p.elements[static_cast<std::size_t>(fc + 1)].kind != ElementKind::Any;
+  const PatternElement& runOperand = p.elements[static_cast<std::size_t>(leadingRun ? fc + 1 : fc)];
   const std::uint8_t lead = literalString ? static_cast<std::uint8_t>(first.text[0])
                                           : static_cast<std::uint8_t>(first.value1);
   const bool foldedLetter = p.foldCase && lead >= 'A' && lead <= 'Z';
@@ -335,6 +340,12 @@ bool SearchForward(Matcher& m, const CompiledPattern& p, std::int32_t from, std:
       if (c >= n) return false;
     }
     if (m.Walk(0, c, start, end)) return true;
+    if (leadingRun && m.One(runOperand, c)) {
+      // A start anywhere in the rest of this run stops the run at the same place and fails the
+      // same way; so does a start right after it.
+      while (c + 1 < n && m.One(runOperand, c + 1)) ++c;
+      ++c;
+    }
   }
   return false;
 }
