@@ -283,6 +283,7 @@ bool DiskFileTable::DiscardDiskFile(int file) {
   if (!f) return false;
   std::string path = f->path;
   Release(file);
+  if (path.empty()) return true;  // renamed over (RenameDiskFileOver): nothing to delete
   int rc = CurrentFileSystem().Unlink(path);
   if (rc != 0) RecordErrorF(-rc, "Cannot create file: %s", path);
   return rc == 0;
@@ -507,6 +508,19 @@ bool DiskFileTable::RenameDiskFile(int file, std::string_view newPathView) {
   return true;
 }
 
+bool DiskFileTable::RenameDiskFileOver(int file, int replaced) {
+  DiskFile* f = Open(file);
+  DiskFile* r = Open(replaced);
+  if (!f || !r || file == replaced || r->path.empty()) return false;
+  if (int rc = CurrentFileSystem().Rename(f->path, r->path); rc != 0) {
+    RecordErrorF(-rc, "Cannot create file: %s", r->path);
+    return false;
+  }
+  f->path = std::move(r->path);
+  r->path.clear();
+  return true;
+}
+
 std::optional<FileStamp> DiskFileTable::GetFileStamp(int file) {
   DiskFile* f = Open(file);
   if (!f) return std::nullopt;
@@ -589,6 +603,9 @@ bool ReleaseWriteAccess(int file) {
 }
 bool RenameDiskFile(int file, std::string_view newPath) {
   return DiskFiles().RenameDiskFile(file, newPath);
+}
+bool RenameDiskFileOver(int file, int replaced) {
+  return DiskFiles().RenameDiskFileOver(file, replaced);
 }
 std::optional<FileStamp> GetFileStamp(int file) {
   return DiskFiles().GetFileStamp(file);

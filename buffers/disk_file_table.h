@@ -77,6 +77,7 @@ class DiskFileTable {
   bool AcquireWriteAccess(int file);
   bool ReleaseWriteAccess(int file);
   bool RenameDiskFile(int file, std::string_view newPath);
+  bool RenameDiskFileOver(int file, int replaced);
   std::optional<FileStamp> GetFileStamp(int file);
 
   // The slot's record, or nullptr for a number that names no open file.
@@ -135,6 +136,11 @@ bool FlushDiskFile(int file, bool sync);
 bool AcquireWriteAccess(int file);
 bool ReleaseWriteAccess(int file);
 bool RenameDiskFile(int file, std::string_view newPath);
+// Renames `file` over the path of the open file `replaced` in one atomic step (saving in
+// place). `replaced` keeps its descriptor, so the old contents stay readable through it until
+// it is closed, but it no longer holds a path: it can only be read and closed (discarding it
+// only closes it). False, with nothing changed, when the rename fails.
+bool RenameDiskFileOver(int file, int replaced);
 std::optional<FileStamp> GetFileStamp(int file);
 
 uint32_t DiskFileSize(int file);      // 0 for no file

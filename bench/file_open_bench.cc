@@ -1,0 +1,48 @@
+// Opens one file into a buffer the way the editor does, with or without a private copy, and
+// prints the line count so that nothing is optimized away. Timed from outside by
+// bench/file_open.sh.
+//
+//   file_open_bench [--private | --shared] FILE
+
+#include <cstdio>
+#include <string>
+
+#include "app/alerts.h"
+#include "buffers/disk_file_table.h"
+#include "buffers/file_buffer.h"
+#include "buffers/file_load.h"
+#include "buffers/line_store.h"
+#include "platform/fs_util.h"
+
+using namespace codalith;
+
+int main(int argc, char** argv) {
+  bool privateCopy = true;
+  std::string path;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--private")
+      privateCopy = true;
+    else if (a == "--shared")
+      privateCopy = false;
+    else
+      path = a;
+  }
+  if (path.empty()) {
+    std::fprintf(stderr, "usage: file_open_bench [--private | --shared] FILE\n");
+    return 2;
+  }
+  if (!InitDiskFiles(CachePagesForFileBufs(nullptr))) return 1;
+  std::string temp = DirName(path);
+  int scratch = NewTempFile("TFXXXXXX", std::nullopt, temp, nullptr);
+  if (scratch < 0 || !InitLineStore(scratch, temp) || !CreateSpecialBuffers()) return 1;
+  FileOptions options;
+  options.privateCopy = privateCopy;
+  OpenResult r = OpenFileBuffer(path, options, false);
+  int status = r.buffer ? 0 : 1;
+  if (r.buffer) std::printf("%d lines\n", LineCount(*r.buffer));
+  ShutdownLineStore();
+  DiscardDiskFile(scratch);
+  ShutdownDiskFiles();
+  return status;
+}

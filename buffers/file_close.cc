@@ -1,0 +1,121 @@
+#include "buffers/file_close.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/alerts.h"
+#include "buffers/disk_file_table.h"
+#include "buffers/line_store.h"
+#include "platform/fs_util.h"
+
+namespace codalith {
+namespace {
+
+int g_newFileCounter = 0;
+int g_deferDepth = 0;
+std::vector<FileBuffer*> g_deferred;
+
+// Buffers the user sees as files: not the special ones, not hidden.
+bool AnyOrdinaryBuffer() {
+  return std::any_of(AllFileBuffers().begin(), AllFileBuffers().end(),
+                     [](const FileBuffer* b) { return !b->special(); });
+}
+
+}  // namespace
+
+int QuerySave(FileBuffer& b, const FileOptions& options, const CloseHooks& hooks) {
+  if (!(b.flags & kBufDirty) || (b.flags & kBufDiscard)) return kSaveDone;
+  if (!(b.flags & kBufReplacedAcrossFiles)) {
+    if (hooks.bringToFront) hooks.bringToFront(b);
+    AlertButton answer = AlertF(AlertKind::YesNoCancel, kMsgSaveChanges, b.name);
+    if (answer == AlertButton::Cancel) return kSaveCancelled;
+    if (answer == AlertButton::No) return kSaveDone;
+  }
+  return SaveFile(b, false, std::nullopt, options, hooks.saveAsDialog);
+}
+
+bool CloseFileBuffer(FileBuffer& b, bool ask, const FileOptions& options, const CloseHooks& hooks) {
+  if (b.special()) {
+    b.flags |= kBufHidden;
+    return true;
+  }
+  if (g_deferDepth > 0) {
+    if (std::find(g_deferred.begin(), g_deferred.end(), &b) == g_deferred.end())
+      g_deferred.push_back(&b);
+    return true;
+  }
+  if ((b.flags & kBufHasSource) && ask &&
+      AlertF(AlertKind::YesNo, kMsgRetainClip, b.name) == AlertButton::Yes) {
+    b.flags |= kBufHidden;
+    return true;
+  }
+  if (IsRunningMacroBuffer(b)) return false;
+  if (ask && QuerySave(b, options, hooks) != kSaveDone) return false;
+  if (b.backingFile != kNoDiskFile && b.backingFile != ScratchFile()) {
+    AlertSuppression quiet;
+    if (!DetachDiskFile(b.backingFile, &b)) {
+      AlertF(AlertKind::Error, kMsgCannotClose, b.name);
+      return false;
+    }
+  } else if (PendingLineOwner() == &b) {
+    WritePendingLine();  // the scratch file keeps it for lines copied elsewhere
+  }
+  const bool copiedOut = b.flags & kBufLinesCopiedOut;
+  if (hooks.beforeFree) hooks.beforeFree(b);
+  FreeFileBuffer(&b, (b.flags & kBufCapture) != 0);
+  if (!AnyOrdinaryBuffer()) g_newFileCounter = 0;
+  if (copiedOut) SetSomethingChanged(true);  // the recovery file must be written again
+  return true;
+}
+
+void BeginDeferCloses() {
+  ++g_deferDepth;
+}
+
+void EndDeferCloses(const FileOptions& options, const CloseHooks& hooks) {
+  if (g_deferDepth == 0 || --g_deferDepth > 0) return;
+  std::vector<FileBuffer*> queued;
+  queued.swap(g_deferred);
+  for (FileBuffer* b : queued) {
+    const auto& all = AllFileBuffers();
+    if (std::find(all.begin(), all.end(), b) != all.end())
+      CloseFileBuffer(*b, false, options, hooks);
+  }
+}
+
+std::string NextNewFileName(const std::string& currentName) {
+  std::string base = BaseName(currentName);
+  size_t dot = base.rfind('.');
+  std::string extension = dot == std::string::npos ? std::string() : base.substr(dot);
+  return Format(kNewFileFormat, ++g_newFileCounter, extension);
+}
+
+FileBuffer* NewFile(const std::string& name) {
+  FileBuffer* b = NewFileBuffer(name, false);
+  if (b) b->flags |= kBufLastLineTerminated;  // a new file's lines all end with a line feed
+  return b;
+}
+
+OpenResult RevertBuffer(FileBuffer& b, const FileOptions& options, const CloseHooks& hooks) {
+  OpenResult result;
+  if (b.backingFile == kNoDiskFile || b.backingFile == ScratchFile()) {
+    AlertF(AlertKind::Error, kMsgNotSavedYet, b.name);
+    result.status = kSaveFailed;
+    return result;
+  }
+  if ((b.flags & kBufDirty) &&
+      AlertF(AlertKind::OkCancel, kMsgRevertAsk, b.name) != AlertButton::Ok) {
+    result.status = kSaveCancelled;
+    return result;
+  }
+  const std::string name = b.name;
+  b.flags |= kBufDiscard;
+  if (!CloseFileBuffer(b, false, options, hooks)) {
+    b.flags &= ~kBufDiscard;
+    result.status = kSaveFailed;
+    return result;
+  }
+  return OpenFileBuffer(name, options, false);
+}
+
+}  // namespace codalith

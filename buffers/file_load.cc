@@ -1,0 +1,198 @@
+// Opening files into buffers. See file_load.h for the two ways a buffer holds a file.
+
+#include "buffers/file_load.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+
+#include "app/alerts.h"
+#include "app/last_error.h"
+#include "buffers/disk_file_table.h"
+#include "buffers/line_store.h"
+#include "platform/file_io.h"
+#include "platform/file_stamp.h"
+#include "platform/fs_util.h"
+
+namespace codalith {
+namespace {
+
+// A private copy is retried this often when the file changes while it is being copied.
+constexpr int kCopyAttempts = 3;
+
+// Points every run (and the sentinel) into `from` at `to` instead: the two files hold the
+// same bytes at the same offsets.
+void RepointRuns(FileBuffer& b, int from, int to) {
+  for (LineRun& r : b.runs.entries())
+    if (r.file() == from) r.SetFile(to);
+  ForgetLineCursor();
+}
+
+}  // namespace
+
+int DiskFileHoldingPath(const std::string& path) {
+  for (int i = 0; i < kDiskFileSlots; ++i) {
+    const DiskFile* f = DiskFiles().Get(i);
+    if (f && !f->path.empty() && f->path == path) return i;
+  }
+  return kNoDiskFile;
+}
+
+bool IsWritablePath(const std::string& path) {
+  return ::access(path.c_str(), W_OK) == 0 || errno == ENOENT;
+}
+
+std::optional<FileStamp> UserFileStamp(const FileBuffer& b) {
+  return GetFileStamp(b.name);
+}
+
+bool MakePrivateCopy(FileBuffer& b) {
+  const int user = b.backingFile;
+  if (user == kNoDiskFile || user == ScratchFile() || (b.flags & kBufPrivateCopy)) return false;
+  for (int attempt = 0; attempt < kCopyAttempts; ++attempt) {
+    std::optional<FileStamp> before = GetFileStamp(user);
+    if (!before) return false;
+    int copy = NewTempFile("TFXXXXXX", std::nullopt, TempDirectory(), nullptr);
+    if (copy == kNoDiskFile) return false;
+    bool ok;
+    {
+      AlertSuppression quiet;  // the caller reports the failure in its own words
+      ok = CopyBytes(user, 0, copy, DiskFileSize(user)) && FlushDiskFile(copy, false);
+    }
+    std::optional<FileStamp> after = GetFileStamp(user);
+    if (!ok) {
+      DiscardDiskFile(copy);
+      return false;
+    }
+    if (after != before) {  // written to while being copied: the copy may be torn
+      DiscardDiskFile(copy);
+      continue;
+    }
+    RepointRuns(b, user, copy);
+    CloseDiskFile(user);
+    b.backingFile = copy;
+    b.copyStamp = *before;
+    b.flags |= kBufPrivateCopy;
+    return true;
+  }
+  return false;
+}
+
+FileBuffer* LoadFileBuffer(const std::string& path, const FileOptions& options, bool readOnly,
+                           LoadFailure* failure) {
+  *failure = LoadFailure::kOther;
+  const bool memoryLowBefore = IsMemoryLow();
+  const uint32_t errorsBefore = DiskFileErrors();
+  FileBuffer* b = nullptr;
+  try {
+    b = NewFileBuffer(path, false);
+    if (!b) return nullptr;
+    int file = OpenDiskFile(path, false, true);
+    if (file == kNoDiskFile) {
+      uint32_t errors = DiskFileErrors() & ~errorsBefore;
+      if (errors & kDiskErrNotFound)
+        *failure = LoadFailure::kNotFound;
+      else if (!(errors & kDiskErrOpen))
+        *failure = LoadFailure::kReported;  // the disk layer said why (a file of 4 GB or more)
+      FreeFileBuffer(b, false);
+      return nullptr;
+    }
+    b->backingFile = file;
+    std::optional<FileStamp> stamp = GetFileStamp(file);
+    if (stamp) b->copyStamp = *stamp;
+    bool ok = stamp.has_value();
+    if (ok && options.privateCopy) ok = MakePrivateCopy(*b);
+    if (ok) {
+      AlertSuppression quiet;  // read errors are reported once, as errors opening the file
+      ok = LoadLines(*b, b->backingFile, -1, -1);
+    }
+    if (!ok || (!memoryLowBefore && IsMemoryLow())) {
+      if (!memoryLowBefore && IsMemoryLow()) *failure = LoadFailure::kNoMemory;
+      FreeFileBuffer(b, false);
+      return nullptr;
+    }
+  } catch (const std::bad_alloc&) {
+    RaiseLowMemory();
+    *failure = LoadFailure::kNoMemory;
+    if (b) FreeFileBuffer(b, false);
+    return nullptr;
+  }
+  b->flags &= ~kBufDirty;
+  if (readOnly || !IsWritablePath(path)) b->flags |= kBufReadOnly;
+  b->askedStamp = FileStamp{};
+  *failure = LoadFailure::kNone;
+  return b;
+}
+
+OpenResult OpenFileBuffer(const std::string& path, const FileOptions& options, bool askToCreate,
+                          bool readOnly) {
+  ClearDiskFileErrors();
+  OpenResult result;
+  if (FileBuffer* open = FindFileBuffer(path)) {
+    result.buffer = open;
+    return result;
+  }
+  ShowStatusF(kMsgOpening, path);
+  if (DiskFileHoldingPath(path) != kNoDiskFile) {
+    AlertF(AlertKind::Error, kMsgOpenForOtherPurpose, path);
+    ShowStatus("");
+    result.status = 1;
+    return result;
+  }
+  FileStat st;
+  const bool exists = CurrentFileSystem().Stat(path, &st) == 0;
+  if (askToCreate && !exists) {
+    PlaySound(kSoundWarning);
+    if (AlertF(AlertKind::YesNo, kMsgCreateIt, path) != AlertButton::Yes) {
+      ShowStatus("");
+      result.status = 2;
+      return result;
+    }
+    result.buffer = NewFileBuffer(path, false);  // new files get LF line ends
+    if (result.buffer) result.buffer->flags |= kBufLastLineTerminated;
+    ShowStatus("");
+    if (!result.buffer) {
+      AlertF(AlertKind::Error, kMsgNoMemoryToOpen, path);
+      result.status = 1;
+      return result;
+    }
+    result.created = true;
+    return result;
+  }
+  LoadFailure failure;
+  result.buffer = LoadFileBuffer(path, options, readOnly, &failure);
+  ShowStatus("");
+  if (result.buffer) {
+    result.created = true;
+    return result;
+  }
+  switch (failure) {
+    case LoadFailure::kNotFound:
+      AlertF(AlertKind::Error, kMsgDoesNotExist, path);
+      break;
+    case LoadFailure::kNoMemory:
+      AlertF(AlertKind::Error, kMsgNoMemoryToOpen, path);
+      break;
+    case LoadFailure::kReported:
+      break;
+    default:
+      AlertF(AlertKind::Error, kMsgErrorsOpening, path);
+      break;
+  }
+  SetCommandFailed(true);
+  result.status = 1;
+  return result;
+}
+
+std::string ResolveOpenPath(const std::string& path, const std::string& workingDir) {
+  std::string absolute = AbsolutePath(path, workingDir.empty() ? CurrentDirectory() : workingDir);
+  std::string folder = DirName(absolute);
+  if (!folder.empty() && !IsDirectory(folder)) {
+    AlertF(AlertKind::Error, kMsgDirectoryMissing, absolute);
+    return {};
+  }
+  return absolute;
+}
+
+}  // namespace codalith

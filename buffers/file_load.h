@@ -1,0 +1,70 @@
+#pragma once
+// Opening files into buffers: the buffer-level part of OpenFile (the window part belongs to
+// the document windows), loading with or without a private copy, and the private copy itself.
+//
+// A loaded buffer's backing file is either the user's file, open for reading only, or (flag
+// kBufPrivateCopy) a private temporary copy of it. In both cases `copyStamp` holds the stamp
+// the user's file had when its bytes were taken: with a private copy it tells outside changes
+// apart; without one it is compared with the open file before its old offsets are trusted
+// for a save (another program may rewrite a file in place, and the runs would then read its
+// bytes).
+
+#include <cstdint>
+#include <string>
+
+#include "buffers/file_buffer.h"
+#include "buffers/file_options.h"
+
+namespace codalith {
+
+// The program's own messages.
+inline constexpr const char* kMsgOpening = "Opening %s";
+inline constexpr const char* kMsgDirectoryMissing = "Directory of %s does not exist.";
+inline constexpr const char* kMsgOpenForOtherPurpose =
+    "Cannot open \"%s\"; it is already open for another purpose.";
+inline constexpr const char* kMsgDoesNotExist = "\"%s\" does not exist.";
+inline constexpr const char* kMsgCreateIt = "\"%s\" does not exist.  Create it?";
+inline constexpr const char* kMsgNoMemoryToOpen = "Not enough memory to open \"%s\".";
+inline constexpr const char* kMsgErrorsOpening = "There were errors opening \"%s\".";
+
+enum class LoadFailure { kNone, kNotFound, kNoMemory, kReported, kOther };
+
+// Loads `path` (an absolute path) into a new buffer named by it, with a private copy when
+// `options.privateCopy`. `readOnly` (a read-only project) flags the buffer read-only. Shows
+// nothing except what the disk layer itself reports (a file of 4 GB or more); on failure
+// nothing is left behind (no buffer, no open file) and `failure` says why.
+FileBuffer* LoadFileBuffer(const std::string& path, const FileOptions& options, bool readOnly,
+                           LoadFailure* failure);
+
+struct OpenResult {
+  FileBuffer* buffer = nullptr;  // the buffer, already open or new; nullptr: see status
+  int status = 0;                // 0 done, 1 failed (reported), 2 cancelled
+  bool created = false;          // a new buffer was made (loaded or "Create it?")
+};
+
+// OpenFile without the window: the buffer that has this name, or a newly loaded one. With
+// `askToCreate` a missing file is offered for creation ("Create it?"): Yes gives an empty
+// buffer with that name and no backing file. Every failure is reported here, once, and
+// changes nothing.
+OpenResult OpenFileBuffer(const std::string& path, const FileOptions& options, bool askToCreate,
+                          bool readOnly = false);
+
+// OpenPath's first step: `path` made absolute against `workingDir`; nullopt-like empty result
+// after showing "Directory of %s does not exist." when its folder is missing.
+std::string ResolveOpenPath(const std::string& path, const std::string& workingDir);
+
+// Replaces the buffer's backing file (the user's file, open) by a private temporary copy of
+// it: the runs move to the copy at the same offsets, the user's file is closed, its stamp
+// becomes `copyStamp` and flag kBufPrivateCopy is set. False (nothing changed) on failure.
+bool MakePrivateCopy(FileBuffer& buffer);
+
+// The open disk file whose path is `path` (byte for byte), or kNoDiskFile.
+int DiskFileHoldingPath(const std::string& path);
+
+// False when the file exists and this process may not write it.
+bool IsWritablePath(const std::string& path);
+
+// The stamp of the user's file now (by path), or nullopt when it cannot be looked at.
+std::optional<FileStamp> UserFileStamp(const FileBuffer& buffer);
+
+}  // namespace codalith

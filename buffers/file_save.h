@@ -1,0 +1,105 @@
+#pragma once
+// Saving buffers: the four formats, writing a buffer to a file (in place or under a new name),
+// backups, and the checks of the Save command.
+//
+// Every save follows one path, whatever the target:
+//   1. write the text into a temporary file in the target's folder, flush and fsync it;
+//   2. index the written file as the buffer's future lines (nothing in the buffer changes yet);
+//   3. with backups on and the target present, copy the target into the backup folder under a
+//      temporary name, fsync it and rename it over the backup's name;
+//   4. rename the temporary file over the target in one atomic step;
+//   5. only then: the buffer takes the new lines, its undo list is dropped, and the previous
+//      backing file is released (its disk slot stayed valid, and readable, until here).
+// A failure in steps 1 to 4 removes the temporary file and leaves the file on disk, the backup
+// and the buffer (text, runs, dirty flag, undo list, backing file) exactly as they were.
+//
+// Round trip: saving an unchanged buffer in the format it was loaded with gives back the bytes
+// of the file, for any line ends, line lengths and byte values. Lines are read whole
+// (GetStoredBytes, CopyBytes), never through the truncating readers; a line that cannot be
+// read fails the save.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "buffers/file_buffer.h"
+#include "buffers/file_options.h"
+
+namespace codalith {
+
+inline constexpr const char* kMsgSaving = "Saving %s";
+inline constexpr const char* kMsgReadOnlyCannotSave = "\"%s\" is Read-Only.  Cannot save.";
+inline constexpr const char* kMsgSaveTargetOpen = "Cannot save to %s because it is already open.";
+inline constexpr const char* kMsgFileAlreadyOpen = "File is already open: %s";
+inline constexpr const char* kMsgNoDiskSpace =
+    "Not enough disk space to save \"%s\".  %ld more bytes are required.";
+inline constexpr const char* kMsgBusy = "\"%s\" is busy.\nIt's not available for write access.";
+inline constexpr const char* kMsgSaveError =
+    "There was an error saving \"%s\".\nThe file is not saved.";
+inline constexpr const char* kMsgChangedOutsideOverwrite =
+    "%s has been changed outside of Codalith since it was loaded.\n\nDo you want to continue and "
+    "overwrite it?";
+// Without a private copy the buffer reads the user's file itself; when another program has
+// rewritten it in place, the lines that were not changed here are gone.
+inline constexpr const char* kMsgRewrittenInPlace =
+    "%s was rewritten by another program while it was open here; its unchanged lines can no "
+    "longer be read.  The file is not saved.";
+
+enum class SaveFormat : int {
+  kAsLoaded = 0,  // every line's stored bytes as they are
+  kCrLf = 1,
+  kLf = 2,
+  kCr = 3,
+  kByStyle = 4,  // the configuration's "as the buffer's line-end style says"
+};
+
+// The format a save uses: kAsLoaded and kByStyle follow the buffer's line-end style (as
+// loaded for a file with carriage returns, line feeds only for one without).
+SaveFormat EffectiveFormat(const FileBuffer& buffer, SaveFormat format);
+
+// Writes every line of `buffer` at the current position of disk file `file` in `format`
+// (kAsLoaded..kCr). The buffer is not changed (its pending line is written out first).
+// False when a line cannot be read or a write fails.
+bool WriteLines(FileBuffer& buffer, int file, SaveFormat format);
+
+// The bytes a save needs: the sum of the stored lengths.
+uint64_t BytesToSave(const FileBuffer& buffer);
+
+// Command statuses: 0 done, 1 failed (its message shown), 2 cancelled.
+inline constexpr int kSaveDone = 0;
+inline constexpr int kSaveFailed = 1;
+inline constexpr int kSaveCancelled = 2;
+
+// Writes the buffer to `path` (absolute) and makes the written file its backing file and
+// `path` its name; in place when `path` is the buffer's own name and it has a backing file.
+// Shows its own messages (busy, already open, the outside-change question, the save error).
+int WriteBufferToFile(FileBuffer& buffer, const std::string& path, SaveFormat format,
+                      const FileOptions& options);
+
+// Copies the file at `path` into `backupDir` under its own file name (a temporary file there,
+// fsynced, renamed over an older backup of that name). True when the backup was made or none
+// is to be made (no folder, the working folder, the file missing, the backup path open).
+bool MakeBackup(const std::string& path, const std::string& backupDir,
+                const std::string& workingDir);
+
+// What the Save As dialog returns.
+struct SaveAsChoice {
+  std::string path;
+  SaveFormat format = SaveFormat::kByStyle;
+};
+// Runs the Save As dialog for the buffer with an initial name; nullopt: cancelled. The dialog
+// itself refuses names of other open buffers ("File is already open: %s").
+using SaveAsDialog =
+    std::function<std::optional<SaveAsChoice>(FileBuffer& buffer, const std::string& initial)>;
+
+// The Save and Save As commands on one buffer: `saveAs` with `name` saves under that name;
+// the dialog is asked when needed (Save As without a name, read-only, command output, no
+// backing file). Free space is checked first. 0 done, 1 failed, 2 cancelled.
+int SaveFile(FileBuffer& buffer, bool saveAs, const std::optional<std::string>& name,
+             const FileOptions& options, const SaveAsDialog& dialog);
+
+// The buffer's read-only flag brought up to date with the file system.
+void RefreshReadOnly(FileBuffer& buffer);
+
+}  // namespace codalith

@@ -1,0 +1,139 @@
+#include "buffers/outside_changes.h"
+
+#include <new>
+#include <vector>
+
+#include "app/alerts.h"
+#include "app/last_error.h"
+#include "buffers/disk_file_table.h"
+#include "buffers/edit_bracket.h"
+#include "buffers/line_listener.h"
+#include "buffers/line_store.h"
+#include "buffers/undo.h"
+#include "platform/file_io.h"
+#include "platform/file_stamp.h"
+
+namespace codalith {
+namespace {
+
+constexpr size_t kCopyChunk = 64 * 1024;
+constexpr int kCopyAttempts = 3;
+
+// Copies the file at `path`, read through its own descriptor, into a new temporary file;
+// `stamp` is its stamp, unchanged from before the copy to after it. kNoDiskFile on failure.
+int CopyPathToTemp(const std::string& path, FileStamp* stamp) {
+  FileSystem& fs = CurrentFileSystem();
+  for (int attempt = 0; attempt < kCopyAttempts; ++attempt) {
+    int fd = fs.Open(path, OpenHow::Read);
+    if (fd < 0) return kNoDiskFile;
+    FileStat before, after;
+    bool ok = fs.FStat(fd, &before) == 0 && before.regular && before.size <= UINT32_MAX;
+    int copy = ok ? NewTempFile("TFXXXXXX", std::nullopt, TempDirectory(), nullptr) : kNoDiskFile;
+    ok = ok && copy != kNoDiskFile;
+    std::vector<char> chunk(kCopyChunk);
+    for (uint64_t at = 0; ok && at < before.size;) {
+      size_t n = static_cast<size_t>(std::min<uint64_t>(kCopyChunk, before.size - at));
+      int64_t got = fs.ReadAt(fd, chunk.data(), n, at);
+      ok = got == static_cast<int64_t>(n) &&
+           WriteBytes(copy, chunk.data(), static_cast<uint32_t>(n)) == static_cast<int64_t>(n);
+      at += n;
+    }
+    ok = ok && FlushDiskFile(copy, false) && fs.FStat(fd, &after) == 0;
+    fs.Close(fd);
+    if (ok && FileStampFromStat(before) == FileStampFromStat(after)) {
+      *stamp = FileStampFromStat(before);
+      return copy;
+    }
+    if (copy != kNoDiskFile) DiscardDiskFile(copy);
+    if (!ok) return kNoDiskFile;
+  }
+  return kNoDiskFile;
+}
+
+}  // namespace
+
+bool ChangedOutside(const FileBuffer& b) {
+  if (b.backingFile == kNoDiskFile || b.backingFile == ScratchFile()) return false;
+  std::optional<FileStamp> now = GetFileStamp(b.name);
+  return now && *now != b.copyStamp;
+}
+
+bool ReloadBuffer(FileBuffer& b) {
+  if (b.backingFile == kNoDiskFile || b.backingFile == ScratchFile()) return false;
+  FileStamp stamp;
+  int copy;
+  FileBuffer fresh;
+  {
+    AlertSuppression quiet;
+    QuietEditFailures quietEdits;
+    copy = CopyPathToTemp(b.name, &stamp);
+    if (copy == kNoDiskFile) return false;
+    bool ok = false;
+    try {
+      ok = LoadLines(fresh, copy, -1, -1);
+    } catch (const std::bad_alloc&) {
+      RaiseLowMemory();
+    }
+    // Other buffers may hold runs into the old backing file (lines copied from this one).
+    if (!ok || !DetachDiskFile(b.backingFile, &b)) {
+      DiscardDiskFile(copy);
+      return false;
+    }
+  }
+  const int32_t oldCount = b.lineCount;
+  const int previous = b.backingFile;
+  DropUndoList(b);
+  ForgetLineCursor();
+  b.runs = std::move(fresh.runs);
+  b.lengths = std::move(fresh.lengths);
+  b.lineEnds = std::move(fresh.lineEnds);
+  b.lineCount = fresh.lineCount;
+  b.lineEndStyle = fresh.lineEndStyle;
+  b.newLineEnd = fresh.newLineEnd;
+  b.flags = (b.flags & ~(kBufLastLineTerminated | kBufForeignRuns)) |
+            (fresh.flags & (kBufLastLineTerminated | kBufHighBytes));
+  if (b.flags & kBufPrivateCopy)
+    DiscardDiskFile(previous);
+  else
+    CloseDiskFile(previous);
+  b.backingFile = copy;
+  b.flags |= kBufPrivateCopy;
+  b.copyStamp = stamp;
+  b.askedStamp = FileStamp{};
+  CheckInvariants(b);
+  // Redraw everything; the text is the file's again, so the buffer is not dirty.
+  const int32_t last = std::max(oldCount, b.lineCount) - 1;
+  if (last >= 0) NotifyLinesChanged(b, 0, last);
+  NotifyBufferRestored(b);
+  b.flags &= ~kBufDirty;
+  return true;
+}
+
+bool ReloadModifiedFiles(bool background, bool remember, const FileOptions& options,
+                         const std::function<bool()>& inputPending) {
+  std::vector<FileBuffer*> buffers = AllFileBuffers();
+  for (FileBuffer* b : buffers) {
+    if (background && inputPending && inputPending()) return false;
+    if (b->special() || !ChangedOutside(*b)) continue;
+    std::optional<FileStamp> now = GetFileStamp(b->name);
+    if (!now) continue;
+    const bool askedBefore = remember && b->askedStamp == *now;
+    bool reload = false;
+    if (!(b->flags & kBufDirty)) {
+      if (!options.askBeforeReload) {
+        reload = true;
+      } else if (!askedBefore) {
+        if (remember) b->askedStamp = *now;
+        reload = AlertF(AlertKind::YesNo, kMsgReloadAsk, b->name) == AlertButton::Yes;
+      }
+    } else if ((!background || options.askBeforeReload) && !askedBefore) {
+      if (remember) b->askedStamp = *now;
+      reload = AlertF(AlertKind::YesNo, kMsgReloadDirtyAsk, b->name) == AlertButton::Yes;
+    }
+    if (reload && !ReloadBuffer(*b))
+      AlertF(AlertKind::Error, "There were errors opening \"%s\".", b->name);
+  }
+  return true;
+}
+
+}  // namespace codalith
