@@ -1,0 +1,166 @@
+#pragma once
+// Open projects: up to 16 at a time, each named by its slot number (the project handle). An
+// open project holds its project file (N.PR, see project_files.h), its symbol file (N.PS, see
+// symbol_store.h), the Quick Search Index (N.PI, opened on first need while the option is on),
+// and both sorted indexes in memory.
+//
+// Consistency: the indexes are written, inside the project file's trailer, only by a flush or
+// a close, and a flush clears the record files' modified flags only after everything reached
+// the disk. A project whose files carry the flag at open was not closed in order; its indexes
+// are rebuilt from the record files alone (RebuildDatabase).
+//
+// Every function takes a handle; an invalid handle gives the failure result. Chains and lists
+// read from disk are never trusted: every walk is bounded and stops at a record that does not
+// belong to it.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/file_stamp.h"
+#include "project/project_files.h"
+#include "project/quick_search_index.h"
+#include "project/record_file.h"
+#include "project/symbol_store.h"
+#include "project/symbol_type.h"
+
+namespace codalith {
+
+using ProjectHandle = int;
+inline constexpr ProjectHandle kNoProject = -1;
+inline constexpr int kMaxOpenProjects = 16;
+
+// OpenProject::state bits.
+inline constexpr uint32_t kProjTrailerModified = 1;
+inline constexpr uint32_t kProjReadOnly = 2;
+inline constexpr uint32_t kProjOlderVersion = 4;
+inline constexpr uint32_t kProjAbandoned = 8;
+
+// Project files written by an earlier writer than this are re-flagged at the next time-stamp
+// check.
+inline constexpr uint32_t kOldestCurrentWriter = 0x0200001A;
+
+struct OpenProject {
+  ProjectFiles files;   // N.PR and the file index
+  SymbolStore symbols;  // N.PS and the symbol index
+  RecordFile* quickSearch = nullptr;
+  int32_t directoryRecord = -1;
+  int openCount = 0;
+  uint32_t state = 0;
+  uint32_t options = 0;
+  std::string directory;  // the directory part of the name
+  std::string name;       // N, the full path without extension
+};
+
+// One symbol handed to the database, as a parser found it; the buffer's symbol list is
+// converted to these. Names longer than 63 characters are stored cut to 63.
+struct SymbolInput {
+  std::string name;
+  SymbolType type = SymbolType::Function;
+  uint8_t instance = 0;
+  uint8_t nesting = 0;  // only level 0 is stored
+  int32_t lnFirst = 0;
+  int32_t lineCount = 1;
+  int32_t lnName = 0;
+  int32_t ichName = 0;
+  uint32_t extra = 0;
+};
+
+struct StoreSymbolsRequest {
+  int32_t fileRecord = -1;
+  FileStamp stamp;        // of the file the symbols were parsed from
+  int32_t lineCount = 0;  // of the buffer
+  std::string fileName;   // for messages
+  std::span<const SymbolInput> symbols;
+};
+
+struct SymbolFindResult {
+  size_t position = 0;  // in the symbol index: where the key is or would be inserted
+  bool found = false;
+};
+
+struct SyncCount {
+  uint32_t files = 0;
+  bool quickSearchOn = false;
+};
+
+// The per-project lock against other instances; the default takes nothing and succeeds.
+struct ProjectLockHooks {
+  std::function<bool(const std::string& name)> acquire;
+  std::function<void(const std::string& name)> release;
+};
+void SetProjectLockHooks(ProjectLockHooks hooks);
+
+// The options new and rebuilt projects take.
+void SetDefaultProjectOptions(uint32_t options);
+uint32_t DefaultProjectOptions();
+
+// --- lifecycle ---------------------------------------------------------------------------------
+ProjectHandle CreateDatabase(std::string_view name);
+ProjectHandle OpenDatabase(std::string_view name);
+bool CloseDatabase(ProjectHandle h);
+bool FlushDatabase(ProjectHandle h);
+void FlushAllDatabases();
+// Closes every open project (end of run, tests).
+void CloseAllDatabases();
+OpenProject* GetProject(ProjectHandle h);
+ProjectHandle FindOpenProject(std::string_view name);
+
+// --- files -------------------------------------------------------------------------------------
+// Adds a file index entry (both flags set) for `existing`, or with -1 first adds `record` to
+// the project file (its path made relative). The record number, or -1.
+int32_t AddFileRecord(ProjectHandle h, const FileRecord& record, int32_t existing = -1);
+bool RemoveFile(ProjectHandle h, int32_t rec);
+bool RenameFile(ProjectHandle h, int32_t rec, std::string_view newPath);
+int32_t FindFile(ProjectHandle h, std::string_view path);
+std::string FilePath(ProjectHandle h, int32_t rec);
+bool ReadFileRecord(ProjectHandle h, int32_t rec, FileRecord* out);
+// nullopt leaves a flag as it is.
+bool SetFileFlags(ProjectHandle h, int32_t rec, std::optional<bool> needsSymbols,
+                  std::optional<bool> needsIndex);
+uint32_t FileIndexEntry(ProjectHandle h, size_t position);
+size_t FileCount(ProjectHandle h);
+SyncCount CountFilesNeedingSync(ProjectHandle h);
+
+// --- symbols -----------------------------------------------------------------------------------
+bool StoreSymbols(ProjectHandle h, const StoreSymbolsRequest& request);
+bool RemoveSymbols(ProjectHandle h, int32_t fileRec);
+// Binary search by (name, file, instance); with file -1 only name and instance are tested at
+// the position found.
+SymbolFindResult FindSymbol(ProjectHandle h, std::string_view name, int32_t fileRec,
+                            uint8_t instance);
+size_t SymbolCount(ProjectHandle h);
+uint32_t SymbolIndexEntry(ProjectHandle h, size_t position);
+bool SymbolRecordAt(ProjectHandle h, size_t position, SymbolRecord* out);
+// While many files are stored at once (a full synchronization): index insertions are merged
+// in one pass at EndBulkStore (or before any other operation that reads the index).
+void BeginBulkStore(ProjectHandle h);
+bool EndBulkStore(ProjectHandle h);
+
+// --- Quick Search Index ------------------------------------------------------------------------
+RecordFile* OpenQuickSearchIndex(ProjectHandle h);
+// Reads a line of the file into `text`; false when it cannot.
+using LineReader = std::function<bool(int32_t line, std::string* text)>;
+// Hashes the file's lines into its QuickSearchRecord and clears its needs-index flag. With
+// `inputPending` (background) the scan asks every 50 lines and abandons the record when it
+// answers true.
+bool BuildQuickSearchRecord(ProjectHandle h, int32_t fileRec, int32_t lineCount,
+                            const LineReader& lines,
+                            const std::function<bool()>& inputPending = {});
+bool DeleteQuickSearchIndex(ProjectHandle h);
+// Whether the file at `filePosition` of the file index may contain the word of `hash`;
+// `bufferModified` when it is open with unsaved changes.
+bool WordTest(ProjectHandle h, size_t filePosition, const WordHash& hash, bool bufferModified);
+
+// --- damage --------------------------------------------------------------------------------------
+// Rebuilds free lists, chains and both indexes from the record files, then flushes. Shows its
+// progress and the result messages.
+bool RebuildDatabase(ProjectHandle h);
+// The Rebuild Corrupt Project form: a failure marks the project abandoned, so that closing it
+// keeps the crash mark and the next open asks again.
+bool RebuildProjectCommand(ProjectHandle h);
+
+}  // namespace codalith

@@ -1,0 +1,314 @@
+#include "project/symbol_store.h"
+
+#include <algorithm>
+#include <cassert>
+#include <new>
+
+#include "project/db_bytes.h"
+#include "project/symbol_type.h"
+
+namespace codalith {
+
+using namespace dbbytes;
+
+static_assert(4 + 64 + 4 * 8 + 8 == kSymbolRecordSize, "SymbolRecord layout");
+static_assert(7 * 4 == kSymbolIndexHeaderSize, "symbol index header layout");
+
+void EncodeSymbolRecord(const SymbolRecord& r, std::span<uint8_t> out) {
+  assert(out.size() >= kSymbolRecordSize);
+  PutShortName(out, 4, 64, r.name);
+  PutI32(out, 68, r.fileRecord);
+  PutI32(out, 72, r.lnFirst);
+  PutI32(out, 76, r.lineCount);
+  PutI32(out, 80, r.next);
+  PutU32(out, 84, static_cast<uint32_t>(r.type) | static_cast<uint32_t>(r.instance) << 16);
+  PutU32(out, 88, r.extra);
+  PutI32(out, 92, r.lnName);
+  PutI32(out, 96, r.ichName);
+  PutU64(out, 100, 0);
+}
+
+SymbolRecord DecodeSymbolRecord(std::span<const uint8_t> in, uint8_t* storedNameLength) {
+  assert(in.size() >= kSymbolRecordSize);
+  SymbolRecord r;
+  if (storedNameLength) *storedNameLength = ShortNameLength(in, 4);
+  r.name = GetShortName(in, 4, 64);
+  r.fileRecord = GetI32(in, 68);
+  r.lnFirst = GetI32(in, 72);
+  r.lineCount = GetI32(in, 76);
+  r.next = GetI32(in, 80);
+  uint32_t typeWord = GetU32(in, 84);
+  r.type = static_cast<uint8_t>(typeWord);
+  r.instance = static_cast<uint8_t>(typeWord >> 16);
+  r.extra = GetU32(in, 88);
+  r.lnName = GetI32(in, 92);
+  r.ichName = GetI32(in, 96);
+  return r;
+}
+
+int CompareSymbolKeys(const SymbolKey& a, const SymbolKey& b) {
+  int d = CompareSymbolNames(a.name, b.name);
+  if (d != 0) return d;
+  if (a.fileRecord != b.fileRecord) return a.fileRecord < b.fileRecord ? -1 : 1;
+  return static_cast<int>(a.instance) - static_cast<int>(b.instance);
+}
+
+std::string FoldSymbolName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+void EncodeSymbolIndexHeader(const SymbolIndexHeader& h, std::span<uint8_t> out) {
+  PutU32(out, 0, h.count);
+  PutU32(out, 4, h.capacity);
+  PutU32(out, 8, h.elementSize);
+  PutU32(out, 12, h.growth);
+  PutU32(out, 16, 0);  // run-time state, meaningless on disk
+  PutU32(out, 20, 0);
+  PutU32(out, 24, h.flags);
+}
+
+SymbolIndexHeader DecodeSymbolIndexHeader(std::span<const uint8_t> in) {
+  SymbolIndexHeader h;
+  h.count = GetU32(in, 0);
+  h.capacity = GetU32(in, 4);
+  h.elementSize = GetU32(in, 8);
+  h.growth = GetU32(in, 12);
+  h.flags = GetU32(in, 24);
+  return h;
+}
+
+// --- records ---------------------------------------------------------------------------------
+
+void SymbolStore::Attach(RecordFile* file, uint32_t capacity) {
+  file_ = file;
+  entries_.clear();
+  capacity_ = capacity;
+  flags_ = 0;
+  keys_.clear();
+  bulk_ = false;
+  pending_.clear();
+  pendingByKey_.clear();
+  pendingFiles_.clear();
+}
+
+bool SymbolStore::Read(int32_t rec, SymbolRecord* out, uint8_t* storedNameLength) {
+  if (!file_ || rec < 0 || static_cast<uint32_t>(rec) >= file_->slotCount()) return false;
+  uint8_t buf[kSymbolRecordSize];
+  if (!file_->ReadValid(rec, buf)) return false;
+  *out = DecodeSymbolRecord(buf, storedNameLength);
+  return true;
+}
+
+void SymbolStore::Remember(int32_t rec, const SymbolRecord& r) {
+  CachedKey& k = Cached(static_cast<uint32_t>(rec));
+  k.name = r.name.substr(0, kMaxSymbolNameLength);
+  k.fileRecord = r.fileRecord;
+  k.instance = r.instance;
+  k.loaded = true;
+}
+
+int32_t SymbolStore::Add(const SymbolRecord& r) {
+  if (!file_) return kNoSlot;
+  uint8_t buf[kSymbolRecordSize] = {};
+  EncodeSymbolRecord(r, buf);
+  int32_t rec = file_->Add(buf);
+  if (rec >= 0) Remember(rec, r);
+  return rec;
+}
+
+bool SymbolStore::Write(int32_t rec, const SymbolRecord& r) {
+  if (!file_ || rec < 0) return false;
+  uint8_t buf[kSymbolRecordSize] = {};
+  EncodeSymbolRecord(r, buf);
+  if (!file_->Write(rec, buf)) {
+    if (static_cast<uint32_t>(rec) < keys_.size()) keys_[static_cast<size_t>(rec)].loaded = false;
+    return false;
+  }
+  Remember(rec, r);
+  return true;
+}
+
+bool SymbolStore::Delete(int32_t rec) {
+  if (!file_ || rec < 0) return false;
+  if (static_cast<uint32_t>(rec) < keys_.size()) keys_[static_cast<size_t>(rec)].loaded = false;
+  return file_->Delete(rec);
+}
+
+SymbolStore::CachedKey& SymbolStore::Cached(uint32_t rec) {
+  if (rec >= keys_.size()) keys_.resize(static_cast<size_t>(rec) + 1);
+  return keys_[rec];
+}
+
+SymbolKey SymbolStore::KeyOf(uint32_t rec) {
+  CachedKey& k = Cached(rec);
+  if (!k.loaded) {
+    // A record that cannot be read (damage) sorts as an empty name of no file.
+    SymbolRecord r;
+    if (!Read(static_cast<int32_t>(rec), &r)) r = SymbolRecord{};
+    k.name = std::move(r.name);
+    k.fileRecord = r.fileRecord;
+    k.instance = r.instance;
+    k.loaded = true;
+  }
+  return SymbolKey{k.name, k.fileRecord, k.instance};
+}
+
+// --- index -----------------------------------------------------------------------------------
+
+void SymbolStore::LoadIndex(std::vector<uint32_t> entries, uint32_t flags) {
+  entries_ = std::move(entries);
+  capacity_ = static_cast<uint32_t>(entries_.size());
+  flags_ = flags;
+}
+
+size_t SymbolStore::LowerBound(const SymbolKey& key, bool* found) {
+  size_t lo = 0, hi = entries_.size();
+  while (lo < hi) {
+    size_t mid = lo + (hi - lo) / 2;
+    if (CompareSymbolKeys(KeyOf(SymbolEntryRecord(entries_[mid])), key) < 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (found)
+    *found =
+        lo < entries_.size() && CompareSymbolKeys(KeyOf(SymbolEntryRecord(entries_[lo])), key) == 0;
+  return lo;
+}
+
+bool SymbolStore::InsertEntry(size_t pos, uint32_t entry) {
+  assert(!bulk_ && pos <= entries_.size());
+  try {
+    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(pos), entry);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (entries_.size() > capacity_) capacity_ += kSymbolIndexGrowth;
+  return true;
+}
+
+void SymbolStore::EraseEntry(size_t pos) {
+  assert(pos < entries_.size());
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(pos));
+}
+
+void SymbolStore::SetEntryType(size_t pos, uint8_t type) {
+  entries_[pos] = MakeSymbolIndexEntry(SymbolEntryRecord(entries_[pos]), type);
+}
+
+size_t SymbolStore::PositionOf(int32_t rec) {
+  if (rec < 0) return npos;
+  auto target = static_cast<uint32_t>(rec);
+  SymbolKey key = KeyOf(target);
+  std::string name(key.name);  // the view may be refreshed while searching
+  SymbolKey probe{name, key.fileRecord, key.instance};
+  for (size_t i = LowerBound(probe); i < entries_.size(); ++i) {
+    uint32_t r = SymbolEntryRecord(entries_[i]);
+    if (r == target) return i;
+    if (CompareSymbolKeys(KeyOf(r), probe) != 0) break;
+  }
+  // An index out of order (damage) can still hold the entry elsewhere.
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (SymbolEntryRecord(entries_[i]) == target) return i;
+  return npos;
+}
+
+bool SymbolStore::BuildIndex(std::vector<uint32_t> inOrder, uint32_t capacity) {
+  try {
+    if (file_ && file_->slotCount() > 0) Cached(file_->slotCount() - 1);
+    std::stable_sort(inOrder.begin(), inOrder.end(), [this](uint32_t a, uint32_t b) {
+      return CompareSymbolKeys(KeyOf(SymbolEntryRecord(a)), KeyOf(SymbolEntryRecord(b))) < 0;
+    });
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  entries_ = std::move(inOrder);
+  capacity_ = capacity;
+  while (entries_.size() > capacity_) capacity_ += kSymbolIndexGrowth;
+  return true;
+}
+
+void SymbolStore::EncodeIndex(std::vector<uint8_t>* out) const {
+  size_t start = out->size();
+  out->resize(start + kSymbolIndexHeaderSize + 4 * entries_.size());
+  std::span<uint8_t> bytes(out->data() + start, out->size() - start);
+  SymbolIndexHeader h;
+  h.count = static_cast<uint32_t>(entries_.size());
+  h.capacity = capacity_;
+  h.flags = flags_;
+  EncodeSymbolIndexHeader(h, bytes);
+  for (size_t i = 0; i < entries_.size(); ++i)
+    PutU32(bytes, kSymbolIndexHeaderSize + 4 * i, entries_[i]);
+}
+
+// --- bulk insertion --------------------------------------------------------------------------
+
+std::string SymbolStore::PendingKey(const SymbolKey& key) {
+  std::string k = FoldSymbolName(key.name);
+  k.push_back('\0');
+  for (int i = 0; i < 4; ++i) k.push_back(static_cast<char>(key.fileRecord >> (8 * i)));
+  k.push_back(static_cast<char>(key.instance));
+  return k;
+}
+
+void SymbolStore::BeginBulk() {
+  assert(!bulk_);
+  bulk_ = true;
+}
+
+size_t SymbolStore::FindPending(const SymbolKey& key) const {
+  auto it = pendingByKey_.find(PendingKey(key));
+  return it == pendingByKey_.end() ? npos : it->second;
+}
+
+void SymbolStore::SetPendingType(size_t pendingPos, uint8_t type) {
+  pending_[pendingPos] = MakeSymbolIndexEntry(SymbolEntryRecord(pending_[pendingPos]), type);
+}
+
+bool SymbolStore::AddPending(uint32_t entry) {
+  assert(bulk_);
+  try {
+    SymbolKey key = KeyOf(SymbolEntryRecord(entry));
+    pendingByKey_.emplace(PendingKey(key), pending_.size());
+    pendingFiles_.insert(key.fileRecord);
+    pending_.push_back(entry);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  // The capacity follows the count the one-at-a-time path would have reached.
+  if (entries_.size() + pending_.size() > capacity_) capacity_ += kSymbolIndexGrowth;
+  return true;
+}
+
+bool SymbolStore::EndBulk() {
+  assert(bulk_);
+  bulk_ = false;
+  bool ok = true;
+  try {
+    if (!pending_.empty()) {
+      if (file_ && file_->slotCount() > 0) Cached(file_->slotCount() - 1);
+      auto less = [this](uint32_t a, uint32_t b) {
+        return CompareSymbolKeys(KeyOf(SymbolEntryRecord(a)), KeyOf(SymbolEntryRecord(b))) < 0;
+      };
+      // Pending keys are distinct from each other and from every indexed key (a key already
+      // present is overwritten, never queued), so each lands where a single insertion would.
+      std::sort(pending_.begin(), pending_.end(), less);
+      std::vector<uint32_t> merged;
+      merged.reserve(entries_.size() + pending_.size());
+      std::merge(entries_.begin(), entries_.end(), pending_.begin(), pending_.end(),
+                 std::back_inserter(merged), less);
+      entries_ = std::move(merged);
+    }
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  pending_.clear();
+  pendingByKey_.clear();
+  pendingFiles_.clear();
+  return ok;
+}
+
+}  // namespace codalith

@@ -1,0 +1,187 @@
+#pragma once
+// A project's symbol file (N.PS) and the symbol index over it.
+//
+// N.PS is a record file (magic 0x715) of 108-byte SymbolRecords, little-endian:
+//
+//     0  in-use marker (record file layer)
+//     4  name: length byte (0..63), the characters, zero fill           64 bytes
+//    68  owning FileRecord (project file record number)
+//    72  lnFirst                76  line count of the extent
+//    80  next SymbolRecord of the owning file's chain, -2 at the end
+//    84  bits 0..7 SymbolType, bits 16..23 instance, other bits zero
+//    88  extra word from the parser
+//    92  lnName                 96  ichName
+//   100  reserved, zero (8 bytes)
+//
+// The symbol index is a sorted array of 32-bit SymbolIndexEntries (bits 0..23 the record
+// number, bits 24..31 the SymbolType), one for every record reachable from a file's chain,
+// ascending by the key (name by CompareSymbolNames, owning FileRecord, instance). It lives in
+// memory while the project is open and is stored in the project file's trailer behind a
+// 28-byte header: count, capacity, element size (4), growth step (100), two run-time words
+// (written zero, ignored when read), flags word.
+//
+// Invariants: every entry's record number is below the symbol file's slot count; the entries
+// are sorted by key; when the count reaches the capacity an insertion first grows the
+// capacity by the growth step (the capacity is stored, so it follows exactly that rule).
+//
+// Keys are read from the records through a cache indexed by record number, so that binary
+// searches touch the symbol file at most once per record. Bulk mode defers insertions and
+// merges them in one pass; the resulting entries and capacity are exactly those of inserting
+// one at a time.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "project/record_file.h"
+
+namespace codalith {
+
+inline constexpr uint32_t kSymbolFileMagic = 0x715;
+inline constexpr uint32_t kSymbolRecordSize = 108;
+inline constexpr size_t kMaxSymbolNameLength = 63;
+// Record numbers travel in 24-bit fields.
+inline constexpr uint32_t kRecordNumberMask = 0xFFFFFF;
+inline constexpr uint32_t kSymbolIndexHeaderSize = 28;
+inline constexpr uint32_t kSymbolIndexElementSize = 4;
+inline constexpr uint32_t kSymbolIndexGrowth = 100;
+
+struct SymbolRecord {
+  std::string name;  // at most 63 characters are stored
+  int32_t fileRecord = -1;
+  int32_t lnFirst = 0;
+  int32_t lineCount = 0;
+  int32_t next = kEndOfList;
+  uint8_t type = 0;
+  uint8_t instance = 0;
+  uint32_t extra = 0;
+  int32_t lnName = 0;
+  int32_t ichName = 0;
+  bool operator==(const SymbolRecord&) const = default;
+};
+
+// Fills bytes 4..107 of `out` (at least kSymbolRecordSize bytes); the marker is left alone.
+void EncodeSymbolRecord(const SymbolRecord& r, std::span<uint8_t> out);
+// `storedNameLength` receives the length byte as stored (above 63 in a damaged record).
+SymbolRecord DecodeSymbolRecord(std::span<const uint8_t> in, uint8_t* storedNameLength = nullptr);
+
+inline uint32_t MakeSymbolIndexEntry(uint32_t rec, uint8_t type) {
+  return (rec & kRecordNumberMask) | static_cast<uint32_t>(type) << 24;
+}
+inline uint32_t SymbolEntryRecord(uint32_t entry) {
+  return entry & kRecordNumberMask;
+}
+inline uint8_t SymbolEntryType(uint32_t entry) {
+  return static_cast<uint8_t>(entry >> 24);
+}
+
+struct SymbolKey {
+  std::string_view name;
+  int32_t fileRecord = -1;
+  uint8_t instance = 0;
+};
+// Name by CompareSymbolNames, then file record, then instance.
+int CompareSymbolKeys(const SymbolKey& a, const SymbolKey& b);
+// Letter case folded: two names compare equal under CompareSymbolNames exactly when their
+// folded forms are equal.
+std::string FoldSymbolName(std::string_view name);
+
+struct SymbolIndexHeader {
+  uint32_t count = 0;
+  uint32_t capacity = 0;
+  uint32_t elementSize = kSymbolIndexElementSize;
+  uint32_t growth = kSymbolIndexGrowth;
+  uint32_t flags = 0;
+};
+void EncodeSymbolIndexHeader(const SymbolIndexHeader& h, std::span<uint8_t> out);  // 28 bytes
+SymbolIndexHeader DecodeSymbolIndexHeader(std::span<const uint8_t> in);
+
+class SymbolStore {
+ public:
+  SymbolStore() = default;
+  SymbolStore(const SymbolStore&) = delete;
+  SymbolStore& operator=(const SymbolStore&) = delete;
+
+  // Starts over on `file` (or none) with an empty index of the given capacity.
+  void Attach(RecordFile* file, uint32_t capacity);
+  RecordFile* file() const { return file_; }
+
+  // --- records ------------------------------------------------------------------------------
+  // False for a number outside the file, a slot that is not live, or a read error.
+  bool Read(int32_t rec, SymbolRecord* out, uint8_t* storedNameLength = nullptr);
+  int32_t Add(const SymbolRecord& r);  // kNoSlot on failure
+  bool Write(int32_t rec, const SymbolRecord& r);
+  bool Delete(int32_t rec);
+  // Drops every cached key (after the file was changed behind the store's back).
+  void ForgetKeys() { keys_.clear(); }
+
+  // --- index --------------------------------------------------------------------------------
+  const std::vector<uint32_t>& entries() const { return entries_; }
+  uint32_t capacity() const { return capacity_; }
+  uint32_t indexFlags() const { return flags_; }
+  // Replaces the index with entries read from a trailer; the capacity becomes their count.
+  void LoadIndex(std::vector<uint32_t> entries, uint32_t flags);
+  SymbolKey KeyOf(uint32_t rec);
+  // First position whose key is not below `key`; `found` tells whether that entry equals it.
+  size_t LowerBound(const SymbolKey& key, bool* found = nullptr);
+  // Inserts at `pos` (growing the capacity by the growth step when full). False when memory
+  // ran out; nothing changed then.
+  bool InsertEntry(size_t pos, uint32_t entry);
+  void EraseEntry(size_t pos);
+  void SetEntryType(size_t pos, uint8_t type);
+  // Position of the entry of record `rec` (whose key is looked up by its record), or npos.
+  size_t PositionOf(int32_t rec);
+  // Replaces the index by `inOrder` stably sorted by key: the result of inserting each entry,
+  // in the given order, after the entries with an equal key. Capacity as given (grown by the
+  // growth step when exceeded). False when memory ran out.
+  bool BuildIndex(std::vector<uint32_t> inOrder, uint32_t capacity);
+  // The header and the entries, as stored in the trailer.
+  void EncodeIndex(std::vector<uint8_t>* out) const;
+  static constexpr size_t npos = static_cast<size_t>(-1);
+
+  // --- bulk insertion -----------------------------------------------------------------------
+  void BeginBulk();
+  bool bulk() const { return bulk_; }
+  // Whether a pending (not yet merged) entry belongs to the file.
+  bool HasPendingFor(int32_t fileRecord) const { return pendingFiles_.count(fileRecord) != 0; }
+  // A pending entry with the key, as an index into the pending list, or npos.
+  size_t FindPending(const SymbolKey& key) const;
+  void SetPendingType(size_t pendingPos, uint8_t type);
+  uint32_t pendingEntry(size_t pendingPos) const { return pending_[pendingPos]; }
+  // Queues an entry for a record whose key is not in the index; false on lack of memory.
+  bool AddPending(uint32_t entry);
+  // Merges the pending entries into the index and leaves bulk mode; false when memory ran out
+  // (the pending entries are then dropped and the index is unchanged).
+  bool EndBulk();
+
+ private:
+  struct CachedKey {
+    std::string name;
+    int32_t fileRecord = -1;
+    uint8_t instance = 0;
+    bool loaded = false;
+  };
+  CachedKey& Cached(uint32_t rec);
+  void Remember(int32_t rec, const SymbolRecord& r);
+  static std::string PendingKey(const SymbolKey& key);
+
+  RecordFile* file_ = nullptr;
+  std::vector<uint32_t> entries_;
+  uint32_t capacity_ = kSymbolIndexGrowth;
+  uint32_t flags_ = 0;
+  // A deque: growing it keeps references (and the names viewed through KeyOf) valid.
+  std::deque<CachedKey> keys_;
+
+  bool bulk_ = false;
+  std::vector<uint32_t> pending_;
+  std::unordered_map<std::string, size_t> pendingByKey_;
+  std::unordered_set<int32_t> pendingFiles_;
+};
+
+}  // namespace codalith
