@@ -388,6 +388,10 @@ int32_t RecordFile::Add(std::span<uint8_t> record) {
     return kNoSlot;
   }
   if (WriteRecord(slot, record)) {
+    // A new slot is counted in the cached header at once: whenever the page cache hands the
+    // new slot to the system it hands the header page with it (a file's dirty pages are
+    // flushed together), so a kill never leaves slots that the header does not count.
+    if (!fromFreeList) WriteHeader(false);
     Check();
     return static_cast<int32_t>(slot);
   }

@@ -75,12 +75,13 @@ class ProjectRandomTest : public ProjectDbTest {
     EXPECT_EQ(FileCount(h), model.size());
   }
 
-  // Kill before the flush: the record files as they stand once the record layer's own state
-  // (data and header, crash mark still set) reached the disk, without the trailer.
+  // Kill before the flush: the record files as they stand once the page cache handed its
+  // dirty pages to the system (as an eviction does), without the trailer and without the
+  // record layer having closed anything.
   ProjectHandle CrashAndReopen(ProjectHandle h, const std::string& name) {
     OpenProject* p = GetProject(h);
-    EXPECT_TRUE(p->files.file()->Flush());
-    EXPECT_TRUE(p->symbols.file()->Flush());
+    EXPECT_TRUE(FlushDiskFile(p->files.file()->diskFile(), false));
+    EXPECT_TRUE(FlushDiskFile(p->symbols.file()->diskFile(), false));
     std::string pr = ReadFileBytes(name + ".PR"), ps = ReadFileBytes(name + ".PS");
     bool changed = p->files.file()->Modified() || p->symbols.file()->Modified();
     CloseAllDatabases();
