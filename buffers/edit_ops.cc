@@ -411,7 +411,7 @@ void PublishClipboard() {
 
 bool ImportSystemClipboard() {
   FileBuffer* clip = ClipboardBuffer();
-  if (!clip || OpenEditBrackets() > 0) return false;
+  if (!clip || clip->editDepth > 0) return false;
   std::string text = CurrentFrontend().ClipboardText();
   g_lastPublished = text;
   if (size_t zero = text.find('\0'); zero != std::string::npos) text.resize(zero);

@@ -323,7 +323,9 @@ uint32_t EditingContextFlags(App& /*app*/) {
   if (CanRedo(b)) flags |= kContextCanRedo;
   if (!isClipboard) {
     FileBuffer* clip = ClipboardBuffer();
-    if (clip && clip->lineCount > 0) flags |= kContextClipboardHasText;
+    if (clip &&
+        (clip->lineCount > 1 || (clip->flags & kBufLastLineTerminated) || LineLength(*clip, 0) > 0))
+      flags |= kContextClipboardHasText;
     if (w->selection.extended()) flags |= kContextSelection;
   }
   if (DocumentWindowCount() > 1) flags |= kContextSeveralWindows;
