@@ -140,6 +140,7 @@ bool CommandDispatcher::RunCommand(App& app, CommandNumber command, uint32_t arg
     }
     if (!info.handler) return true;
     if (!IsTypingCommand(info.row) && hooks.dismissTip) hooks.dismissTip();
+    if (!IsTypingCommand(info.row) && hooks.endTypingRun) hooks.endTypingRun();
     app.lastCommand = command;
     bool recording = isRecording() && info.windowKind == WindowKind::General &&
                      command != kCmdStartRecording && command != kCmdStopRecording &&

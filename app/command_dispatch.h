@@ -33,6 +33,8 @@ struct DispatchHooks {
   std::function<void()> stopRecording;  // runs "Stop Recording"
   std::function<void(std::string_view topic)> showHelpTopic;
   std::function<void()> dismissTip;
+  // Ends the typing run before any command that does not continue it.
+  std::function<void()> endTypingRun;
   std::function<void()> clearStatusMessage;
   std::function<void()> refreshMarkedWindows;
   // A custom command of that name (names compare ignoring case and leading underscores).

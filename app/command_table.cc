@@ -20,6 +20,7 @@
 #include "app/command_context.h"
 #include "app/command_handlers.h"
 #include "app/key_lists.h"
+#include "buffers/editing_commands.h"
 
 namespace codalith {
 namespace {
@@ -136,55 +137,55 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   // Rows 0, 31 and 140 stay empty.
   t.Put(1, Cmd(kUnlessLow, "Open Last", "Opens the file that was closed last."));
   t.Put(2, Cmd(kNoMasks, "Cancel", "Cancels the current operation or mode."));
-  t.Put(3, Cmd(kFileUnlessLow, "Enter", "Starts a new line at the cursor."));  // typing
-  t.Put(4, Cmd(kFileUnlessLow, "Backspace", "Deletes the character before the cursor or the selection."));  // typing
-  t.Put(5, Cmd(kFileUnlessLow, "Tab", "Inserts a tab or indents the selected lines."));  // typing
-  t.Put(6, Cmd(kFileUnlessLow, "Back Tab", "Moves back one tab stop or outdents the selected lines."));  // typing
-  t.Put(7, Cmd(kNeedsFile, "Cursor Up", "Moves the cursor up one line."));  // cursor movement and selection
-  t.Put(8, Cmd(kNeedsFile, "Cursor Down", "Moves the cursor down one line."));  // cursor movement and selection
-  t.Put(9, Cmd(kNeedsFile, "Cursor Left", "Moves the cursor left one character."));  // cursor movement and selection
-  t.Put(10, Cmd(kNeedsFile, "Cursor Right", "Moves the cursor right one character."));  // cursor movement and selection
-  t.Put(11, Cmd(kUnlessNoFile, "Page Down", "Scrolls down one window."));  // scrolling
-  t.Put(12, Cmd(kUnlessNoFile, "Page Up", "Scrolls up one window."));  // scrolling
-  t.Put(13, Cmd(kNeedsFile, "Word Left", "Moves the cursor to the start of the previous word."));  // cursor movement and selection
-  t.Put(14, Cmd(kNeedsFile, "Word Right", "Moves the cursor to the start of the next word."));  // cursor movement and selection
-  t.Put(15, Cmd(kFileUnlessLow, "Delete Character", "Deletes the character at the cursor or the selection."));  // typing
-  t.Put(16, Cmd(kFileUnlessLow, "Cut Line", "Cuts the current line to the clipboard."));  // line editing
-  t.Put(17, Cmd(kNeedsFile, "Beginning Of Line", "Moves the cursor to the beginning of the line."));  // cursor movement and selection
-  t.Put(18, Cmd(kUnlessNoFile, "Top Of File", "Moves the cursor to the beginning of the file."));  // cursor movement and selection
-  t.Put(19, Cmd(kNeedsFile, "Top Of Window", "Moves the cursor to the first line in the window."));  // cursor movement and selection
-  t.Put(20, Cmd(kNeedsFile, "End Of Line", "Moves the cursor to the end of the line."));  // cursor movement and selection
-  t.Put(21, Cmd(kUnlessNoFile, "Bottom Of File", "Moves the cursor to the end of the file."));  // cursor movement and selection
-  t.Put(22, Cmd(kNeedsFile, "Bottom Of Window", "Moves the cursor to the last line in the window."));  // cursor movement and selection
-  t.Put(23, Cmd(kNeedsFile, "Toggle Insert Mode", "Switches between insert and overstrike mode."));  // line editing
+  t.Put(3, Cmd(kFileUnlessLow, "Enter", "Starts a new line at the cursor.", HandleTypingCommand));  // typing
+  t.Put(4, Cmd(kFileUnlessLow, "Backspace", "Deletes the character before the cursor or the selection.", HandleTypingCommand));  // typing
+  t.Put(5, Cmd(kFileUnlessLow, "Tab", "Inserts a tab or indents the selected lines.", HandleTypingCommand));  // typing
+  t.Put(6, Cmd(kFileUnlessLow, "Back Tab", "Moves back one tab stop or outdents the selected lines.", HandleTypingCommand));  // typing
+  t.Put(7, Cmd(kNeedsFile, "Cursor Up", "Moves the cursor up one line.", HandleCursorCommand));  // cursor movement and selection
+  t.Put(8, Cmd(kNeedsFile, "Cursor Down", "Moves the cursor down one line.", HandleCursorCommand));  // cursor movement and selection
+  t.Put(9, Cmd(kNeedsFile, "Cursor Left", "Moves the cursor left one character.", HandleCursorCommand));  // cursor movement and selection
+  t.Put(10, Cmd(kNeedsFile, "Cursor Right", "Moves the cursor right one character.", HandleCursorCommand));  // cursor movement and selection
+  t.Put(11, Cmd(kUnlessNoFile, "Page Down", "Scrolls down one window.", HandleScrollCommand));  // scrolling
+  t.Put(12, Cmd(kUnlessNoFile, "Page Up", "Scrolls up one window.", HandleScrollCommand));  // scrolling
+  t.Put(13, Cmd(kNeedsFile, "Word Left", "Moves the cursor to the start of the previous word.", HandleCursorCommand));  // cursor movement and selection
+  t.Put(14, Cmd(kNeedsFile, "Word Right", "Moves the cursor to the start of the next word.", HandleCursorCommand));  // cursor movement and selection
+  t.Put(15, Cmd(kFileUnlessLow, "Delete Character", "Deletes the character at the cursor or the selection.", HandleTypingCommand));  // typing
+  t.Put(16, Cmd(kFileUnlessLow, "Cut Line", "Cuts the current line to the clipboard.", HandleLineEditing));  // line editing
+  t.Put(17, Cmd(kNeedsFile, "Beginning Of Line", "Moves the cursor to the beginning of the line.", HandleCursorCommand));  // cursor movement and selection
+  t.Put(18, Cmd(kUnlessNoFile, "Top Of File", "Moves the cursor to the beginning of the file.", HandleCursorCommand));  // cursor movement and selection
+  t.Put(19, Cmd(kNeedsFile, "Top Of Window", "Moves the cursor to the first line in the window.", HandleCursorCommand));  // cursor movement and selection
+  t.Put(20, Cmd(kNeedsFile, "End Of Line", "Moves the cursor to the end of the line.", HandleCursorCommand));  // cursor movement and selection
+  t.Put(21, Cmd(kUnlessNoFile, "Bottom Of File", "Moves the cursor to the end of the file.", HandleCursorCommand));  // cursor movement and selection
+  t.Put(22, Cmd(kNeedsFile, "Bottom Of Window", "Moves the cursor to the last line in the window.", HandleCursorCommand));  // cursor movement and selection
+  t.Put(23, Cmd(kNeedsFile, "Toggle Insert Mode", "Switches between insert and overstrike mode.", HandleLineEditing));  // line editing
   t.Put(24, Cmd(kNoMasks, "Exit", "Quits Codalith.", HandleExit));
-  t.Put(25, Cmd(kUnlessNoFile, "Scroll Line Down", "Scrolls the window down one line."));  // scrolling
-  t.Put(26, Cmd(kUnlessNoFile, "Scroll Line Up", "Scrolls the window up one line."));  // scrolling
+  t.Put(25, Cmd(kUnlessNoFile, "Scroll Line Down", "Scrolls the window down one line.", HandleScrollCommand));  // scrolling
+  t.Put(26, Cmd(kUnlessNoFile, "Scroll Line Up", "Scrolls the window up one line.", HandleScrollCommand));  // scrolling
   t.Put(27, Cmd(kNoMasks, "Activate Menu Bar", "Moves the keyboard focus to the menu bar."));
-  t.Put(28, Cmd(kFileUnlessLow, "Cut Word", "Cuts to the start of the next word."));  // line editing
-  t.Put(29, Cmd(kFileUnlessLow, "Cut Line Left", "Cuts from the beginning of the line to the cursor."));  // line editing
-  t.Put(30, Cmd(kFileUnlessLow, "Cut Line Right", "Cuts from the cursor to the end of the line."));  // line editing
+  t.Put(28, Cmd(kFileUnlessLow, "Cut Word", "Cuts to the start of the next word.", HandleLineEditing));  // line editing
+  t.Put(29, Cmd(kFileUnlessLow, "Cut Line Left", "Cuts from the beginning of the line to the cursor.", HandleLineEditing));  // line editing
+  t.Put(30, Cmd(kFileUnlessLow, "Cut Line Right", "Cuts from the cursor to the end of the line.", HandleLineEditing));  // line editing
   t.Put(32, Base(kNoMasks, "Custom Command or Editor Macro.", HandleRunByName));  // run by name
   t.Put(33, Cmd(kUnlessLow, "Help...", "Shows the help contents."));  // help
   t.Put(34, Cmd(kUnlessLow, "Rename...", "Renames the current file."));
-  t.Put(35, Cmd(kUnlessNoFile, "Scroll Half Page Up", "Scrolls the window up half a page."));  // scrolling
-  t.Put(36, Cmd(kUnlessNoFile, "Scroll Half Page Down", "Scrolls the window down half a page."));  // scrolling
-  t.Put(37, Cmd(kNeedsFile, "Paren Right", "Moves the cursor to the matching right parenthesis."));  // matching parenthesis
-  t.Put(38, Cmd(kNeedsFile, "Paren Left", "Moves the cursor to the matching left parenthesis."));  // matching parenthesis
-  t.Put(39, Cmd(kNeedsFile, "Block Up", "Moves the cursor to the matching left brace."));  // matching brace
-  t.Put(40, Cmd(kNeedsFile, "Block Down", "Moves the cursor to the matching right brace."));  // matching brace
+  t.Put(35, Cmd(kUnlessNoFile, "Scroll Half Page Up", "Scrolls the window up half a page.", HandleScrollCommand));  // scrolling
+  t.Put(36, Cmd(kUnlessNoFile, "Scroll Half Page Down", "Scrolls the window down half a page.", HandleScrollCommand));  // scrolling
+  t.Put(37, Cmd(kNeedsFile, "Paren Right", "Moves the cursor to the matching right parenthesis.", HandleCursorCommand));  // matching parenthesis
+  t.Put(38, Cmd(kNeedsFile, "Paren Left", "Moves the cursor to the matching left parenthesis.", HandleCursorCommand));  // matching parenthesis
+  t.Put(39, Cmd(kNeedsFile, "Block Up", "Moves the cursor to the matching left brace.", HandleCursorCommand));  // matching brace
+  t.Put(40, Cmd(kNeedsFile, "Block Down", "Moves the cursor to the matching right brace.", HandleCursorCommand));  // matching brace
   t.Put(41, Cmd(kOtherWindowUnlessLow, "Tile Two Windows", "Tiles the current window with the window used before it."));  // tile one or two windows
   t.Put(42, Cmd(kFileUnlessLow, "Search Forward", "Searches forward for the current pattern."));  // search forward or backward
   t.Put(43, Cmd(kFileUnlessLow, "Go Back", "Returns to the previous position in the jump history."));
-  t.Put(44, Cmd(kFileUnlessLow, "Select All", "Selects the whole file."));  // cursor movement and selection
+  t.Put(44, Cmd(kFileUnlessLow, "Select All", "Selects the whole file.", HandleCursorCommand));  // cursor movement and selection
   t.Put(45, Cmd(kFileUnlessLow, "Parse Source Links...", "Turns the lines of a file into links to source positions."));
   t.Put(46, Cmd(kFileUnlessLow, "Go To Next Link", "Jumps to the position of the next source link."));  // links
   t.Put(47, Cmd(kFileUnlessLow, "Go To First Link", "Jumps to the position of the first source link."));  // links
   t.Put(48, Cmd(kNeedsFile, "", "", HandleNotImplemented));  // placeholder
   t.Put(49, Cmd(kNeedsFile, "", "", HandleNotImplemented));  // placeholder
-  t.Put(50, Cmd(kNeedsFile, "Blank Line Up", "Moves the cursor to the previous blank line."));  // cursor movement and selection
-  t.Put(51, Cmd(kNeedsFile, "Blank Line Down", "Moves the cursor to the next blank line."));  // cursor movement and selection
-  t.Put(52, Cmd(kFileUnlessLow, "Toggle Extend Mode", "Switches extend mode on or off."));  // cursor movement and selection
+  t.Put(50, Cmd(kNeedsFile, "Blank Line Up", "Moves the cursor to the previous blank line.", HandleCursorCommand));  // cursor movement and selection
+  t.Put(51, Cmd(kNeedsFile, "Blank Line Down", "Moves the cursor to the next blank line.", HandleCursorCommand));  // cursor movement and selection
+  t.Put(52, Cmd(kFileUnlessLow, "Toggle Extend Mode", "Switches extend mode on or off.", HandleToggleExtendMode));  // cursor movement and selection
   t.Put(53, Cmd(kFileUnlessLow, "Paste From Clip...", "Pastes the contents of a named clip."));  // named clips
   t.Put(54, Cmd(kNeedsFile, "Show File Status", "Shows the line count and size of the current file."));
   t.Put(55, Cmd(kUnlessLow, "Custom Commands...", "Adds, changes and runs custom commands."));
@@ -200,7 +201,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(65, Cmd(kUnlessLow, "Help Mode", "Shows help for the next command chosen."));
   t.Put(66, Cmd(kFileUnlessLow, "Go To Line...", "Moves the cursor to a line number."));
   t.Put(67, Cmd(kUnlessReadOnlyOrLow, "Project Options...", "Changes the options of the current project."));
-  t.Put(68, Cmd(kFileUnlessLow, "Select Paragraph", "Selects whole paragraphs."));  // cursor movement and selection
+  t.Put(68, Cmd(kFileUnlessLow, "Select Paragraph", "Selects whole paragraphs.", HandleCursorCommand));  // cursor movement and selection
   t.Put(69, Cmd(kUnlessLow, "Document Options...", "Changes the options of the document types."));
   t.Put(70, Cmd(kUnlessLow, "Page Setup...", "Changes the page layout for printing."));
   t.Put(71, Cmd(kUnlessLow, "General Options...", "Changes the general program options."));
@@ -212,29 +213,29 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(77, Cmd(kUnlessLow, "Remove Project...", "Deletes a project."));
   t.Put(78, Cmd(kWritableProjectOutsideClipboard, "Add File...", "Adds files to the current project."));
   t.Put(79, Cmd(kWritableProjectOutsideClipboard, "Remove File...", "Removes files from the current project."));
-  t.Put(80, Cmd(kFileUnlessLow, "Reform Paragraph", "Reflows the paragraph to the right margin."));
+  t.Put(80, Cmd(kFileUnlessLow, "Reform Paragraph", "Reflows the paragraph to the right margin.", HandleReformParagraph));
   t.Put(81, Cmd(kProjectUnlessLow, "Project Report...", "Writes a report of the current project's files and symbols."));
   t.Put(82, Cmd(kFileUnlessLow, "Symbol Info...", "Shows the declaration of the symbol at the cursor."));
   t.Put(83, Cmd(kWritableProjectUnlessLow, "Add File List...", "Adds the files named in a list file to the current project."));
   t.Put(84, Cmd(kFileUnlessLow, "Jump To Link", "Jumps to the target of the source link on the current line."));
   t.Put(85, Cmd(kFileUnlessLow, "Selection History...", "Lists the recent selection positions."));  // marks and selection history
   t.Put(86, Cmd(kFileUnlessLow, "Jump To Definition", "Jumps to the definition of the symbol at the cursor."));
-  t.Put(87, Cmd(kUndoUnlessLow, "Undo", "Undoes the last edit."));  // undo
-  t.Put(88, Cmd(kRedoUnlessLow, "Redo", "Redoes the last undone edit."));  // redo
+  t.Put(87, Cmd(kUndoUnlessLow, "Undo", "Undoes the last edit.", HandleUndo));  // undo
+  t.Put(88, Cmd(kRedoUnlessLow, "Redo", "Redoes the last undone edit.", HandleRedo));  // redo
   t.Put(89, Cmd(kNeedsFile, "Save All", "Saves all modified files."));  // save all
-  t.Put(90, Cmd(kSelectionUnlessLow, "Cut", "Cuts the selection to the clipboard."));
-  t.Put(91, Cmd(kSelectionUnlessLow, "Copy", "Copies the selection to the clipboard."));
-  t.Put(92, Cmd(kClipboardTextToFile, "Paste", "Inserts the clipboard contents at the cursor."));
-  t.Put(93, Cmd(kFileUnlessLow, "Cut Word Left", "Cuts from the start of the previous word to the cursor."));  // line editing
-  t.Put(94, Cmd(kFileUnlessLow, "Insert Line", "Inserts a new line above the current line."));  // line editing
-  t.Put(95, Cmd(kFileUnlessLow, "Insert Line Before Next", "Inserts a new line below the current line."));  // line editing
-  t.Put(96, Cmd(kFileUnlessLow, "Join Lines", "Joins the current line with the next line."));
-  t.Put(97, Cmd(kFileUnlessLow, "Indent Left", "Moves the selected lines left one tab stop."));  // indent
-  t.Put(98, Cmd(kFileUnlessLow, "Indent Right", "Moves the selected lines right one tab stop."));  // indent
+  t.Put(90, Cmd(kSelectionUnlessLow, "Cut", "Cuts the selection to the clipboard.", HandleClipboardCommand));
+  t.Put(91, Cmd(kSelectionUnlessLow, "Copy", "Copies the selection to the clipboard.", HandleClipboardCommand));
+  t.Put(92, Cmd(kClipboardTextToFile, "Paste", "Inserts the clipboard contents at the cursor.", HandleClipboardCommand));
+  t.Put(93, Cmd(kFileUnlessLow, "Cut Word Left", "Cuts from the start of the previous word to the cursor.", HandleLineEditing));  // line editing
+  t.Put(94, Cmd(kFileUnlessLow, "Insert Line", "Inserts a new line above the current line.", HandleLineEditing));  // line editing
+  t.Put(95, Cmd(kFileUnlessLow, "Insert Line Before Next", "Inserts a new line below the current line.", HandleLineEditing));  // line editing
+  t.Put(96, Cmd(kFileUnlessLow, "Join Lines", "Joins the current line with the next line.", HandleJoinLines));
+  t.Put(97, Cmd(kFileUnlessLow, "Indent Left", "Moves the selected lines left one tab stop.", HandleIndent));  // indent
+  t.Put(98, Cmd(kFileUnlessLow, "Indent Right", "Moves the selected lines right one tab stop.", HandleIndent));  // indent
   t.Put(99, Cmd(kFileUnlessLow, "Run Macro", "Runs the editor macro statements at the cursor."));
   t.Put(100, Cmd(kFileUnlessLow, "Renumber...", "Renumbers the selected lines."));
-  t.Put(101, Cmd(kFileUnlessLow, "Paste Line", "Pastes the clipboard contents above the current line."));  // line editing
-  t.Put(102, Cmd(kFileUnlessLow, "Copy Line", "Copies the current line to the clipboard."));  // line editing
+  t.Put(101, Cmd(kFileUnlessLow, "Paste Line", "Pastes the clipboard contents above the current line.", HandleLineEditing));  // line editing
+  t.Put(102, Cmd(kFileUnlessLow, "Copy Line", "Copies the current line to the clipboard.", HandleLineEditing));  // line editing
   t.Put(103, Cmd(kSelectionUnlessLow, "Copy To Clip...", "Copies the selection to a named clip."));  // named clips
   t.Put(104, Cmd(kFileUnlessLow, "Next File...", "Closes the current file and opens another."));
   t.Put(105, Cmd(kFileUnlessLow, "Browse Local File Symbols...", "Lists the symbols of the current file."));
@@ -255,52 +256,52 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(120, Cmd(kNoMasks, "Activate Search Menu", "Opens the Search menu."));  // menu activation
   t.Put(121, Cmd(kNoMasks, "Activate Project Menu", "Opens the Project menu."));  // menu activation
   t.Put(122, Cmd(kNoMasks, "Activate Window Menu", "Opens the Window menu."));  // menu activation
-  t.Put(123, Cmd(kUnlessNoFile, "Scroll Right", "Scrolls the window to the right."));  // scrolling
-  t.Put(124, Cmd(kUnlessNoFile, "Scroll Left", "Scrolls the window to the left."));  // scrolling
+  t.Put(123, Cmd(kUnlessNoFile, "Scroll Right", "Scrolls the window to the right.", HandleScrollCommand));  // scrolling
+  t.Put(124, Cmd(kUnlessNoFile, "Scroll Left", "Scrolls the window to the left.", HandleScrollCommand));  // scrolling
   t.Put(125, Cmd(kUnlessLow, "Search Files...", "Searches for text in many files."));
   t.Put(126, Cmd(kUnlessLow, "Replace Files...", "Replaces text in many files."));
-  t.Put(127, Cmd(kFileUnlessLow, "Cut Selection or Paste", "Cuts the selection, or pastes when nothing is selected."));  // line editing
-  t.Put(128, Cmd(kFileUnlessLow, "Select Word", "Selects the word at the cursor."));  // cursor movement and selection
-  t.Put(129, Cmd(kFileUnlessLow, "Select Sentence", "Selects the sentence at the cursor."));
-  t.Put(130, Cmd(kFileUnlessLow, "Select Line", "Selects the current line."));  // cursor movement and selection
-  t.Put(131, Cmd(kFileUnlessLow, "Select Block", "Selects the innermost enclosing parentheses or braces."));  // cursor movement and selection
-  t.Put(132, Cmd(kFileUnlessLow, "Select Match", "Selects up to the matching bracket, quote or preprocessor line."));
+  t.Put(127, Cmd(kFileUnlessLow, "Cut Selection or Paste", "Cuts the selection, or pastes when nothing is selected.", HandleLineEditing));  // line editing
+  t.Put(128, Cmd(kFileUnlessLow, "Select Word", "Selects the word at the cursor.", HandleCursorCommand));  // cursor movement and selection
+  t.Put(129, Cmd(kFileUnlessLow, "Select Sentence", "Selects the sentence at the cursor.", HandleCursorCommand));
+  t.Put(130, Cmd(kFileUnlessLow, "Select Line", "Selects the current line.", HandleCursorCommand));  // cursor movement and selection
+  t.Put(131, Cmd(kFileUnlessLow, "Select Block", "Selects the innermost enclosing parentheses or braces.", HandleCursorCommand));  // cursor movement and selection
+  t.Put(132, Cmd(kFileUnlessLow, "Select Match", "Selects up to the matching bracket, quote or preprocessor line.", HandleSelectMatch));
   t.Put(133, Cmd(kFileUnlessLow, "Select Function or Symbol", "Selects the function or symbol at the cursor."));  // cursor movement and selection
   t.Put(134, Cmd(kFileUnlessLow, "Select To", "Extends the selection to the mouse pointer."));  // cursor movement and selection
   t.Put(135, Cmd(kWritableProjectUnlessLow, "", ""));  // synchronize; without the dialog
   t.Put(136, Base(kNoMasks, "Runs a command or macro.", HandleRunByName));  // run by name
-  t.Put(137, Cmd(kFileUnlessLow, "Insert New Line", "Splits the line at the cursor without moving the cursor."));  // line editing
+  t.Put(137, Cmd(kFileUnlessLow, "Insert New Line", "Splits the line at the cursor without moving the cursor.", HandleLineEditing));  // line editing
   t.Put(138, Cmd(kNoMasks, "", ""));  // about; unnamed alias of 64
   t.Put(139, Cmd(kUnlessLow, "Save Configuration...", "Saves the keys, menus and options to a configuration file."));
   t.Put(141, Cmd(kNoMasks, "Exit and Suspend", "Quits Codalith, keeping unsaved changes for the next start.", HandleExitAndSuspend));
   t.Put(142, Cmd(kFileUnlessLow, "Revert", "Discards the changes made since the file was last saved."));
   t.Put(143, Cmd(kUnlessLow, "Activate System Doc Menu", "Opens the current window's system menu."));  // menu activation
   t.Put(144, Cmd(kUnlessLow, "Create Key List", "Lists the key assignments in a file.", HandleCreateKeyList));  // key and command lists
-  t.Put(145, Cmd(kFileUnlessLow, "Select Char Left", "Extends the selection left one character."));  // selection extension
-  t.Put(146, Cmd(kFileUnlessLow, "Select Char Right", "Extends the selection right one character."));  // selection extension
-  t.Put(147, Cmd(kFileUnlessLow, "Select Line Up", "Extends the selection up one line."));  // selection extension
-  t.Put(148, Cmd(kFileUnlessLow, "Select Line Down", "Extends the selection down one line."));  // selection extension
-  t.Put(149, Cmd(kFileUnlessLow, "End Of Selection", "Moves the cursor to the end of the selection."));  // cursor movement and selection
+  t.Put(145, Cmd(kFileUnlessLow, "Select Char Left", "Extends the selection left one character.", HandleCursorCommand));  // selection extension
+  t.Put(146, Cmd(kFileUnlessLow, "Select Char Right", "Extends the selection right one character.", HandleCursorCommand));  // selection extension
+  t.Put(147, Cmd(kFileUnlessLow, "Select Line Up", "Extends the selection up one line.", HandleCursorCommand));  // selection extension
+  t.Put(148, Cmd(kFileUnlessLow, "Select Line Down", "Extends the selection down one line.", HandleCursorCommand));  // selection extension
+  t.Put(149, Cmd(kFileUnlessLow, "End Of Selection", "Moves the cursor to the end of the selection.", HandleCursorCommand));  // cursor movement and selection
   t.Put(150, Cmd(kFileUnlessLow, "Search Backward", "Searches backward for the current pattern."));  // search forward or backward
   t.Put(151, Cmd(kFileUnlessLow, "Make Column Selection", "Starts a column selection at the mouse pointer."));  // cursor movement and selection
   t.Put(152, Cmd(kNeedsOtherWindow, "Select Next Window", "Activates the next window."));
   t.Put(153, Cmd(kNeedsAnyFile, "Close Window", "Closes the current window."));
   t.Put(154, Cmd(kFileUnlessLow, "Tile One Window", "Minimizes the other windows so that the current one fills the area."));  // tile one or two windows
   t.Put(155, Cmd(kNeedsAnyFile, "Zoom Window", "Maximizes or restores the current window."));
-  t.Put(157, Cmd(kFileUnlessLow, "Restore Lines", "Restores the changed lines to their saved text."));
+  t.Put(157, Cmd(kFileUnlessLow, "Restore Lines", "Restores the changed lines to their saved text.", HandleRestoreLines));
   t.Put(158, Cmd(kFileUnlessLow, "Function Up", "Moves the cursor to the previous function."));  // cursor movement and selection
   t.Put(159, Cmd(kFileUnlessLow, "Function Down", "Moves the cursor to the next function."));  // cursor movement and selection
-  t.Put(160, Cmd(kFileUnlessLow, "Beginning Of Selection", "Moves the cursor to the beginning of the selection."));  // cursor movement and selection
+  t.Put(160, Cmd(kFileUnlessLow, "Beginning Of Selection", "Moves the cursor to the beginning of the selection.", HandleCursorCommand));  // cursor movement and selection
   t.Put(161, Cmd(kUnlessLow, "", "", HandleNotImplemented));  // placeholder
   t.Put(162, Cmd(kUnlessLow, "", "", HandleNotImplemented));  // placeholder
-  t.Put(248, Cmd(kSelectionUnlessLow, "Duplicate", "Inserts a copy of the selection after it."));
+  t.Put(248, Cmd(kSelectionUnlessLow, "Duplicate", "Inserts a copy of the selection after it.", HandleClipboardCommand));
   t.Put(249, Cmd(kProjectUnlessLow, "", "", HandleNotImplemented));  // placeholder
   t.Put(250, Cmd(kProjectUnlessLow, "Rebuild Corrupt Project...", "Rebuilds the symbol database of a damaged project."));
   t.Put(251, Cmd(kFileUnlessLow, "Insert File...", "Inserts the text of a file at the cursor."));
   t.Put(252, Cmd(kSelectionUnlessLow, "Save Selection...", "Saves the selection to a file."));
-  t.Put(253, Cmd(kFileUnlessLow, "Select To Top Of File", "Extends the selection to the beginning of the file."));  // cursor movement and selection
-  t.Put(254, Cmd(kFileUnlessLow, "Select To End Of File", "Extends the selection to the end of the file."));  // cursor movement and selection
-  t.Put(255, Cmd(kFileUnlessLow, "Copy Line Right", "Copies from the cursor to the end of the line."));  // line editing
+  t.Put(253, Cmd(kFileUnlessLow, "Select To Top Of File", "Extends the selection to the beginning of the file.", HandleCursorCommand));  // cursor movement and selection
+  t.Put(254, Cmd(kFileUnlessLow, "Select To End Of File", "Extends the selection to the end of the file.", HandleCursorCommand));  // cursor movement and selection
+  t.Put(255, Cmd(kFileUnlessLow, "Copy Line Right", "Copies from the cursor to the end of the line.", HandleLineEditing));  // line editing
   t.Put(256, Cmd(kNeedsFile, "Save All Quietly", "Saves all modified files without asking."));  // save all
   t.Put(258, Cmd(kUnlessLow, "Display Options...", "Changes the display options."));
   t.Put(263, Cmd(kUnlessLow, "Load Configuration...", "Loads keys, menus and options from a configuration file."));
@@ -321,19 +322,19 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(289, Cmd(kProjectUnlessLow, "Project Window", "Shows or hides the project window."));
   t.Put(290, Cmd(kFileUnlessLow, "Sort Symbol Window", "Switches the symbol window to its next sort order."));  // symbol window
   t.Put(291, Cmd(kFileUnlessLow, "Symbol Window", "Shows or hides the symbol window."));
-  t.Put(292, Cmd(kNeedsFile, "Select To End Of Line", "Extends the selection to the end of the line."));  // selection extension
+  t.Put(292, Cmd(kNeedsFile, "Select To End Of Line", "Extends the selection to the end of the line.", HandleCursorCommand));  // selection extension
   t.Put(293, Cmd(kNoMasks, "Delete File...", "Deletes a file from disk."));
   t.Put(294, Cmd(kUnlessLow, "Browse Files...", "Opens a file chosen from a folder."));  // opening
   t.Put(295, Cmd(kProjectUnlessLow, "Look Up References...", "Lists the references to the symbol at the cursor."));
-  t.Put(307, Cmd(kUndoUnlessLow, "Undo All", "Undoes all edits of the current file."));  // undo
-  t.Put(308, Cmd(kRedoUnlessLow, "Redo All", "Redoes all undone edits of the current file."));  // redo
+  t.Put(307, Cmd(kUndoUnlessLow, "Undo All", "Undoes all edits of the current file.", HandleUndo));  // undo
+  t.Put(308, Cmd(kRedoUnlessLow, "Redo All", "Redoes all undone edits of the current file.", HandleRedo));  // redo
   t.Put(309, Cmd(kFileUnlessLow, "Repeat Typing", "Types the last typed text again."));
   t.Put(310, Cmd(kNotRecordingUnlessLow, "Start Recording", "Starts recording keystrokes."));  // recorder
   t.Put(311, Cmd(kRecordingUnlessLow, "Stop Recording", "Stops recording keystrokes."));  // recorder
   t.Put(312, Cmd(kPlaybackUnlessLow, "Play Recording", "Plays back the recorded keystrokes."));  // recorder
-  t.Put(313, Cmd(kFileUnlessLow, "Select Word Left", "Extends the selection to the start of the previous word."));  // selection extension
-  t.Put(314, Cmd(kFileUnlessLow, "Select Word Right", "Extends the selection to the start of the next word."));  // selection extension
-  t.Put(315, Cmd(kNeedsFile, "Select To Start Of Line", "Extends the selection to the beginning of the line."));  // selection extension
+  t.Put(313, Cmd(kFileUnlessLow, "Select Word Left", "Extends the selection to the start of the previous word.", HandleCursorCommand));  // selection extension
+  t.Put(314, Cmd(kFileUnlessLow, "Select Word Right", "Extends the selection to the start of the next word.", HandleCursorCommand));  // selection extension
+  t.Put(315, Cmd(kNeedsFile, "Select To Start Of Line", "Extends the selection to the beginning of the line.", HandleCursorCommand));  // selection extension
   t.Put(316, Cmd(kFileUnlessLow, "Sort Symbols By Name", "Sorts the symbol window by name."));  // symbol window
   t.Put(317, Cmd(kFileUnlessLow, "Sort Symbols By Line", "Sorts the symbol window by line."));  // symbol window
   t.Put(318, Cmd(kFileUnlessLow, "Sort Symbols By Type", "Sorts the symbol window by type."));  // symbol window
@@ -375,8 +376,8 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(358, Cmd(kUnlessLow, "Lock Context Window", "Keeps the context window from following the cursor."));
   t.Put(359, Tool(kContextWindow, kProjectUnlessLow, "Project-Wide Rename", "Renames the symbol shown in all files of the project."));  // context window
   t.Put(360, Cmd(kUnlessLow, "Context Window Properties...", "Changes the options of the context window."));
-  t.Put(361, Cmd(kUnlessNoFile, "Select Page Down", "Extends the selection down one page."));  // selection extension
-  t.Put(362, Cmd(kUnlessNoFile, "Select Page Up", "Extends the selection up one page."));  // selection extension
+  t.Put(361, Cmd(kUnlessNoFile, "Select Page Down", "Extends the selection down one page.", HandleCursorCommand));  // selection extension
+  t.Put(362, Cmd(kUnlessNoFile, "Select Page Up", "Extends the selection up one page.", HandleCursorCommand));  // selection extension
   t.Put(363, Tool(kSymbolWindow, kFileUnlessLow, "Select Symbol", "Selects the symbol in its file."));  // symbol window
   t.Put(364, Tool(kSymbolWindow, kFileUnlessLow, "Cut Symbol", "Cuts the symbol's lines to the clipboard."));  // symbol window
   t.Put(365, Tool(kSymbolWindow, kFileUnlessLow, "Copy Symbol", "Copies the symbol's lines to the clipboard."));  // symbol window

@@ -1,0 +1,76 @@
+#pragma once
+// A line store, an application record with editing registered, and helpers to open a window
+// on a text, set its selection and read the text back.
+
+#include <memory>
+#include <string>
+
+#include "app/app_fixture.h"
+#include "app/command_dispatch.h"
+#include "app/command_numbers.h"
+#include "buffers/edit_options.h"
+#include "buffers/editing_commands.h"
+#include "buffers/typing.h"
+#include "buffers/view/document_window.h"
+#include "line_store_fixture.h"
+
+namespace codalith {
+
+class EditingTest : public LineStoreTest {
+ protected:
+  void SetUp() override {
+    LineStoreTest::SetUp();
+    fx_ = std::make_unique<testing::AppFixture>();
+    RegisterEditing(fx_->app);
+    SetOptions(kDocAutoIndent | kDocEnterNewLine, 4);
+  }
+  void TearDown() override {
+    ResetTypingState();
+    DestroyAllDocumentWindows();
+    SetEditOptionsProvider(nullptr);
+    SetUndoHooks({});
+    SetWindowMetrics(nullptr);
+    fx_.reset();
+    LineStoreTest::TearDown();
+  }
+
+  void SetOptions(uint32_t flags, int32_t tabWidth, int32_t margin = 80) {
+    SetEditOptionsProvider([=](const FileBuffer&) {
+      DocumentOptions o;
+      o.flags = flags;
+      o.tabWidth = tabWidth;
+      o.marginWidth = margin;
+      return o;
+    });
+  }
+  DocumentWindow* Open(const std::string& text, const std::string& name = "f.txt") {
+    FileBuffer* b = Load(text, name);
+    return NewDocumentWindow(*b);
+  }
+  static void Sel(DocumentWindow* w, int32_t l1, uint32_t i1, int32_t l2, uint32_t i2) {
+    w->selection.flags &= ~kSelColumn;
+    w->selection.range.Set(l1, i1, l2, i2);
+    ExtendAnchor() = {l1, i1};
+  }
+  static void Caret(DocumentWindow* w, int32_t l, uint32_t i) { Sel(w, l, i, l, i); }
+  static std::string Text(DocumentWindow* w) { return Saved(w->Buffer()); }
+  bool Run(CommandNumber command) { return RunCommand(fx_->app, command); }
+  int Beeps() const {
+    int n = 0;
+    for (const auto& l : fx_->frontend.lines)
+      if (l.rfind("beep: 3", 0) == 0) ++n;
+    return n;
+  }
+  std::vector<std::string> Errors() const {
+    std::vector<std::string> out;
+    for (const auto& l : fx_->frontend.lines)
+      if (l.rfind("error: ", 0) == 0) out.push_back(l.substr(7));
+    return out;
+  }
+  App& app() { return fx_->app; }
+  testing::TestFrontend& frontend() { return fx_->frontend; }
+
+  std::unique_ptr<testing::AppFixture> fx_;
+};
+
+}  // namespace codalith
