@@ -5,6 +5,10 @@
 #include "app/key_message.h"
 #include "app/main_loop.h"
 #include "app/spine_idle_steps.h"
+#include "buffers/edit_options.h"
+#include "buffers/editing_commands.h"
+#include "buffers/file_buffer.h"
+#include "buffers/file_commands.h"
 #include "platform/command_socket.h"
 #include "platform/signal_watcher.h"
 
@@ -20,9 +24,16 @@ App::App(Frontend& frontendIn, Clock& clockIn, MessageQueue& queueIn)
     return HandleKeyMessage(app, keyCode, window, text);
   };
   dispatcher.userCommands.AddDeleteListener([this](CommandNumber c) { keys.UnbindCommand(c); });
+  docTypes.InitDefaults();
+  SetEditOptionsProvider([this](const FileBuffer& buffer) {
+    return docTypes.CurrentOptions(docTypes.TypeForFile(buffer.name));
+  });
+  RegisterEditing(*this);
+  RegisterFileCommands(*this);
 }
 
 App::~App() {
+  SetEditOptionsProvider(nullptr);
   queue.SetWakeCallback(nullptr);
 }
 

@@ -16,6 +16,7 @@
 #include "app/key_table.h"
 #include "app/message_queue.h"
 #include "app/options.h"
+#include "parse/document_type.h"
 #include "platform/clock.h"
 #include "platform/instance_lock.h"
 #include "platform/settings_store.h"
@@ -110,6 +111,7 @@ struct App {
   SettingsStore settings;
   StartupFlags startupFlags;
   GeneralOptions options;
+  DocumentTypeTable docTypes;
   bool batch = false;
   bool firstInstance = true;
   bool suspend = false;  // "Exit and Suspend": keep scratch and recovery files

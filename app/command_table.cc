@@ -21,6 +21,7 @@
 #include "app/command_handlers.h"
 #include "app/key_lists.h"
 #include "buffers/editing_commands.h"
+#include "buffers/file_commands.h"
 
 namespace codalith {
 namespace {
@@ -189,11 +190,11 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(53, Cmd(kFileUnlessLow, "Paste From Clip...", "Pastes the contents of a named clip."));  // named clips
   t.Put(54, Cmd(kNeedsFile, "Show File Status", "Shows the line count and size of the current file."));
   t.Put(55, Cmd(kUnlessLow, "Custom Commands...", "Adds, changes and runs custom commands."));
-  t.Put(56, Cmd(kUnlessLow, "New", "Creates a new file."));
-  t.Put(57, Cmd(kUnlessLow, "Open...", "Opens a file."));  // opening
-  t.Put(58, Cmd(kNeedsAnyFile, "Close", "Closes the current file."));
-  t.Put(59, Cmd(kNeedsFile, "Save", "Saves the current file."));
-  t.Put(60, Cmd(kNeedsFile, "Save As...", "Saves the current file under a new name."));
+  t.Put(56, Cmd(kUnlessLow, "New", "Creates a new file.", HandleNewFile));
+  t.Put(57, Cmd(kUnlessLow, "Open...", "Opens a file.", HandleOpenFile));  // opening
+  t.Put(58, Cmd(kNeedsAnyFile, "Close", "Closes the current file.", HandleCloseFile));
+  t.Put(59, Cmd(kNeedsFile, "Save", "Saves the current file.", HandleSaveFile));
+  t.Put(60, Cmd(kNeedsFile, "Save As...", "Saves the current file under a new name.", HandleSaveFile));
   t.Put(61, Cmd(kProjectUnlessLow, "Browse Global Symbols...", "Lists the symbols of the current project."));
   t.Put(62, Cmd(kFileUnlessLow, "Search...", "Searches for text or a regular expression."));
   t.Put(63, Cmd(kFileUnlessLow, "Replace...", "Replaces text in the current file."));
@@ -222,7 +223,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(86, Cmd(kFileUnlessLow, "Jump To Definition", "Jumps to the definition of the symbol at the cursor."));
   t.Put(87, Cmd(kUndoUnlessLow, "Undo", "Undoes the last edit.", HandleUndo));  // undo
   t.Put(88, Cmd(kRedoUnlessLow, "Redo", "Redoes the last undone edit.", HandleRedo));  // redo
-  t.Put(89, Cmd(kNeedsFile, "Save All", "Saves all modified files."));  // save all
+  t.Put(89, Cmd(kNeedsFile, "Save All", "Saves all modified files.", HandleSaveAll));  // save all
   t.Put(90, Cmd(kSelectionUnlessLow, "Cut", "Cuts the selection to the clipboard.", HandleClipboardCommand));
   t.Put(91, Cmd(kSelectionUnlessLow, "Copy", "Copies the selection to the clipboard.", HandleClipboardCommand));
   t.Put(92, Cmd(kClipboardTextToFile, "Paste", "Inserts the clipboard contents at the cursor.", HandleClipboardCommand));
@@ -250,7 +251,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(114, Base(kNoMasks, "Views a file in a window.", nullptr));
   t.Put(115, Cmd(kNoMasks, "Save Workspace...", "Saves the open files and windows as a workspace."));
   t.Put(116, Cmd(kWritableProjectUnlessLow, "Synchronize Files...", "Updates the project's symbols from its changed files."));  // synchronize
-  t.Put(117, Cmd(kNeedsAnyFile, "Close All", "Closes all files."));
+  t.Put(117, Cmd(kNeedsAnyFile, "Close All", "Closes all files.", HandleCloseAll));
   t.Put(118, Cmd(kNoMasks, "Activate File Menu", "Opens the File menu."));  // menu activation
   t.Put(119, Cmd(kNoMasks, "Activate Edit Menu", "Opens the Edit menu."));  // menu activation
   t.Put(120, Cmd(kNoMasks, "Activate Search Menu", "Opens the Search menu."));  // menu activation
@@ -274,7 +275,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(138, Cmd(kNoMasks, "", ""));  // about; unnamed alias of 64
   t.Put(139, Cmd(kUnlessLow, "Save Configuration...", "Saves the keys, menus and options to a configuration file."));
   t.Put(141, Cmd(kNoMasks, "Exit and Suspend", "Quits Codalith, keeping unsaved changes for the next start.", HandleExitAndSuspend));
-  t.Put(142, Cmd(kFileUnlessLow, "Revert", "Discards the changes made since the file was last saved."));
+  t.Put(142, Cmd(kFileUnlessLow, "Revert", "Discards the changes made since the file was last saved.", HandleRevert));
   t.Put(143, Cmd(kUnlessLow, "Activate System Doc Menu", "Opens the current window's system menu."));  // menu activation
   t.Put(144, Cmd(kUnlessLow, "Create Key List", "Lists the key assignments in a file.", HandleCreateKeyList));  // key and command lists
   t.Put(145, Cmd(kFileUnlessLow, "Select Char Left", "Extends the selection left one character.", HandleCursorCommand));  // selection extension
@@ -285,7 +286,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(150, Cmd(kFileUnlessLow, "Search Backward", "Searches backward for the current pattern."));  // search forward or backward
   t.Put(151, Cmd(kFileUnlessLow, "Make Column Selection", "Starts a column selection at the mouse pointer."));  // cursor movement and selection
   t.Put(152, Cmd(kNeedsOtherWindow, "Select Next Window", "Activates the next window."));
-  t.Put(153, Cmd(kNeedsAnyFile, "Close Window", "Closes the current window."));
+  t.Put(153, Cmd(kNeedsAnyFile, "Close Window", "Closes the current window.", HandleCloseWindow));
   t.Put(154, Cmd(kFileUnlessLow, "Tile One Window", "Minimizes the other windows so that the current one fills the area."));  // tile one or two windows
   t.Put(155, Cmd(kNeedsAnyFile, "Zoom Window", "Maximizes or restores the current window."));
   t.Put(157, Cmd(kFileUnlessLow, "Restore Lines", "Restores the changed lines to their saved text.", HandleRestoreLines));
@@ -302,7 +303,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(253, Cmd(kFileUnlessLow, "Select To Top Of File", "Extends the selection to the beginning of the file.", HandleCursorCommand));  // cursor movement and selection
   t.Put(254, Cmd(kFileUnlessLow, "Select To End Of File", "Extends the selection to the end of the file.", HandleCursorCommand));  // cursor movement and selection
   t.Put(255, Cmd(kFileUnlessLow, "Copy Line Right", "Copies from the cursor to the end of the line.", HandleLineEditing));  // line editing
-  t.Put(256, Cmd(kNeedsFile, "Save All Quietly", "Saves all modified files without asking."));  // save all
+  t.Put(256, Cmd(kNeedsFile, "Save All Quietly", "Saves all modified files without asking.", HandleSaveAll));  // save all
   t.Put(258, Cmd(kUnlessLow, "Display Options...", "Changes the display options."));
   t.Put(263, Cmd(kUnlessLow, "Load Configuration...", "Loads keys, menus and options from a configuration file."));
   t.Put(264, Cmd(kNoMasks, "Link All Windows", "Links or unlinks the scrolling of all windows."));
@@ -357,7 +358,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(339, Tool(kClipWindow, kFileUnlessLow, "Paste From Clip", "Pastes the selected clip at the cursor."));  // clip window
   t.Put(340, Tool(kClipWindow, kUnlessLow, "View Clip", "Opens the selected clip in a window."));  // clip window
   t.Put(341, Cmd(kNoMasks, "Delete All Clips", "Deletes all named clips."));  // clip management
-  t.Put(342, Cmd(kUnlessLow, "Open Files...", "Opens files of the current project."));  // opening
+  t.Put(342, Cmd(kUnlessLow, "Open Files...", "Opens files of the current project.", HandleOpenFile));  // opening
   t.Put(343, Cmd(kNoMasks, "Activate View Menu", "Opens the View menu."));  // menu activation
   t.Put(344, Cmd(kSelectionUnlessLow, "Cut To Clip...", "Cuts the selection to a named clip."));  // named clips
   t.Put(345, Cmd(kUnlessLow, "Change the SDK Help File", "Chooses the help file that SDK Help uses."));

@@ -87,6 +87,13 @@ class Frontend {
   // prompts close with their most cautious answer and no new ones are shown, so that the
   // command that opened them returns and the program can end.
   virtual void EndSessionRequested() {}
+
+  // --- document windows --------------------------------------------------------------------
+  // The core made, activated or destroyed the document window with this id (its record lives
+  // in the core: buffers/view/document_window.h). A front end without windows ignores them.
+  virtual void DocumentWindowOpened(int32_t /*id*/, std::string_view /*title*/) {}
+  virtual void DocumentWindowActivated(int32_t /*id*/) {}
+  virtual void DocumentWindowClosed(int32_t /*id*/) {}
 };
 
 }  // namespace codalith

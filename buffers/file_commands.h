@@ -1,0 +1,39 @@
+#pragma once
+// The file commands (New, Open..., Close, Save, Save As..., Save All, Close All, Revert, Close
+// Window) and the program's other ways of opening files (the command line, the execute
+// strings OPEN, NEW and INSERT): thin handlers over the buffer-level operations of
+// file_load.h, file_save.h and file_close.h, plus the windows that show the buffers.
+
+#include <string>
+
+#include "app/command_table.h"
+#include "buffers/file_options.h"
+
+namespace codalith {
+
+struct App;
+struct DocumentWindow;
+struct FileBuffer;
+
+// Options from the general option word and the directories.
+FileOptions CurrentFileOptions(App& app);
+
+// Shows `buffer` in a window (an existing one, else a new one), makes it current and puts the
+// caret at the start of `line` (clamped).
+DocumentWindow* ShowBuffer(App& app, FileBuffer& buffer, int line);
+// Opens the file (relative names against the start-up folder) and shows it at `line`.
+bool OpenFileInWindow(App& app, const std::string& path, int line);
+
+// Installs the hooks the spine calls (command line, execute strings, the exit questions).
+void RegisterFileCommands(App& app);
+
+CommandStatus HandleNewFile(App& app, CommandNumber command);     // New
+CommandStatus HandleOpenFile(App& app, CommandNumber command);    // Open..., Open Files...
+CommandStatus HandleCloseFile(App& app, CommandNumber command);   // Close
+CommandStatus HandleSaveFile(App& app, CommandNumber command);    // Save, Save As...
+CommandStatus HandleSaveAll(App& app, CommandNumber command);     // Save All, Save All Quietly
+CommandStatus HandleCloseAll(App& app, CommandNumber command);    // Close All
+CommandStatus HandleRevert(App& app, CommandNumber command);      // Revert
+CommandStatus HandleCloseWindow(App& app, CommandNumber command); // Close Window
+
+}  // namespace codalith
