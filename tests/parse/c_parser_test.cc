@@ -192,3 +192,87 @@ TEST(CParser, CommentTest) {
 
 }  // namespace
 }  // namespace codalith
+
+namespace codalith {
+namespace {
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The fixture's expected list holds NAME TAB TYPE TAB LINE in line order.
+TEST(CParser, SampleFileGivesItsExpectedSymbols) {
+  const std::string dir = std::string(CODALITH_TEST_DATA) + "/parse/";
+  TextLines lines(ReadText(dir + "sample.c"));
+  SymbolList list(Language::C);
+  ASSERT_TRUE(ParseC(list, lines, {}));
+  std::vector<std::pair<std::size_t, std::string>> rows;
+  for (const ParsedSymbol& s : list.Elements())
+    rows.emplace_back(s.lnName, s.name + "\t" + std::string(SymbolTypeName(s.Type())) + "\t" +
+                                    std::to_string(s.lnName + 1));
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string got;
+  for (const auto& r : rows) got += r.second + "\n";
+  // Enumerators of one line keep their column order; the list sorts them by name.
+  std::string want = ReadText(dir + "sample.c.symbols");
+  std::vector<std::string> gotLines, wantLines;
+  std::stringstream g(got), w(want);
+  for (std::string l; std::getline(g, l);) gotLines.push_back(l);
+  for (std::string l; std::getline(w, l);) wantLines.push_back(l);
+  std::sort(gotLines.begin(), gotLines.end());
+  std::sort(wantLines.begin(), wantLines.end());
+  EXPECT_EQ(gotLines, wantLines) << got;
+}
+
+// Garbage in: every one of these ends, without a crash, and keeps the symbols it can.
+TEST(CParser, GarbageNeverCrashesOrHangs) {
+  std::string binary;
+  for (int i = 0; i < 20000; ++i) binary += static_cast<char>((i * 7919) % 256);
+  std::string longLine = "int x = " + std::string(100000, '(') + ";\nint after(void) { }\n";
+  std::string longWord = std::string(100000, 'a') + " b;\n";
+  std::string deep = "void f(void)\n";
+  for (int i = 0; i < 5000; ++i) deep += "{";
+  for (int i = 0; i < 5000; ++i) deep += "}";
+  deep += "\nint tail;\n";
+  const std::string inputs[] = {
+      binary,
+      "int f(void) {\n  if (x) {\n",  // unbalanced braces
+      "/* never closed\nint g(void) { }\n",
+      "}}}}\nint h(void) { }\n",
+      "\"unterminated string\nint k;\n",
+      longLine,
+      longWord,
+      deep,
+      std::string(3000, '{'),
+      std::string(3000, '#') + "\n#define\n#\n",
+      "struct { struct { struct { int a; } b; } c; } d;\nclass A { class B { class C { }; }; };",
+  };
+  for (const Language language : {Language::C, Language::Cpp, Language::Java}) {
+    for (const std::string& text : inputs) {
+      TextLines lines(text);
+      SymbolList list(language);
+      CParseOptions options;
+      options.language = language;
+      ParseC(list, lines, options);
+      for (std::size_t i = 0; i < list.Size(); ++i) {
+        if (list[i].Type() == static_cast<uint8_t>(SymbolType::Function)) {
+          ParseBody(list, i, lines, options);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(SymbolsOf(longLine), (V{"after Function 2"}));
+  EXPECT_EQ(SymbolsOf("}}}}\nint h(void) { }\n"), (V{"h Function 2"}));
+  TextLines deepLines(deep);
+  SymbolList deepList(Language::C);
+  ASSERT_TRUE(ParseC(deepList, deepLines, {}));
+  EXPECT_EQ(Describe(deepList), (V{"f Function 1", "tail Variable 3"}));
+  EXPECT_TRUE(ParseBody(deepList, *deepList.Find("f"), deepLines, {}));
+}
+
+}  // namespace
+}  // namespace codalith
