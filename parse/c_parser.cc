@@ -102,8 +102,12 @@ class CParser {
   BraceMatcher Matcher() {
     BraceMatcher m(src_);
     if (opt_.inputPending) m.SetInterruptCheck(opt_.inputPending);
+    // Macros defined inside skipped file-level bodies are file-level symbols all the same.
+    defines_.clear();
+    if (level_ == 0 && memberDepth_ == 0) m.CollectDefines(&defines_);
     return m;
   }
+  void AddSkippedDefines();
 
   LineSource& src_;
   CParseOptions opt_;
@@ -118,7 +122,38 @@ class CParser {
   bool paramMode_ = false;
   bool finished_ = false;  // a second end of file: every loop returns success
   bool matcherInterrupted_ = false;
+  std::vector<std::size_t> defines_;
 };
+
+void CParser::AddSkippedDefines() {
+  for (const std::size_t ln : defines_) {
+    const std::string_view text = src_.Line(ln);
+    std::size_t i = text.find('#');
+    if (i == std::string_view::npos) continue;
+    const std::size_t hash = i;
+    i = text.find("define", i);
+    if (i == std::string_view::npos) continue;
+    i += 6;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    std::size_t end = i;
+    while (end < text.size() && IsWordStart(text[end])) ++end;
+    if (end == i) continue;
+    std::size_t last = ln;
+    while (last + 1 < src_.LineCount()) {
+      std::string_view d = src_.Line(last);
+      while (!d.empty() && (d.back() == ' ' || d.back() == '\t' || d.back() == '\r'))
+        d.remove_suffix(1);
+      if (d.empty() || d.back() != '\\') break;
+      ++last;
+    }
+    const std::string_view line = src_.Line(ln);
+    const bool constant = end >= line.size() || line[end] == ' ' || line[end] == '\t';
+    const std::string name(line.substr(i, end - i));
+    AddSymbol(name, static_cast<uint8_t>(constant ? SymbolType::Constant : SymbolType::Macro), ln,
+              hash, last, ln, i);
+  }
+  defines_.clear();
+}
 
 void CParser::AddSymbol(std::string_view name, uint8_t type, std::size_t lnFirst,
                         std::size_t ichFirst, std::size_t lnLast, std::size_t lnName,
@@ -207,6 +242,7 @@ bool CParser::SkipBraceBody(const Token& brace, std::size_t lines) {
     tok_.Raise(lines ? TokenError::ExceededLimits : TokenError::UnexpectedEof);
     return false;
   }
+  AddSkippedDefines();
   tok_.SetPosition(close->line, close->column + 1);
   return true;
 }
@@ -470,6 +506,7 @@ Step CParser::Declaration(const Token& first, bool body) {
         return Step::Fail;
       }
       if (close) {
+        AddSkippedDefines();
         shape.endLine = close->line;
         shape.endColumn = close->column + 1;
       } else {

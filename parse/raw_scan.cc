@@ -317,6 +317,7 @@ std::optional<TextPosition> BraceMatcher::Match(std::size_t line, std::size_t co
       if (first < text.size() && text[first] == '#') {
         const std::size_t wordStart = SkipBlanks(text, first + 1);
         const std::string_view word = text.substr(wordStart, IdentEnd(text, wordStart) - wordStart);
+        if (word == "define" && defines_) defines_->push_back(ln);
         if (word == "if" || word == "ifdef" || word == "ifndef") {
           ++conditionals;
         } else if (word == "endif") {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "parse/line_source.h"
 
@@ -60,12 +61,15 @@ class BraceMatcher {
   explicit BraceMatcher(LineSource& source) : source_(source) {}
   // Polled every 20 lines; a true answer ends the match with Interrupted().
   void SetInterruptCheck(std::function<bool()> poll) { poll_ = std::move(poll); }
+  // Lines of `#define` directives passed over in the counted branches are appended here.
+  void CollectDefines(std::vector<std::size_t>* lines) { defines_ = lines; }
   std::optional<TextPosition> Match(std::size_t line, std::size_t column, std::size_t maxLines);
   bool Interrupted() const { return interrupted_; }
 
  private:
   LineSource& source_;
   std::function<bool()> poll_;
+  std::vector<std::size_t>* defines_ = nullptr;
   bool interrupted_ = false;
 };
 

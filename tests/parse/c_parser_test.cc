@@ -49,6 +49,8 @@ TEST(CParser, RecognizesDeclarationsByShape) {
   } cases[] = {
       {"int f(int a) { return a; }", {"f Function 1"}},
       {"int f(int a);", {"f Prototype 1"}},
+      {"struct s {\n#define FLAG 1\n  int flags;\n};\nvoid g(void)\n{\n#define L(x) x\n}",
+       {"s Struct 1", "FLAG Constant 2", "g Function 5", "L Macro 7"}},
       {"void CFoo::Bar() const { }", {"Bar Method 1"}},
       {"CFoo::CFoo() : m_x(0) { }", {"CFoo Method 1"}},
       {"struct S { int a; } s1, *s2;", {"S Struct 1", "s1 Variable 1", "s2 Variable 1"}},
