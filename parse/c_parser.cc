@@ -232,14 +232,16 @@ bool CParser::SkipExpression() {
 // The brace was just read; moves past its matching `}`.
 bool CParser::SkipBraceBody(const Token& brace, std::size_t lines) {
   BraceMatcher m = Matcher();
-  const auto close = m.Match(brace.line, brace.column, lines);
+  // Like the tokenizer's bounds, the line bound holds only in line limit mode.
+  const bool bounded = (tok_.Flags() & Tokenizer::kLineLimit) != 0;
+  const auto close = m.Match(brace.line, brace.column, bounded ? lines : 0);
   if (m.Interrupted()) {
     matcherInterrupted_ = true;
     tok_.Raise(TokenError::UserInterrupted);
     return false;
   }
   if (!close) {
-    tok_.Raise(lines ? TokenError::ExceededLimits : TokenError::UnexpectedEof);
+    tok_.Raise(bounded && lines ? TokenError::ExceededLimits : TokenError::UnexpectedEof);
     return false;
   }
   AddSkippedDefines();
@@ -533,6 +535,20 @@ Step CParser::Declaration(const Token& first, bool body) {
   if (t == "extern" || t == "friend" || !IsWord(t)) return SkipStatement(t);
   Token n;
   if (!Next(n)) return Fail();
+  // static struct tag { ... } var;: the aggregate rule, after the storage words.
+  while (t == "static" || t == "const" || t == "volatile") {
+    if (n == "struct" || n == "union" || n == "enum" || n == "class") {
+      const std::string_view w = n.Text();
+      const auto type = static_cast<uint8_t>(w == "struct"  ? SymbolType::Struct
+                                             : w == "union" ? SymbolType::Union
+                                             : w == "enum"  ? SymbolType::Enum
+                                                            : SymbolType::Class);
+      return Aggregate(n, type, body);
+    }
+    if (!(n == "static" || n == "const" || n == "volatile")) break;
+    t = n;
+    if (!Next(n)) return Fail();
+  }
   if (n.Is(';')) return Step::Ok;
   if (n.Is(':')) {
     AddSymbol(t.Text(), static_cast<uint8_t>(SymbolType::Label), t.line, t.column, t.line, t.line,

@@ -49,6 +49,8 @@ TEST(CParser, RecognizesDeclarationsByShape) {
   } cases[] = {
       {"int f(int a) { return a; }", {"f Function 1"}},
       {"int f(int a);", {"f Prototype 1"}},
+      {"static const struct tbl {\n  int k;\n} tbls[] = { { 1 } };",
+       {"tbl Struct 1", "tbls Variable 3"}},
       {"struct s {\n#define FLAG 1\n  int flags;\n};\nvoid g(void)\n{\n#define L(x) x\n}",
        {"s Struct 1", "FLAG Constant 2", "g Function 5", "L Macro 7"}},
       {"void CFoo::Bar() const { }", {"Bar Method 1"}},
