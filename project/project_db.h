@@ -25,7 +25,7 @@
 #include "project/quick_search_index.h"
 #include "project/record_file.h"
 #include "project/symbol_store.h"
-#include "project/symbol_type.h"
+#include "parse/symbol_type.h"
 
 namespace codalith {
 

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "project/db_bytes.h"
-#include "project/symbol_type.h"
+#include "parse/symbol_type.h"
 
 namespace codalith {
 

@@ -13,6 +13,7 @@
 #include "app/batch_frontend.h"
 #include "app/directories.h"
 #include "app/startup.h"
+#include "parse/parse_driver.h"
 #include "platform/clock.h"
 #include "platform/command_socket.h"
 #include "platform/signal_watcher.h"
@@ -23,12 +24,15 @@ namespace {
 const char kUsage[] =
     "usage: codalith [--batch] [options] [+LINE] [FILE]...\n"
     "       codalith --exec 'STRING'\n"
+    "       codalith --symbols FILE...\n"
     "\n"
     "  --batch        run without a window: messages go to stderr, questions take their\n"
     "                 default answer; the command socket and idle work run as usual\n"
     "  --exec STRING  send an execute string such as '[OPEN(a.c)][RUNCMD(Save)]' to the\n"
     "                 instance running on the same program directory; the exit status is\n"
     "                 its answer (0, 1 after a syntax error) or 2 when no instance runs\n"
+    "  --symbols      parse the files by their document types and print their symbols,\n"
+    "                 one a line: NAME, TYPE, FILE and LINE separated by tabs\n"
     "  +LINE FILE     open FILE at line LINE\n"
     "  -f SYMBOL      jump to the definition of SYMBOL\n"
     "  -p PROJECT     open PROJECT (-pt: without marking option changes; -pc: close it)\n"
@@ -69,6 +73,9 @@ bool HaveDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A mode of its own: no window, no project, no start-up.
+  if (argc >= 2 && std::string(argv[1]) == "--symbols")
+    return codalith::RunSymbolsMode(std::vector<std::string>(argv + 2, argv + argc), stdout);
   bool batch = false;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "project/quick_search_index.h"
-#include "project/symbol_type.h"
+#include "parse/symbol_type.h"
 #include "project_db_fixture.h"
 
 namespace codalith::testing {

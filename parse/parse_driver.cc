@@ -1,0 +1,154 @@
+#include "parse/parse_driver.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+
+#include "parse/c_parser.h"
+#include "parse/symbol_type.h"
+
+namespace codalith {
+namespace {
+
+constexpr std::size_t kMaxMatchedLine = 2040;
+
+bool IsCFamily(Language language) {
+  return language == Language::C || language == Language::Cpp || language == Language::Java;
+}
+
+}  // namespace
+
+PatternCompiler BasicPatternCompiler() {
+  return [](std::string_view pattern) -> std::optional<LineMatcher> {
+    // The standard matcher reports a bad pattern by throwing; that ends here as a result.
+    try {
+      auto re = std::make_shared<std::regex>(std::string(pattern), std::regex::basic);
+      if (re->mark_count() < 1) return std::nullopt;
+      return LineMatcher(
+          [re](std::string_view line) -> std::optional<std::pair<std::size_t, std::size_t>> {
+            if (line.size() > kMaxMatchedLine) return std::nullopt;
+            std::match_results<std::string_view::const_iterator> m;
+            try {
+              if (!std::regex_search(line.begin(), line.end(), m, *re) || !m[1].matched)
+                return std::nullopt;
+            } catch (const std::regex_error&) {
+              return std::nullopt;
+            }
+            return std::make_pair(static_cast<std::size_t>(m[1].first - line.begin()),
+                                  static_cast<std::size_t>(m[1].length()));
+          });
+    } catch (const std::regex_error&) {
+      return std::nullopt;
+    }
+  };
+}
+
+bool RunCustomTagPass(SymbolList& list, LineSource& source, std::string_view pattern, uint8_t type,
+                      const PatternCompiler& compile, const std::function<bool()>& inputPending) {
+  const std::optional<LineMatcher> match = compile(pattern);
+  if (!match) return false;
+  const std::size_t count = source.LineCount();
+  for (std::size_t ln = 0; ln < count; ++ln) {
+    if (inputPending && ln % 20 == 19 && inputPending()) return false;
+    const std::string_view text = source.Line(ln);
+    const auto group = (*match)(text);
+    if (!group || group->second == 0) continue;
+    const std::string name(text.substr(group->first, group->second));
+    SymbolSpec s;
+    s.name = name;
+    s.type = type;
+    s.lnFirst = s.lnName = ln;
+    s.ichFirst = s.ichName = group->first;
+    list.Add(s);  // open: the next tag or the end closes it
+  }
+  if (count > 0) list.CloseOpen(count - 1);
+  return true;
+}
+
+ParseOutcome ParseBuffer(BufferSymbols& symbols, LineSource& source, const DocumentType& type,
+                         const ParseRequest& request) {
+  const std::size_t lines = source.LineCount();
+  if (symbols.list && symbols.parsedLines && *symbols.parsedLines == lines)
+    return ParseOutcome::NotParsed;
+  const Language language = LanguageFromInt(type.options.language).value_or(Language::None);
+  const int32_t customType = type.options.customTagType;
+  if (request.isScratch) return ParseOutcome::NotParsed;
+  if (language == Language::None && customType == 0) return ParseOutcome::NotParsed;
+
+  const std::function<bool()> poll = request.background ? request.inputPending : nullptr;
+  auto list = std::make_unique<SymbolList>(language);
+  list->SetCloseToNextSymbol(language != Language::None && customType != 0);
+
+  if (language != Language::None) {
+    bool ok = true;
+    if (!request.background && request.status) request.status("Parsing Symbols...");
+    if (IsCFamily(language)) {
+      CParseOptions options;
+      options.language = language;
+      options.oleMacros = request.oleMacros;
+      options.inputPending = poll;
+      ok = ParseC(*list, source, options);
+    }
+    // The other stock parsers (assembler, macro files, search results, resource scripts, HTML)
+    // leave the list empty until they exist.
+    if (!ok) {
+      if (request.background && poll && poll()) return ParseOutcome::Interrupted;
+      list = std::make_unique<SymbolList>(language);
+    }
+  }
+
+  if (customType > 0 && customType <= kSymbolTypeCount) {
+    const PatternCompiler compile =
+        request.compilePattern ? request.compilePattern : BasicPatternCompiler();
+    if (!RunCustomTagPass(*list, source, type.pattern, static_cast<uint8_t>(customType - 1),
+                          compile, poll)) {
+      if (request.background && poll && poll()) return ParseOutcome::Interrupted;
+      symbols.list.reset();
+      symbols.parsedLines.reset();
+      return ParseOutcome::Dropped;
+    }
+  }
+  symbols.list = std::move(list);
+  symbols.parsedLines = lines;
+  return ParseOutcome::Parsed;
+}
+
+int RunSymbolsMode(const std::vector<std::string>& files, std::FILE* out) {
+  DocumentTypeTable table;
+  int status = 0;
+  for (const std::string& path : files) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "codalith: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+      status = 1;
+      continue;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+      std::fprintf(stderr, "codalith: cannot read %s\n", path.c_str());
+      status = 1;
+      continue;
+    }
+    TextLines lines(std::move(text));
+    BufferSymbols symbols;
+    ParseRequest request;
+    ParseBuffer(symbols, lines, table.Type(table.TypeForFile(path)), request);
+    if (!symbols.list) continue;
+    for (const ParsedSymbol& s : symbols.list->Elements()) {
+      const std::string_view typeName = SymbolTypeName(s.Type());
+      if (typeName.empty()) continue;
+      std::string name = s.name;  // a directive's name may hold tabs, the field separator
+      for (char& c : name) {
+        if (c == '\t') c = ' ';
+      }
+      std::fprintf(out, "%s\t%.*s\t%s\t%zu\n", name.c_str(), static_cast<int>(typeName.size()),
+                   typeName.data(), path.c_str(), s.lnName + 1);
+    }
+  }
+  return status;
+}
+
+}  // namespace codalith

@@ -1,0 +1,282 @@
+#include "parse/c_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "parse/parse_driver.h"
+#include "parse/symbol_list.h"
+#include "parse/symbol_type.h"
+
+namespace codalith {
+namespace {
+
+// "name Type lnName+1" for every symbol, sorted by line then name, block entries left out.
+std::vector<std::string> Describe(const SymbolList& list) {
+  std::vector<std::pair<std::size_t, std::string>> rows;
+  for (const ParsedSymbol& s : list.Elements()) {
+    if (SymbolTypeName(s.Type()).empty()) continue;
+    rows.emplace_back(s.lnName, s.name + " " + std::string(SymbolTypeName(s.Type())) + " " +
+                                    std::to_string(s.lnName + 1));
+  }
+  std::stable_sort(rows.begin(), rows.end());
+  std::vector<std::string> out;
+  for (auto& r : rows) out.push_back(r.second);
+  return out;
+}
+
+std::vector<std::string> SymbolsOf(const std::string& text, Language language = Language::C,
+                                   bool* ok = nullptr) {
+  TextLines lines(text);
+  SymbolList list(language);
+  CParseOptions options;
+  options.language = language;
+  const bool parsed = ParseC(list, lines, options);
+  if (ok) *ok = parsed;
+  return Describe(list);
+}
+
+using V = std::vector<std::string>;
+
+TEST(CParser, RecognizesDeclarationsByShape) {
+  const struct {
+    const char* text;
+    V symbols;
+  } cases[] = {
+      {"int f(int a) { return a; }", {"f Function 1"}},
+      {"int f(int a);", {"f Prototype 1"}},
+      {"static const struct tbl {\n  int k;\n} tbls[] = { { 1 } };",
+       {"tbl Struct 1", "tbls Variable 3"}},
+      {"struct s {\n#define FLAG 1\n  int flags;\n};\nvoid g(void)\n{\n#define L(x) x\n}",
+       {"s Struct 1", "FLAG Constant 2", "g Function 5", "L Macro 7"}},
+      {"void CFoo::Bar() const { }", {"Bar Method 1"}},
+      {"CFoo::CFoo() : m_x(0) { }", {"CFoo Method 1"}},
+      {"struct S { int a; } s1, *s2;", {"S Struct 1", "s1 Variable 1", "s2 Variable 1"}},
+      {"struct S;", {}},
+      {"typedef struct tagP { int x; } P, *LPP;",
+       {"LPP Typedef 1", "P Typedef 1", "tagP Struct 1"}},
+      {"enum E { A = 1, B, C = (1 << 3) };",
+       {"A Enum Constant 1", "B Enum Constant 1", "C Enum Constant 1", "E Enum 1"}},
+      {"#define MAX 10", {"MAX Constant 1"}},
+      {"#define MAX(a,b) ((a)>(b))", {"MAX Macro 1"}},
+      {"#include \"foo.h\"", {"include \"foo.h\" #-Directive 1"}},
+      {"unsigned long count, *pp;", {"count Variable 1", "pp Variable 1"}},
+      {"#define if 1", {}},
+      {"#define WORD unsigned", {"WORD Constant 1"}},
+      {"typedef int (*handler)(int);", {"handler Typedef 1"}},
+      {"typedef void fn_t(int);", {"fn_t Typedef 1"}},
+      {"struct foo *make_foo(int n)\n{\n  return 0;\n}", {"make_foo Function 1"}},
+      {"static const struct ops my_ops = {\n  .open = f,\n};\nint g(void) { }",
+       {"my_ops Variable 1", "g Function 4"}},
+      {"EXPORT_SYMBOL(f);\nint x;", {"x Variable 2"}},
+      {"static void __attribute__((noinline)) slow(void)\n{\n}", {"slow Function 1"}},
+      {"void stop(void) __attribute__((noreturn));\nint after(void) { }",
+       {"stop Prototype 1", "after Function 2"}},
+      {"int old(a, b)\n  int a;\n  char *b;\n{\n}", {"old Function 1"}},
+      {"std::string name(int id) { }", {"name Function 1"}},
+      {"extern \"C\" {\nint c_api(void);\n}", {"c_api Prototype 2"}},
+      {"DECLARE_INTERFACE_(IFoo, IUnknown)\n{\n  STDMETHOD(Go)(THIS_ int x) PURE;\n};",
+       {"IFoo Interface 1", "Go Prototype 3"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SymbolsOf(c.text), c.symbols) << c.text;
+}
+
+TEST(CParser, ExtentsCoverBodiesAndContinuations) {
+  TextLines lines("int f(int a)\n{\n  return a;\n}\n#define LONG a \\\n  b \\\n  c\nint x;\n");
+  SymbolList list(Language::C);
+  ASSERT_TRUE(ParseC(list, lines, {}));
+  const auto f = list.Find("f");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(list[*f].lnFirst, 0u);
+  EXPECT_EQ(list[*f].lineCount, 4u);
+  const auto m = list.Find("LONG");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(list[*m].lnFirst, 4u);
+  EXPECT_EQ(list[*m].lineCount, 3u);
+  const auto x = list.Find("x");
+  ASSERT_TRUE(x);
+  EXPECT_EQ(list[*x].lnName, 7u);
+}
+
+TEST(CParser, SameNamesGetInstancesInOrder) {
+  TextLines lines("int f(void) { }\nstatic int f(int a) { }\n");
+  SymbolList list(Language::C);
+  ASSERT_TRUE(ParseC(list, lines, {}));
+  ASSERT_EQ(list.Size(), 2u);
+  EXPECT_EQ(list[0].Instance(), 0u);
+  EXPECT_EQ(list[0].lnName, 0u);
+  EXPECT_EQ(list[1].Instance(), 1u);
+  EXPECT_EQ(list[1].lnName, 1u);
+}
+
+TEST(CParser, JavaClassesAndMethods) {
+  EXPECT_EQ(SymbolsOf("public abstract class A extends B { void m() { } }", Language::Java),
+            (V{"A Class 1", "m Method 1"}));
+  EXPECT_EQ(SymbolsOf("import java.util.List;\npublic class C implements I {\n"
+                      "  private int n;\n  public void run() throws IOException {\n  }\n}\n",
+                      Language::Java),
+            (V{"C Class 2", "n Member 3", "run Method 4"}));
+}
+
+TEST(CParser, CppClassMembersReachTheFileList) {
+  const std::string text =
+      "class Shape : public Base {\n public:\n  Shape();\n  virtual double Area() const = 0;\n"
+      "  int Sides() { return n_; }\n private:\n  int n_;\n  enum Kind { kRound };\n};\n";
+  TextLines lines(text);
+  SymbolList list(Language::Cpp);
+  CParseOptions options;
+  options.language = Language::Cpp;
+  ASSERT_TRUE(ParseC(list, lines, options));
+  EXPECT_EQ(Describe(list),
+            (V{"Shape Class 1", "Shape Prototype 3", "Area Prototype 4", "Sides Method 5",
+               "n_ Member 7", "Kind Enum 8", "kRound Enum Constant 8"}));
+  const auto area = list.Find("Area");
+  ASSERT_TRUE(area);
+  ASSERT_GE(list[*area].classIndex, 0);
+  EXPECT_EQ(list.ClassNames()[static_cast<std::size_t>(list[*area].classIndex)], "Shape");
+}
+
+TEST(CParser, RunawayLineStopsTheParse) {
+  bool ok = true;
+  SymbolsOf("a=1; a=1; a=1; a=1; a=1; a=1; a=1; a=1; a=1; a=1; a=1; a=1;\nint x;\n", Language::C,
+            &ok);
+  EXPECT_FALSE(ok);
+}
+
+TEST(CParser, BodiesParsedOnDemand) {
+  const std::string text =
+      "static int sum(int *v, unsigned n, int (*f)(int))\n{\n  int total = 0, i;\n"
+      "  for (i = 0; i < n; i++) {\n    int t = f(v[i]);\n    total += t;\n  }\n"
+      "again:\n  if (total < 0) goto again;\n  return total;\n}\n";
+  TextLines lines(text);
+  SymbolList list(Language::C);
+  ASSERT_TRUE(ParseC(list, lines, {}));
+  const auto sum = list.Find("sum");
+  ASSERT_TRUE(sum);
+  EXPECT_EQ(list[*sum].lineCount, 11u);
+  ASSERT_TRUE(ParseBody(list, *sum, lines, {}));
+  const SymbolList& body = *list[*sum].children;
+  std::vector<std::string> params;
+  for (const ParsedSymbol& s : body.Elements()) {
+    if (s.IsParameter()) params.push_back(s.name);
+  }
+  std::sort(params.begin(), params.end());
+  EXPECT_EQ(params, (V{"f", "n", "v"}));
+  EXPECT_EQ(Describe(body), (V{"f Variable 1", "n Variable 1", "v Variable 1", "i Variable 3",
+                               "total Variable 3", "again Label 8"}));
+  const auto total = body.Find("total");
+  ASSERT_TRUE(total);
+  EXPECT_EQ(body[*total].Level(), 1u);
+  EXPECT_FALSE(body[*total].IsParameter());
+  // The loop's block holds its own local one level deeper.
+  const auto block = body.Find("{block}");
+  ASSERT_TRUE(block);
+  ASSERT_TRUE(body[*block].children);
+  const SymbolList& inner = *body[*block].children;
+  const auto t = inner.Find("t");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(inner[*t].Level(), 2u);
+  EXPECT_EQ(body[*block].lineCount, 4u);
+}
+
+TEST(CParser, CommentTest) {
+  TextLines lines("int a; /* one\n two */ int b; // three\nchar *s = \"/* no\";\n");
+  const struct {
+    std::size_t line, column;
+    bool inside;
+  } cases[] = {{0, 0, false}, {0, 9, true},   {1, 1, true},  {1, 8, false},
+               {1, 20, true}, {2, 12, false}, {2, 20, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(IsInsideComment(lines, c.line, c.column), c.inside) << c.line << ":" << c.column;
+}
+
+}  // namespace
+}  // namespace codalith
+
+namespace codalith {
+namespace {
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The fixture's expected list holds NAME TAB TYPE TAB LINE in line order.
+TEST(CParser, SampleFileGivesItsExpectedSymbols) {
+  const std::string dir = std::string(CODALITH_TEST_DATA) + "/parse/";
+  TextLines lines(ReadText(dir + "sample.c"));
+  SymbolList list(Language::C);
+  ASSERT_TRUE(ParseC(list, lines, {}));
+  std::vector<std::pair<std::size_t, std::string>> rows;
+  for (const ParsedSymbol& s : list.Elements())
+    rows.emplace_back(s.lnName, s.name + "\t" + std::string(SymbolTypeName(s.Type())) + "\t" +
+                                    std::to_string(s.lnName + 1));
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string got;
+  for (const auto& r : rows) got += r.second + "\n";
+  // Enumerators of one line keep their column order; the list sorts them by name.
+  std::string want = ReadText(dir + "sample.c.symbols");
+  std::vector<std::string> gotLines, wantLines;
+  std::stringstream g(got), w(want);
+  for (std::string l; std::getline(g, l);) gotLines.push_back(l);
+  for (std::string l; std::getline(w, l);) wantLines.push_back(l);
+  std::sort(gotLines.begin(), gotLines.end());
+  std::sort(wantLines.begin(), wantLines.end());
+  EXPECT_EQ(gotLines, wantLines) << got;
+}
+
+// Garbage in: every one of these ends, without a crash, and keeps the symbols it can.
+TEST(CParser, GarbageNeverCrashesOrHangs) {
+  std::string binary;
+  for (int i = 0; i < 20000; ++i) binary += static_cast<char>((i * 7919) % 256);
+  std::string longLine = "int x = " + std::string(100000, '(') + ";\nint after(void) { }\n";
+  std::string longWord = std::string(100000, 'a') + " b;\n";
+  std::string deep = "void f(void)\n";
+  for (int i = 0; i < 5000; ++i) deep += "{";
+  for (int i = 0; i < 5000; ++i) deep += "}";
+  deep += "\nint tail;\n";
+  const std::string inputs[] = {
+      binary,
+      "int f(void) {\n  if (x) {\n",  // unbalanced braces
+      "/* never closed\nint g(void) { }\n",
+      "}}}}\nint h(void) { }\n",
+      "\"unterminated string\nint k;\n",
+      longLine,
+      longWord,
+      deep,
+      std::string(3000, '{'),
+      std::string(3000, '#') + "\n#define\n#\n",
+      "struct { struct { struct { int a; } b; } c; } d;\nclass A { class B { class C { }; }; };",
+  };
+  for (const Language language : {Language::C, Language::Cpp, Language::Java}) {
+    for (const std::string& text : inputs) {
+      TextLines lines(text);
+      SymbolList list(language);
+      CParseOptions options;
+      options.language = language;
+      ParseC(list, lines, options);
+      for (std::size_t i = 0; i < list.Size(); ++i) {
+        if (list[i].Type() == static_cast<uint8_t>(SymbolType::Function)) {
+          ParseBody(list, i, lines, options);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(SymbolsOf(longLine), (V{"after Function 2"}));
+  EXPECT_EQ(SymbolsOf("}}}}\nint h(void) { }\n"), (V{"h Function 2"}));
+  TextLines deepLines(deep);
+  SymbolList deepList(Language::C);
+  ASSERT_TRUE(ParseC(deepList, deepLines, {}));
+  EXPECT_EQ(Describe(deepList), (V{"f Function 1", "tail Variable 3"}));
+  EXPECT_TRUE(ParseBody(deepList, *deepList.Find("f"), deepLines, {}));
+}
+
+}  // namespace
+}  // namespace codalith

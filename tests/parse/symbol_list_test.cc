@@ -1,0 +1,114 @@
+#include "parse/symbol_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "parse/symbol_type.h"
+
+namespace codalith {
+namespace {
+
+SymbolSpec Spec(std::string_view name, std::size_t line, SymbolType type = SymbolType::Function) {
+  SymbolSpec s;
+  s.name = name;
+  s.type = static_cast<uint8_t>(type);
+  s.lnFirst = s.lnName = line;
+  s.lnLast = line;
+  return s;
+}
+
+TEST(SymbolNames, OneOrderingForAllNames) {
+  const struct {
+    const char* a;
+    const char* b;
+    int sign;
+  } cases[] = {
+      {"foo", "Foo", 0},  {"foo", "_foo", -1}, {"_foo", "foo", 1},
+      {"abc", "abd", -1}, {"__x", "y", -1},    {"a", "ab", -1},
+      {"B", "a", 1},      {"", "", 0},         {"___", "_", 1},
+  };
+  for (const auto& c : cases) {
+    const int r = CompareSymbolNames(c.a, c.b);
+    EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
+  }
+}
+
+TEST(SymbolNames, DisplayNamesAndIcons) {
+  EXPECT_EQ(SymbolTypeName(0), "Function");
+  EXPECT_EQ(SymbolTypeName(13), "Prototype");
+  EXPECT_EQ(SymbolTypeName(14), "#-Directive");
+  EXPECT_EQ(SymbolTypeName(20), "File");
+  EXPECT_EQ(SymbolTypeName(kBlockSymbolType), "");
+  EXPECT_EQ(SymbolTypeIcon(5), "Global");
+  EXPECT_EQ(SymbolTypeIcon(kBlockSymbolType), "Custom");
+  EXPECT_EQ(SymbolTypeFromName("enum constant"), SymbolType::EnumConstant);
+  EXPECT_FALSE(SymbolTypeFromName("Namespace"));
+}
+
+TEST(SymbolList, SortedWithInstancesAndRefusals) {
+  SymbolList list(Language::C);
+  EXPECT_TRUE(list.Add(Spec("beta", 0)));
+  EXPECT_TRUE(list.Add(Spec("Alpha", 1)));
+  EXPECT_TRUE(list.Add(Spec("alpha", 2)));
+  EXPECT_TRUE(list.Add(Spec("_alpha", 3)));
+  EXPECT_FALSE(list.Add(Spec("", 4)));
+  EXPECT_FALSE(list.Add(Spec("while", 4)));  // reserved in C
+  EXPECT_FALSE(list.Add(Spec("9lives", 4)));
+  EXPECT_TRUE(list.Add(Spec("while x", 4, SymbolType::Directive)));
+  ASSERT_EQ(list.Size(), 5u);
+  EXPECT_EQ(list[0].name, "Alpha");
+  EXPECT_EQ(list[0].Instance(), 0u);
+  EXPECT_EQ(list[1].name, "alpha");
+  EXPECT_EQ(list[1].Instance(), 1u);
+  EXPECT_EQ(list[2].name, "_alpha");  // longer: after the equal shorter names
+  EXPECT_EQ(list[2].Instance(), 0u);
+  EXPECT_EQ(list[3].name, "beta");
+  EXPECT_EQ(list.Find("ALPHA", 1), std::optional<std::size_t>(1));
+  const std::string longName(80, 'n');
+  const auto at = list.Add(Spec(longName, 5));
+  ASSERT_TRUE(at);
+  EXPECT_EQ(list[*at].name, longName.substr(0, 63));
+}
+
+TEST(SymbolList, InstanceSaturatesBelowTheNestingBits) {
+  SymbolList list(Language::C);
+  for (std::size_t i = 0; i < 300; ++i) {
+    SymbolSpec s = Spec("dup", i);
+    s.level = 3;
+    ASSERT_TRUE(list.Add(s));
+  }
+  EXPECT_EQ(list[0].Instance(), 0u);
+  EXPECT_EQ(list[255].Instance(), 255u);
+  EXPECT_EQ(list[299].Instance(), 255u);
+  EXPECT_EQ(list[299].Level(), 3u);
+  EXPECT_EQ(list[299].Type(), 0u);
+}
+
+TEST(SymbolList, OpenExtentsCloseAtTheNextOpenSymbol) {
+  SymbolList list(Language::None);
+  SymbolSpec a = Spec("start", 0, SymbolType::CustomTag);
+  a.lnLast.reset();
+  SymbolSpec b = Spec("end", 10, SymbolType::CustomTag);
+  b.lnLast.reset();
+  list.Add(a);
+  list.Add(b);
+  list.CloseOpen(14);
+  EXPECT_EQ(list[*list.Find("start")].lineCount, 10u);
+  EXPECT_EQ(list[*list.Find("end")].lineCount, 5u);
+
+  // With a stock parser as well, an open extent reaches the nearest later symbol.
+  SymbolList mixed(Language::C);
+  mixed.SetCloseToNextSymbol(true);
+  mixed.Add(Spec("f", 4));
+  SymbolSpec t = Spec("tag", 1, SymbolType::CustomTag);
+  t.lnLast.reset();
+  mixed.Add(t);
+  SymbolSpec u = Spec("tag2", 8, SymbolType::CustomTag);
+  u.lnLast.reset();
+  mixed.Add(u);
+  EXPECT_EQ(mixed[*mixed.Find("tag")].lineCount, 3u);
+}
+
+}  // namespace
+}  // namespace codalith
