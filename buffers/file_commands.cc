@@ -58,8 +58,9 @@ std::vector<FileBuffer*> UserBuffers() {
 }
 
 CommandStatus StatusOf(int status) {
-  return status == 0 ? CommandStatus::Done
-                     : status == 2 ? CommandStatus::Cancelled : CommandStatus::Failed;
+  return status == 0   ? CommandStatus::Done
+         : status == 2 ? CommandStatus::Cancelled
+                       : CommandStatus::Failed;
 }
 
 // The exit questions: every modified file is offered for saving; Cancel keeps the program

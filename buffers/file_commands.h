@@ -27,13 +27,13 @@ bool OpenFileInWindow(App& app, const std::string& path, int line);
 // Installs the hooks the spine calls (command line, execute strings, the exit questions).
 void RegisterFileCommands(App& app);
 
-CommandStatus HandleNewFile(App& app, CommandNumber command);     // New
-CommandStatus HandleOpenFile(App& app, CommandNumber command);    // Open..., Open Files...
-CommandStatus HandleCloseFile(App& app, CommandNumber command);   // Close
-CommandStatus HandleSaveFile(App& app, CommandNumber command);    // Save, Save As...
-CommandStatus HandleSaveAll(App& app, CommandNumber command);     // Save All, Save All Quietly
-CommandStatus HandleCloseAll(App& app, CommandNumber command);    // Close All
-CommandStatus HandleRevert(App& app, CommandNumber command);      // Revert
-CommandStatus HandleCloseWindow(App& app, CommandNumber command); // Close Window
+CommandStatus HandleNewFile(App& app, CommandNumber command);      // New
+CommandStatus HandleOpenFile(App& app, CommandNumber command);     // Open..., Open Files...
+CommandStatus HandleCloseFile(App& app, CommandNumber command);    // Close
+CommandStatus HandleSaveFile(App& app, CommandNumber command);     // Save, Save As...
+CommandStatus HandleSaveAll(App& app, CommandNumber command);      // Save All, Save All Quietly
+CommandStatus HandleCloseAll(App& app, CommandNumber command);     // Close All
+CommandStatus HandleRevert(App& app, CommandNumber command);       // Revert
+CommandStatus HandleCloseWindow(App& app, CommandNumber command);  // Close Window
 
 }  // namespace codalith

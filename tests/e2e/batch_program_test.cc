@@ -89,3 +89,33 @@ TEST(BatchProgram, ClientAndDisplayProblemsAreClear) {
 
 }  // namespace
 }  // namespace codalith::testing
+
+namespace codalith::testing {
+namespace {
+
+TEST(BatchProgram, EditsAFileThroughExecuteStrings) {
+  ProgramRunner p;
+  std::string f = p.home() + "/../f.c";
+  WriteFileBytes(f, "first\nsecond\r\nthird");
+  pid_t pid = p.Start({});
+  ASSERT_TRUE(p.WaitUntilServing()) << p.Stderr();
+
+  EXPECT_EQ(p.Exec("[OPEN(" + f + ")][RUNCMD(Cut Line)][RUNCMD(Save)]"), 0);
+  EXPECT_EQ(ReadFileBytes(f), "second\r\nthird") << p.Stderr();
+
+  // Select All, Cut, Undo, Save gives back the bytes as they were, line ends and all.
+  EXPECT_EQ(p.Exec("[RUNCMD(Select All)][RUNCMD(Cut)][RUNCMD(Undo)][RUNCMD(Save)]"), 0);
+  EXPECT_EQ(ReadFileBytes(f), "second\r\nthird");
+  // A save cannot be undone.
+  EXPECT_EQ(p.Exec("[RUNCMD(Select All)][RUNCMD(Cut)][RUNCMD(Save)][RUNCMD(Undo)][RUNCMD(Save)]"),
+            0);
+  EXPECT_EQ(ReadFileBytes(f), "");
+
+  // A file that cannot be opened ends the string: the command after it does not run.
+  EXPECT_EQ(p.Exec("[OPEN(" + p.home() + ")][RUNCMD(Exit)]"), 0);
+  EXPECT_EQ(p.Exec("[EXIT()]"), 0);
+  EXPECT_EQ(p.Wait(pid), 0) << p.Stderr();
+}
+
+}  // namespace
+}  // namespace codalith::testing
