@@ -28,6 +28,8 @@ App::App(Frontend& frontendIn, Clock& clockIn, MessageQueue& queueIn)
   SetEditOptionsProvider([this](const FileBuffer& buffer) {
     return docTypes.CurrentOptions(docTypes.TypeForFile(buffer.name));
   });
+  // After every command the windows show what it did.
+  dispatcher.hooks.refreshMarkedWindows = [this] { frontend.RefreshWindows(); };
   RegisterEditing(*this);
   RegisterFileCommands(*this);
 }

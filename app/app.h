@@ -94,6 +94,8 @@ struct AppHooks {
   // synchronize what was found out of date, a little at every pass.
   std::function<void(App&, bool lookForNewFiles)> checkProjectTimeStamps;
   std::function<void(App&)> synchronizeOutOfDateFiles;
+  // The document window with this id got the keyboard focus.
+  std::function<void(App&, int window)> windowFocus;
 };
 
 struct App {

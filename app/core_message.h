@@ -18,6 +18,7 @@ enum class MessageKind : uint8_t {
   Execute,      // an execute string from the command socket; answer with `replyId`
   Activate,     // the application was activated (flag 1) or deactivated (flag 0)
   Close,        // the frame was asked to close (window manager close button)
+  WindowFocus,  // the document window `window` got the keyboard focus: it becomes current
   EndSession,   // the platform session ends (SIGTERM, SIGHUP): exit without questions
   Paint,        // a window needs painting (counts for InputPending unless disabled)
   Empty,        // posted by InputPending's time limit; does nothing

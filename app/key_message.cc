@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/command_dispatch.h"
+#include "app/frontend.h"
 #include "app/key_code.h"
 
 namespace codalith {
@@ -19,7 +20,9 @@ bool HasDedicatedTwin(uint32_t keyCode) {
 bool HandleKeyMessage(App& app, uint32_t keyCode, int /*window*/, const std::string& text) {
   if (keyCode == 0) {
     if (text.empty() || !app.hooks.typeText) return false;
-    return app.hooks.typeText(app, text);
+    bool typed = app.hooks.typeText(app, text);
+    app.frontend.RefreshWindows();
+    return typed;
   }
   CommandNumber command = app.keys.CommandForKey(keyCode);
   if (command == 0 && HasDedicatedTwin(keyCode))
@@ -28,7 +31,11 @@ bool HandleKeyMessage(App& app, uint32_t keyCode, int /*window*/, const std::str
     RunCommand(app, command, 0);
     return true;
   }
-  if (IsTypeableKey(keyCode) && app.hooks.typeKey) return app.hooks.typeKey(app, keyCode);
+  if (IsTypeableKey(keyCode) && app.hooks.typeKey) {
+    bool typed = app.hooks.typeKey(app, keyCode);
+    app.frontend.RefreshWindows();
+    return typed;
+  }
   return false;
 }
 

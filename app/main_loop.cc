@@ -111,6 +111,9 @@ void MainLoop::Dispatch(CoreMessage m) {
       case MessageKind::Close:
         RequestExit(app_);
         break;
+      case MessageKind::WindowFocus:
+        if (app_.hooks.windowFocus) app_.hooks.windowFocus(app_, m.window);
+        break;
       case MessageKind::EndSession:
         EndSessionWithoutQuestions(app_);
         break;

@@ -9,6 +9,7 @@ bool IsInputMessage(const CoreMessage& m, bool ignoreMouseMoves, bool ignorePain
     case MessageKind::Activate:
     case MessageKind::Command:
     case MessageKind::Close:
+    case MessageKind::WindowFocus:
     case MessageKind::EndSession:
     case MessageKind::Quit:
       return true;

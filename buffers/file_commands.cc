@@ -147,6 +147,9 @@ void RegisterFileCommands(App& app) {
   app.hooks.insertFile = InsertFileAtCaret;
   app.hooks.hasCurrentFile = [](App&) { return CurrentBuffer() != nullptr; };
   app.hooks.closeSession = CloseSession;
+  app.hooks.windowFocus = [](App&, int id) {
+    if (DocumentWindow* w = FindDocumentWindow(id); w && w != CurrentWindow()) SetCurrentWindow(w);
+  };
 }
 
 CommandStatus HandleNewFile(App& app, CommandNumber) {

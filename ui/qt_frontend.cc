@@ -3,16 +3,21 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 
+#include "app/command_numbers.h"
 #include "app/message_queue.h"
+#include "buffers/file_buffer.h"
+#include "buffers/view/document_window.h"
 #include "ui/frame_window.h"
 #include "ui/input_watcher.h"
 #include "ui/progress_box.h"
@@ -110,9 +115,13 @@ QtFrontend::QtFrontend(MessageQueue& queue) : queue_(queue) {
   dispatcher_ = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread());
   watcher_ = std::make_unique<InputWatcher>(queue_);
   queue_.SetWakeCallback([this] { Wake(); });
+  textFont_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  metrics_ = std::make_unique<QtWindowMetrics>(textFont_);
+  SetWindowMetrics(metrics_.get());
 }
 
 QtFrontend::~QtFrontend() {
+  SetWindowMetrics(nullptr);
   queue_.SetWakeCallback(nullptr);
   delete progress_.data();
   frame_.reset();
@@ -238,6 +247,73 @@ void QtFrontend::RefreshWindows() {
   if (!frame_) return;
   frame_->update();
   for (QWidget* w : frame_->findChildren<QWidget*>()) w->update();
+  // Titles follow the buffers' names and modified state.
+  for (auto& [id, sub] : subWindows_) {
+    DocumentWindow* w = FindDocumentWindow(id);
+    if (!sub || !w || !w->buffer) continue;
+    QString title = FromUtf8(w->buffer->name);
+    if (w->buffer->flags & kBufDirty) title += QStringLiteral(" *");
+    if (sub->windowTitle() != title) sub->setWindowTitle(title);
+  }
+}
+
+namespace {
+
+// The close box of a document window asks the core (which may ask about saving) instead of
+// closing the widget: the window becomes current, then "Close Window" runs.
+class SubWindowCloseFilter final : public QObject {
+ public:
+  SubWindowCloseFilter(int32_t id, MessageQueue& queue, QObject* parent)
+      : QObject(parent), id_(id), queue_(queue) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::Close) return false;
+    e->ignore();
+    CoreMessage focus{MessageKind::WindowFocus};
+    focus.window = id_;
+    queue_.Post(std::move(focus));
+    CoreMessage close{MessageKind::Command};
+    close.command = kCmdCloseWindow;
+    queue_.Post(std::move(close));
+    return true;
+  }
+
+ private:
+  int32_t id_;
+  MessageQueue& queue_;
+};
+
+}  // namespace
+
+void QtFrontend::DocumentWindowOpened(int32_t id, std::string_view title) {
+  if (!frame_) return;
+  auto* view = new DocumentView(id, queue_, *metrics_, textFont_);
+  QMdiSubWindow* sub = frame_->clientArea()->addSubWindow(view);
+  sub->setAttribute(Qt::WA_DeleteOnClose, false);
+  sub->setWindowTitle(FromUtf8(title));
+  sub->installEventFilter(new SubWindowCloseFilter(id, queue_, sub));
+  subWindows_[id] = sub;
+  sub->showMaximized();
+  view->setFocus();
+}
+
+void QtFrontend::DocumentWindowActivated(int32_t id) {
+  auto it = subWindows_.find(id);
+  if (it == subWindows_.end() || !it->second || !frame_) return;
+  if (frame_->clientArea()->activeSubWindow() != it->second)
+    frame_->clientArea()->setActiveSubWindow(it->second);
+  if (QWidget* view = it->second->widget()) view->setFocus();
+}
+
+void QtFrontend::DocumentWindowClosed(int32_t id) {
+  auto it = subWindows_.find(id);
+  if (it == subWindows_.end()) return;
+  QPointer<QMdiSubWindow> sub = it->second;
+  subWindows_.erase(it);
+  if (!sub) return;
+  if (auto* view = qobject_cast<DocumentView*>(sub->widget())) {
+    if (DocumentWindow* w = FindDocumentWindow(view->windowId())) w->platformWindow = nullptr;
+  }
+  delete sub.data();
 }
 
 void QtFrontend::SetTitle(std::string_view title) {
@@ -289,6 +365,10 @@ FrameRect QtFrontend::ScreenRect() const {
 }
 
 void QtFrontend::DestroyFrame() {
+  // The widgets go with the frame: the core's windows must not point at them any more.
+  for (auto& [id, sub] : subWindows_)
+    if (DocumentWindow* w = FindDocumentWindow(id)) w->platformWindow = nullptr;
+  subWindows_.clear();
   delete progress_.data();  // owned by the frame or by nobody; either way it goes with it
   frame_.reset();
 }
@@ -326,8 +406,10 @@ void QtFrontend::EndSessionRequested() {
         for (int i = 0; i < 16; ++i) {
           QWidget* modal = QApplication::activeModalWidget();
           if (!modal) break;
-          if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
-          else modal->close();
+          if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+          else
+            modal->close();
         }
       },
       Qt::QueuedConnection);

@@ -12,12 +12,16 @@
 // posted from another thread (the command socket, the signal watcher) ends a waiting Pump;
 // those threads must stop before the front end is destroyed.
 
+#include <QFont>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QString>
 #include <atomic>
+#include <map>
 #include <memory>
 
 #include "app/frontend.h"
+#include "ui/document_view.h"
 #include "ui/progress_box.h"
 
 class QAbstractEventDispatcher;
@@ -58,6 +62,9 @@ class QtFrontend final : public Frontend {
   void Pump(int waitMs) override;
   void Wake() override;
   void EndSessionRequested() override;
+  void DocumentWindowOpened(int32_t id, std::string_view title) override;
+  void DocumentWindowActivated(int32_t id) override;
+  void DocumentWindowClosed(int32_t id) override;
 
   // The frame while it exists (between CreateFrame and DestroyFrame), else nullptr. Document
   // windows and dialogs use it as their parent.
@@ -78,6 +85,11 @@ class QtFrontend final : public Frontend {
   std::unique_ptr<FrameWindow> frame_;
   QPointer<ProgressBox> progress_;
   QString title_ = QStringLiteral("Codalith");
+  // Document windows: the fixed-pitch font, its metrics (installed for the core) and the
+  // sub-window of each core window id.
+  QFont textFont_;
+  std::unique_ptr<QtWindowMetrics> metrics_;
+  std::map<int32_t, QPointer<QMdiSubWindow>> subWindows_;
 };
 
 }  // namespace codalith

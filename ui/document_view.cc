@@ -1,0 +1,178 @@
+#include "ui/document_view.h"
+
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+#include <string>
+
+#include "app/message_queue.h"
+#include "buffers/edit_options.h"
+#include "buffers/file_buffer.h"
+#include "buffers/line_store.h"
+#include "buffers/text_units.h"
+#include "ui/key_translation.h"
+
+namespace codalith {
+namespace {
+
+// Draws a line one character per column, so that the caret and the selection, which the core
+// measures in columns, line up with the text even where a glyph comes from a fallback font
+// with another width. An invalid byte shows as U+FFFD, a control character as its picture,
+// and a tab reaches the next tab stop.
+void DrawLine(QPainter& p, std::string_view bytes, int32_t tabWidth, int32_t left, int32_t baseline,
+              int32_t charWidth, int32_t clipRight) {
+  uint32_t column = 0;
+  for (uint32_t i = 0; i < bytes.size();) {
+    uint32_t n = CharBytesAt(bytes, i);
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c == '\t') {
+      column = (column / static_cast<uint32_t>(tabWidth) + 1) * static_cast<uint32_t>(tabWidth);
+    } else {
+      const int32_t x = left + static_cast<int32_t>(column) * charWidth;
+      if (x > clipRight) break;
+      if (x + charWidth >= 0 && c != ' ') {
+        QString ch;
+        if (n == 1 && c >= 0x80)
+          ch = QChar(0xFFFD);
+        else if (n == 1 && c < 0x20)
+          ch = QChar(0x2400 + c);  // control pictures
+        else
+          ch = QString::fromUtf8(bytes.data() + i, static_cast<qsizetype>(n));
+        p.drawText(x, baseline, ch);
+      }
+      ++column;
+    }
+    i += n;
+  }
+}
+
+}  // namespace
+
+QtWindowMetrics::QtWindowMetrics(const QFont& font) {
+  QFontMetrics fm(font);
+  charWidth_ = std::max(1, fm.horizontalAdvance(QLatin1Char('M')));
+  lineHeight_ = std::max(1, fm.lineSpacing());
+  ascent_ = fm.ascent();
+}
+
+int32_t QtWindowMetrics::Rows(const DocumentWindow& window) const {
+  auto* view = static_cast<const QWidget*>(window.platformWindow);
+  if (!view) return 40;
+  return std::max(1, view->height() / lineHeight_);
+}
+
+int32_t QtWindowMetrics::TextX(const DocumentWindow&, std::string_view text, uint32_t index,
+                               int32_t tabWidth) const {
+  if (index > text.size()) {
+    uint32_t extra = index == UINT32_MAX ? 1 : index - static_cast<uint32_t>(text.size());
+    return static_cast<int32_t>(ColumnOfIndex(text, static_cast<uint32_t>(text.size()), tabWidth) +
+                                extra) *
+           charWidth_;
+  }
+  return static_cast<int32_t>(ColumnOfIndex(text, index, tabWidth)) * charWidth_;
+}
+
+uint32_t QtWindowMetrics::IndexAtTextX(const DocumentWindow&, std::string_view text, int32_t x,
+                                       int32_t tabWidth) const {
+  if (x <= 0) return 0;
+  uint32_t column = static_cast<uint32_t>((x + charWidth_ / 2) / charWidth_);
+  return IndexOfColumn(text, column, tabWidth);
+}
+
+int32_t QtWindowMetrics::HorizontalStep(const DocumentWindow&, int32_t tabWidth) const {
+  return tabWidth * charWidth_;
+}
+
+DocumentView::DocumentView(int32_t windowId, MessageQueue& queue, const QtWindowMetrics& metrics,
+                           const QFont& font, QWidget* parent)
+    : QWidget(parent), windowId_(windowId), queue_(queue), metrics_(metrics), font_(font) {
+  setObjectName("swmgr");
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  if (DocumentWindow* w = Window()) w->platformWindow = this;
+}
+
+DocumentWindow* DocumentView::Window() const {
+  return FindDocumentWindow(windowId_);
+}
+
+void DocumentView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), palette().base());
+  DocumentWindow* w = Window();
+  if (!w || !w->buffer) return;
+  FileBuffer& buffer = *w->buffer;
+  p.setFont(font_);
+  const int32_t tabWidth = EditOptionsFor(buffer).tabWidth;
+  const int32_t cw = metrics_.charWidth(), lh = metrics_.lineHeight();
+  const int32_t left = w->textLeft - w->horizontalOffset;
+  const EditRange& sel = w->selection.range;
+  const int32_t lines = LineCount(buffer);
+  const int32_t rows = height() / lh + 1;
+  std::string bytes;
+  for (int32_t row = 0; row < rows; ++row) {
+    int32_t line = w->topLine + row;
+    if (line >= lines) break;
+    const int32_t y = row * lh;
+    GetLineBytes(buffer, line, bytes);
+    // The selection on this line, in columns; a selection that goes on past the line's end
+    // shows one more column for the line break.
+    if (sel.fExtended && line >= sel.lnFirst && line <= sel.lnLast) {
+      uint32_t from = line == sel.lnFirst ? sel.ichFirst : 0;
+      bool toEnd = line < sel.lnLast || sel.ichLim > bytes.size();
+      uint32_t to = toEnd ? static_cast<uint32_t>(bytes.size()) : sel.ichLim;
+      int32_t x1 = static_cast<int32_t>(
+          ColumnOfIndex(bytes, std::min<uint32_t>(from, bytes.size()), tabWidth));
+      int32_t x2 = static_cast<int32_t>(ColumnOfIndex(bytes, to, tabWidth)) + (toEnd ? 1 : 0);
+      p.fillRect(left + x1 * cw, y, (x2 - x1) * cw, lh, palette().highlight());
+    }
+    p.setPen(palette().text().color());
+    DrawLine(p, bytes, tabWidth, left, y + metrics_.ascent(), cw, width());
+  }
+  // The caret, at the selection's start when nothing is selected.
+  if (!sel.fExtended && sel.lnFirst >= w->topLine && sel.lnFirst < w->topLine + rows) {
+    if (sel.lnFirst < lines)
+      GetLineBytes(buffer, sel.lnFirst, bytes);
+    else
+      bytes.clear();
+    uint32_t index = std::min<uint32_t>(sel.ichFirst, static_cast<uint32_t>(bytes.size()));
+    int32_t x = left + static_cast<int32_t>(ColumnOfIndex(bytes, index, tabWidth)) * cw;
+    p.fillRect(x, (sel.lnFirst - w->topLine) * lh, 2, lh, palette().text());
+  }
+}
+
+void DocumentView::keyPressEvent(QKeyEvent* e) {
+  TranslatedKey key = TranslateKeyEvent(*e);
+  if (key.Empty()) {
+    QWidget::keyPressEvent(e);
+    return;
+  }
+  CoreMessage m;
+  m.kind = MessageKind::Key;
+  m.keyCode = key.keyCode;
+  m.text = std::move(key.text);
+  m.window = windowId_;
+  queue_.Post(std::move(m));
+  e->accept();
+}
+
+void DocumentView::focusInEvent(QFocusEvent* e) {
+  CoreMessage m;
+  m.kind = MessageKind::WindowFocus;
+  m.window = windowId_;
+  queue_.Post(std::move(m));
+  QWidget::focusInEvent(e);
+}
+
+void DocumentView::resizeEvent(QResizeEvent* e) {
+  if (DocumentWindow* w = Window()) {
+    w->textRight = width();
+    w->flags |= kWinUpdateRows;
+  }
+  QWidget::resizeEvent(e);
+}
+
+}  // namespace codalith

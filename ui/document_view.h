@@ -1,0 +1,62 @@
+#pragma once
+// The widget of a document window (window class "swmgr"): it draws the core's DocumentWindow
+// record — the buffer's lines from the top line, tabs expanded, in a fixed-pitch font, with
+// the selection and the caret — and turns keys, focus and the close box into core messages.
+// It holds no editing state of its own; the core owns the window.
+
+#include <QFont>
+#include <QWidget>
+#include <cstdint>
+
+#include "buffers/view/document_window.h"
+
+namespace codalith {
+
+class MessageQueue;
+
+// Pixel metrics of the fixed-pitch font, for the core's conversions.
+class QtWindowMetrics final : public WindowMetrics {
+ public:
+  explicit QtWindowMetrics(const QFont& font);
+  int32_t Rows(const DocumentWindow& window) const override;
+  int32_t TextX(const DocumentWindow& window, std::string_view text, uint32_t index,
+                int32_t tabWidth) const override;
+  uint32_t IndexAtTextX(const DocumentWindow& window, std::string_view text, int32_t x,
+                        int32_t tabWidth) const override;
+  int32_t HorizontalStep(const DocumentWindow& window, int32_t tabWidth) const override;
+
+  int32_t charWidth() const { return charWidth_; }
+  int32_t lineHeight() const { return lineHeight_; }
+  int32_t ascent() const { return ascent_; }
+
+ private:
+  int32_t charWidth_;
+  int32_t lineHeight_;
+  int32_t ascent_;
+};
+
+class DocumentView final : public QWidget {
+  Q_OBJECT
+
+ public:
+  DocumentView(int32_t windowId, MessageQueue& queue, const QtWindowMetrics& metrics,
+               const QFont& font, QWidget* parent = nullptr);
+  int32_t windowId() const { return windowId_; }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  bool focusNextPrevChild(bool) override { return false; }  // Tab is a key like any other
+
+ private:
+  DocumentWindow* Window() const;
+
+  int32_t windowId_;
+  MessageQueue& queue_;
+  const QtWindowMetrics& metrics_;
+  QFont font_;
+};
+
+}  // namespace codalith
