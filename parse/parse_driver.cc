@@ -1,10 +1,12 @@
 #include "parse/parse_driver.h"
 
+#include "search/pattern.h"
+#include "search/pattern_match.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 
 #include "parse/c_parser.h"
@@ -13,36 +15,30 @@
 namespace codalith {
 namespace {
 
-constexpr std::size_t kMaxMatchedLine = 2040;
-
 bool IsCFamily(Language language) {
   return language == Language::C || language == Language::Cpp || language == Language::Java;
 }
 
 }  // namespace
 
-PatternCompiler BasicPatternCompiler() {
-  return [](std::string_view pattern) -> std::optional<LineMatcher> {
-    // The standard matcher reports a bad pattern by throwing; that ends here as a result.
-    try {
-      auto re = std::make_shared<std::regex>(std::string(pattern), std::regex::basic);
-      if (re->mark_count() < 1) return std::nullopt;
-      return LineMatcher(
-          [re](std::string_view line) -> std::optional<std::pair<std::size_t, std::size_t>> {
-            if (line.size() > kMaxMatchedLine) return std::nullopt;
-            std::match_results<std::string_view::const_iterator> m;
-            try {
-              if (!std::regex_search(line.begin(), line.end(), m, *re) || !m[1].matched)
-                return std::nullopt;
-            } catch (const std::regex_error&) {
-              return std::nullopt;
-            }
-            return std::make_pair(static_cast<std::size_t>(m[1].first - line.begin()),
-                                  static_cast<std::size_t>(m[1].length()));
-          });
-    } catch (const std::regex_error&) {
+PatternCompiler ProgramPatternCompiler() {
+  return [](std::string_view text) -> std::optional<LineMatcher> {
+    std::unique_ptr<CompiledPattern> compiled;
+    if (TryCompilePattern(text, /*useRegularExpressions=*/true, /*foldCase=*/false,
+                          /*wholeWords=*/false, compiled) != PatternStatus::Ok ||
+        compiled->groupCount < 1)
       return std::nullopt;
-    }
+    std::shared_ptr<CompiledPattern> pattern(std::move(compiled));
+    return LineMatcher(
+        [pattern](std::string_view line) -> std::optional<std::pair<std::size_t, std::size_t>> {
+          pattern->forward = true;
+          pattern->matchStart = 0;
+          if (!MatchLine(*pattern, line) || pattern->groups.empty()) return std::nullopt;
+          const GroupSlot& g = pattern->groups[0];
+          if (g.start < 0 || g.end < g.start) return std::nullopt;
+          return std::make_pair(static_cast<std::size_t>(g.start),
+                                static_cast<std::size_t>(g.end - g.start));
+        });
   };
 }
 
@@ -102,7 +98,7 @@ ParseOutcome ParseBuffer(BufferSymbols& symbols, LineSource& source, const Docum
 
   if (customType > 0 && customType <= kSymbolTypeCount) {
     const PatternCompiler compile =
-        request.compilePattern ? request.compilePattern : BasicPatternCompiler();
+        request.compilePattern ? request.compilePattern : ProgramPatternCompiler();
     if (!RunCustomTagPass(*list, source, type.pattern, static_cast<uint8_t>(customType - 1),
                           compile, poll)) {
       if (request.background && poll && poll()) return ParseOutcome::Interrupted;

@@ -25,10 +25,9 @@ using LineMatcher =
 // Compiles a custom tag pattern (case kept); nullopt when it does not compile.
 using PatternCompiler = std::function<std::optional<LineMatcher>(std::string_view pattern)>;
 
-// A compiler for the patterns' basic syntax (\( \) groups, [...], ., *, ^, $) on the standard
-// library's matcher. Lines longer than 2040 bytes are not matched, as reading a line yields at
-// most that many characters.
-PatternCompiler BasicPatternCompiler();
+// Custom tag patterns compiled by the program's own pattern engine (regular expressions, case
+// kept); a pattern without a group does not compile. Lines of any length are matched.
+PatternCompiler ProgramPatternCompiler();
 
 // A text's symbols and how far they were parsed; each file buffer owns one.
 struct BufferSymbols {
@@ -45,7 +44,7 @@ struct ParseRequest {
   bool isScratch = false;  // the Scratch buffer is never parsed
   // Foreground parses show "Parsing Symbols..." through it while they run.
   std::function<void(std::string_view)> status;
-  PatternCompiler compilePattern;  // BasicPatternCompiler() when empty
+  PatternCompiler compilePattern;  // ProgramPatternCompiler() when empty
 };
 
 enum class ParseOutcome {

@@ -81,7 +81,7 @@ TEST(ParseDriver, CustomTagPass) {
 
   // A pattern that does not compile drops the list.
   DocumentType broken = TypeNamed("Batch File");
-  broken.pattern = "^\\(";
+  broken.pattern = "^\\([a-z";
   BufferSymbols dropped;
   dropped.list = std::make_unique<SymbolList>();
   EXPECT_EQ(ParseBuffer(dropped, lines, broken, {}), ParseOutcome::Dropped);

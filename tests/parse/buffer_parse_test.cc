@@ -1,0 +1,64 @@
+// Symbol lists of open buffers: parsed by their document type, stale after an edit, and
+// brought up to date by the idle work.
+
+#include "parse/buffer_parse.h"
+
+#include <gtest/gtest.h>
+
+#include "app/main_loop.h"
+#include "buffers/editing_fixture.h"
+
+namespace codalith {
+namespace {
+
+class BufferParseTest : public EditingTest {
+ protected:
+  std::vector<std::string> Names(FileBuffer& b) {
+    std::vector<std::string> out;
+    if (SymbolsOf(b).list)
+      for (size_t i = 0; i < SymbolsOf(b).list->Size(); ++i)
+        out.push_back(std::string((*SymbolsOf(b).list)[i].name));
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+TEST_F(BufferParseTest, ChangedBuffersAreParsedAgainInIdleTime) {
+  DocumentWindow* w = Open("int first(void) { return 0; }\n#define LIMIT 3\nint second;\n", "a.c");
+  FileBuffer& b = w->Buffer();
+  EXPECT_TRUE(SymbolsStale(b));
+  EXPECT_EQ(ReparseBuffer(app(), b, /*background=*/false), ParseOutcome::Parsed);
+  EXPECT_EQ(Names(b), (std::vector<std::string>{"LIMIT", "first", "second"}));
+  EXPECT_FALSE(SymbolsStale(b));
+
+  Caret(w, 0, 0);
+  ASSERT_TRUE(Run(kCmdCutLine));
+  EXPECT_TRUE(SymbolsStale(b));
+
+  // Not before half a second of quiet; then the idle work parses the window's buffer.
+  App& a = app();
+  a.state = AppState::Running;
+  a.lastActionMs = fx_->clock.NowMs();
+  fx_->clock.Advance(300);
+  a.loop->RunIdleWork();
+  EXPECT_TRUE(SymbolsStale(b));
+  fx_->clock.Advance(300);
+  a.loop->RunIdleWork();
+  EXPECT_FALSE(SymbolsStale(b));
+  EXPECT_EQ(Names(b), (std::vector<std::string>{"LIMIT", "second"}));
+}
+
+TEST_F(BufferParseTest, CustomTagPatternsUseTheProgramsPatternEngine) {
+  PatternCompiler compile = ProgramPatternCompiler();
+  auto matcher = compile("^label \\([a-z]*\\)");
+  ASSERT_TRUE(matcher);
+  auto hit = (*matcher)("label alpha:");
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->first, 6u);
+  EXPECT_EQ(hit->second, 5u);
+  EXPECT_FALSE((*matcher)("no label here"));
+  EXPECT_FALSE(compile("\\(unclosed["));
+}
+
+}  // namespace
+}  // namespace codalith
