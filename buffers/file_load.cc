@@ -11,6 +11,7 @@
 #include "app/last_error.h"
 #include "buffers/disk_file_table.h"
 #include "buffers/line_store.h"
+#include "buffers/undo.h"
 #include "platform/file_io.h"
 #include "platform/file_stamp.h"
 #include "platform/fs_util.h"
@@ -193,6 +194,19 @@ std::string ResolveOpenPath(const std::string& path, const std::string& workingD
     return {};
   }
   return absolute;
+}
+
+void AdoptLoadedText(FileBuffer& b, FileBuffer& fresh) {
+  DropUndoList(b);
+  ForgetLineCursor();
+  b.runs = std::move(fresh.runs);
+  b.lengths = std::move(fresh.lengths);
+  b.lineEnds = std::move(fresh.lineEnds);
+  b.lineCount = fresh.lineCount;
+  b.lineEndStyle = fresh.lineEndStyle;
+  b.newLineEnd = fresh.newLineEnd;
+  b.flags = (b.flags & ~(kBufLastLineTerminated | kBufForeignRuns)) |
+            (fresh.flags & (kBufLastLineTerminated | kBufHighBytes));
 }
 
 }  // namespace codalith

@@ -53,6 +53,11 @@ OpenResult OpenFileBuffer(const std::string& path, const FileOptions& options, b
 // after showing "Directory of %s does not exist." when its folder is missing.
 std::string ResolveOpenPath(const std::string& path, const std::string& workingDir);
 
+// Gives `buffer` the text of `fresh` (a buffer just loaded from the saved or reloaded file):
+// its runs, lengths, line ends and terminator flag; the undo list is dropped, since neither a
+// save nor a reload can be undone. `fresh` is left empty.
+void AdoptLoadedText(FileBuffer& buffer, FileBuffer& fresh);
+
 // Replaces the buffer's backing file (the user's file, open) by a private temporary copy of
 // it: the runs move to the copy at the same offsets, the user's file is closed, its stamp
 // becomes `copyStamp` and flag kBufPrivateCopy is set. False (nothing changed) on failure.

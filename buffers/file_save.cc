@@ -286,16 +286,7 @@ int WriteBufferToFile(FileBuffer& b, const std::string& path, SaveFormat format,
     AlertSuppression quiet;
     CommitBackup(backup);
   }
-  DropUndoList(b);
-  ForgetLineCursor();
-  b.runs = std::move(fresh.runs);
-  b.lengths = std::move(fresh.lengths);
-  b.lineEnds = std::move(fresh.lineEnds);
-  b.lineCount = fresh.lineCount;
-  b.lineEndStyle = fresh.lineEndStyle;
-  b.newLineEnd = fresh.newLineEnd;
-  b.flags = (b.flags & ~(kBufLastLineTerminated | kBufForeignRuns)) |
-            (fresh.flags & (kBufLastLineTerminated | kBufHighBytes));
+  AdoptLoadedText(b, fresh);
   if (hadBacking) {
     if (privateCopy)
       DiscardDiskFile(previous);

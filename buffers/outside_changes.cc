@@ -3,6 +3,8 @@
 #include <new>
 #include <vector>
 
+#include "buffers/file_load.h"
+
 #include "app/alerts.h"
 #include "app/last_error.h"
 #include "buffers/disk_file_table.h"
@@ -82,16 +84,7 @@ bool ReloadBuffer(FileBuffer& b) {
   }
   const int32_t oldCount = b.lineCount;
   const int previous = b.backingFile;
-  DropUndoList(b);
-  ForgetLineCursor();
-  b.runs = std::move(fresh.runs);
-  b.lengths = std::move(fresh.lengths);
-  b.lineEnds = std::move(fresh.lineEnds);
-  b.lineCount = fresh.lineCount;
-  b.lineEndStyle = fresh.lineEndStyle;
-  b.newLineEnd = fresh.newLineEnd;
-  b.flags = (b.flags & ~(kBufLastLineTerminated | kBufForeignRuns)) |
-            (fresh.flags & (kBufLastLineTerminated | kBufHighBytes));
+  AdoptLoadedText(b, fresh);
   if (b.flags & kBufPrivateCopy)
     DiscardDiskFile(previous);
   else
