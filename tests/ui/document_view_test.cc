@@ -1,0 +1,70 @@
+// Document windows in the Qt front end: a core window gets its "swmgr" widget in the client
+// area, the widget reports its rows to the core, and its close box asks the core instead of
+// closing.
+
+#include "ui/document_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "app/command_numbers.h"
+#include "app/message_queue.h"
+#include "buffers/line_store_fixture.h"
+#include "buffers/view/document_window.h"
+#include "qt_test_app.h"
+#include "ui/frame_window.h"
+#include "ui/qt_frontend.h"
+
+namespace codalith {
+namespace {
+
+class DocumentViewTest : public LineStoreTest {
+ protected:
+  void SetUp() override {
+    LineStoreTest::SetUp();
+    qt_ = std::make_unique<QtFrontend>(queue_);
+    ASSERT_TRUE(qt_->CreateFrame({0, 0, 640, 480}, FrameShow::Normal));
+  }
+  void TearDown() override {
+    DestroyAllDocumentWindows();
+    qt_.reset();
+    LineStoreTest::TearDown();
+  }
+  MessageQueue queue_;
+  std::unique_ptr<QtFrontend> qt_;
+};
+
+TEST_F(DocumentViewTest, CoreWindowsGetWidgetsThatAskTheCoreToClose) {
+  FileBuffer* b = Load("int main(void)\n{\n\treturn 0;\n}\n", "main.c");
+  DocumentWindow* w = NewDocumentWindow(*b);
+  qt_->DocumentWindowOpened(w->id, "main.c");
+  QMdiArea* area = qt_->frame()->clientArea();
+  ASSERT_EQ(area->subWindowList().size(), 1);
+  QMdiSubWindow* sub = area->subWindowList().front();
+  auto* view = qobject_cast<DocumentView*>(sub->widget());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->objectName(), "swmgr");
+  EXPECT_EQ(w->platformWindow, view);
+  view->resize(400, 300);
+  EXPECT_GT(w->Rows(), 1) << "rows come from the widget's height and the font";
+
+  queue_.Clear();
+  sub->close();
+  EXPECT_EQ(area->subWindowList().size(), 1) << "the core decides whether it closes";
+  auto focus = queue_.Take();
+  auto close = queue_.Take();
+  ASSERT_TRUE(focus && close);
+  EXPECT_EQ(focus->kind, MessageKind::WindowFocus);
+  EXPECT_EQ(focus->window, w->id);
+  EXPECT_EQ(close->kind, MessageKind::Command);
+  EXPECT_EQ(close->command, kCmdCloseWindow);
+
+  qt_->DocumentWindowClosed(w->id);
+  EXPECT_TRUE(area->subWindowList().isEmpty());
+  EXPECT_EQ(w->platformWindow, nullptr);
+}
+
+}  // namespace
+}  // namespace codalith
