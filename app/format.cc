@@ -81,14 +81,14 @@ std::string FormatArgs(std::string_view format, const std::vector<FormatArg>& ar
       break;
     }
     char conv = format[j];
-    std::string spec = "%" + flags + width + precision;
+    std::string conversion = "%" + flags + width + precision;
     char buf[64];
     const FormatArg* arg = next < args.size() ? &args[next] : nullptr;
     switch (conv) {
       case 'd':
       case 'i':
         if (arg) {
-          std::snprintf(buf, sizeof buf, (spec + "lld").c_str(),
+          std::snprintf(buf, sizeof buf, (conversion + "lld").c_str(),
                         static_cast<long long>(arg->AsSigned()));
           out += buf;
         }
@@ -99,7 +99,7 @@ std::string FormatArgs(std::string_view format, const std::vector<FormatArg>& ar
       case 'X':
       case 'o':
         if (arg) {
-          std::snprintf(buf, sizeof buf, (spec + "ll" + conv).c_str(),
+          std::snprintf(buf, sizeof buf, (conversion + "ll" + conv).c_str(),
                         static_cast<unsigned long long>(arg->AsUnsigned()));
           out += buf;
         }
@@ -107,7 +107,7 @@ std::string FormatArgs(std::string_view format, const std::vector<FormatArg>& ar
         break;
       case 'c':
         if (arg) {
-          std::snprintf(buf, sizeof buf, (spec + "c").c_str(), static_cast<int>(arg->AsSigned()));
+          std::snprintf(buf, sizeof buf, (conversion + "c").c_str(), static_cast<int>(arg->AsSigned()));
           out += buf;
         }
         ++next;
@@ -116,7 +116,7 @@ std::string FormatArgs(std::string_view format, const std::vector<FormatArg>& ar
       case 'g':
       case 'e':
         if (arg) {
-          std::snprintf(buf, sizeof buf, (spec + conv).c_str(), arg->AsReal());
+          std::snprintf(buf, sizeof buf, (conversion + conv).c_str(), arg->AsReal());
           out += buf;
         }
         ++next;
@@ -124,10 +124,10 @@ std::string FormatArgs(std::string_view format, const std::vector<FormatArg>& ar
       case 's':
         if (arg) {
           std::string text = arg->AsText();
-          int needed = std::snprintf(nullptr, 0, (spec + "s").c_str(), text.c_str());
+          int needed = std::snprintf(nullptr, 0, (conversion + "s").c_str(), text.c_str());
           if (needed > 0) {
             std::string piece(static_cast<size_t>(needed) + 1, '\0');
-            std::snprintf(piece.data(), piece.size(), (spec + "s").c_str(), text.c_str());
+            std::snprintf(piece.data(), piece.size(), (conversion + "s").c_str(), text.c_str());
             piece.resize(static_cast<size_t>(needed));
             out += piece;
           }

@@ -54,13 +54,13 @@ void SymbolList::CloseElement(std::size_t index, std::size_t lnFirstOfNew) {
   open.lineCount = end > open.lnFirst ? end - open.lnFirst : 1;
 }
 
-std::optional<std::size_t> SymbolList::Add(const SymbolSpec& spec) {
-  const std::string_view name = spec.name.substr(0, std::min(spec.name.size(), kMaxSymbolName));
-  if (Refused(language_, name, spec.type)) return std::nullopt;
+std::optional<std::size_t> SymbolList::Add(const SymbolSpec& entry) {
+  const std::string_view name = entry.name.substr(0, std::min(entry.name.size(), kMaxSymbolName));
+  if (Refused(language_, name, entry.type)) return std::nullopt;
 
-  const bool opens = !spec.lnLast.has_value();
-  if (opens && open_ && *open_ < elements_.size() && elements_[*open_].lnFirst <= spec.lnFirst) {
-    CloseElement(*open_, spec.lnFirst);
+  const bool opens = !entry.lnLast.has_value();
+  if (opens && open_ && *open_ < elements_.size() && elements_[*open_].lnFirst <= entry.lnFirst) {
+    CloseElement(*open_, entry.lnFirst);
   }
 
   const std::size_t at = UpperBound(name);
@@ -70,15 +70,15 @@ std::optional<std::size_t> SymbolList::Add(const SymbolSpec& spec) {
   }
   ParsedSymbol s;
   s.name.assign(name);
-  s.lnFirst = spec.lnFirst;
-  s.ichFirst = spec.ichFirst;
-  s.lineCount = opens ? 0 : (*spec.lnLast >= spec.lnFirst ? *spec.lnLast - spec.lnFirst + 1 : 1);
-  s.lnName = spec.lnName;
-  s.ichName = spec.ichName;
-  s.typeWord = spec.type | (spec.parameter ? 1u << 8 : 0u) | (instance << 16) |
-               (std::min(spec.level, kMaxNestingLevel) << 24);
-  s.extra = spec.extra;
-  s.classIndex = spec.classIndex;
+  s.lnFirst = entry.lnFirst;
+  s.ichFirst = entry.ichFirst;
+  s.lineCount = opens ? 0 : (*entry.lnLast >= entry.lnFirst ? *entry.lnLast - entry.lnFirst + 1 : 1);
+  s.lnName = entry.lnName;
+  s.ichName = entry.ichName;
+  s.typeWord = entry.type | (entry.parameter ? 1u << 8 : 0u) | (instance << 16) |
+               (std::min(entry.level, kMaxNestingLevel) << 24);
+  s.extra = entry.extra;
+  s.classIndex = entry.classIndex;
   s.parentIndex = lastInserted_ ? static_cast<int32_t>(*lastInserted_) : -1;
   elements_.insert(elements_.begin() + static_cast<std::ptrdiff_t>(at), std::move(s));
   if (open_ && *open_ >= at) ++*open_;

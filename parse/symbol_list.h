@@ -84,7 +84,7 @@ class SymbolList {
   // Inserts the symbol; returns its position, or nullopt when the name is refused: empty; a
   // reserved word of a C, C++ or Java list (unless the type is #-Directive); beginning with a
   // digit (except in resource scripts). The name is cut to 63 bytes.
-  std::optional<std::size_t> Add(const SymbolSpec& spec);
+  std::optional<std::size_t> Add(const SymbolSpec& entry);
   // Removes the element at i (positions after it shift down).
   void Remove(std::size_t i);
   void Clear();

@@ -48,9 +48,9 @@ struct ClassItem {
 
 // Parses the class whose `[` was just passed; `i` ends after its `]`. nullopt: syntax error.
 std::optional<ClassSpec> ParseClass(std::string_view t, std::size_t& i) {
-  ClassSpec spec;
+  ClassSpec entry;
   if (i < t.size() && t[i] == '^') {
-    spec.negated = true;
+    entry.negated = true;
     ++i;
   }
   std::vector<ClassItem> items;
@@ -94,14 +94,14 @@ std::optional<ClassSpec> ParseClass(std::string_view t, std::size_t& i) {
   const std::size_t n = items.size();
   if (n > 0 && (isDash(0) || isDash(n - 1))) return std::nullopt;
   if (n == 3 && isDash(1) && !items[0].blanks && !items[2].blanks) {
-    spec.isRange = true;
-    spec.low = items[0].ch;
-    spec.high = items[2].ch;
+    entry.isRange = true;
+    entry.low = items[0].ch;
+    entry.high = items[2].ch;
   }
   std::size_t count = 0;
   for (std::size_t k = 0; k < n;) {
     if (items[k].blanks) {
-      spec.members += " \t";
+      entry.members += " \t";
       count += 2;
       ++k;
     } else if (k + 2 < n && isDash(k + 1) && !items[k + 2].blanks) {
@@ -109,17 +109,17 @@ std::optional<ClassSpec> ParseClass(std::string_view t, std::size_t& i) {
       if (high < low) return std::nullopt;
       count += static_cast<std::size_t>(high - low + 1);
       if (count > kMaxClassMembers) return std::nullopt;
-      for (int c = low; c <= high; ++c) spec.members.push_back(static_cast<char>(c));
+      for (int c = low; c <= high; ++c) entry.members.push_back(static_cast<char>(c));
       k += 3;
     } else {
       // A byte, or a `-` that follows a range (`a-c-e`): a member of its own.
-      spec.members.push_back(static_cast<char>(items[k].ch));
+      entry.members.push_back(static_cast<char>(items[k].ch));
       ++count;
       ++k;
     }
     if (count > kMaxClassMembers) return std::nullopt;
   }
-  return spec;
+  return entry;
 }
 
 // Step 1: the pattern as tokens. nullopt: syntax error.
@@ -177,11 +177,11 @@ std::optional<std::vector<Token>> Tokenize(std::string_view t, std::vector<Class
       case ']':
         return std::nullopt;
       case '[': {
-        std::optional<ClassSpec> spec = ParseClass(t, i);
-        if (!spec) return std::nullopt;
+        std::optional<ClassSpec> entry = ParseClass(t, i);
+        if (!entry) return std::nullopt;
         tok.type = TokenType::Class;
         tok.classIndex = static_cast<int>(classes.size());
-        classes.push_back(std::move(*spec));
+        classes.push_back(std::move(*entry));
         break;
       }
       default:
@@ -197,24 +197,24 @@ void AcceptByte(PatternElement& e, std::uint8_t b) {
   e.accepts[b >> 6] |= std::uint64_t{1} << (b & 63);
 }
 
-PatternElement ClassElement(const ClassSpec& spec, bool fold) {
+PatternElement ClassElement(const ClassSpec& entry, bool fold) {
   PatternElement e;
-  if (spec.isRange) {
-    e.kind = spec.negated ? ElementKind::NegatedRange : ElementKind::Range;
-    e.value1 = spec.low;
-    e.value2 = spec.high;
+  if (entry.isRange) {
+    e.kind = entry.negated ? ElementKind::NegatedRange : ElementKind::Range;
+    e.value1 = entry.low;
+    e.value2 = entry.high;
   } else {
-    e.kind = spec.negated ? ElementKind::NegatedSet : ElementKind::Set;
-    e.text = spec.members;
+    e.kind = entry.negated ? ElementKind::NegatedSet : ElementKind::Set;
+    e.text = entry.members;
     if (fold)
       for (char& c : e.text) c = static_cast<char>(FoldByte(static_cast<std::uint8_t>(c)));
   }
   // The table is indexed by the folded line byte, so members are folded into it.
-  for (char c : spec.members) {
+  for (char c : entry.members) {
     const auto b = static_cast<std::uint8_t>(c);
     AcceptByte(e, fold ? FoldByte(b) : b);
   }
-  if (spec.negated)
+  if (entry.negated)
     for (auto& word : e.accepts) word = ~word;
   return e;
 }

@@ -9,7 +9,7 @@
 namespace codalith {
 namespace {
 
-SymbolSpec Spec(std::string_view name, std::size_t line, SymbolType type = SymbolType::Function) {
+SymbolSpec MakeEntry(std::string_view name, std::size_t line, SymbolType type = SymbolType::Function) {
   SymbolSpec s;
   s.name = name;
   s.type = static_cast<uint8_t>(type);
@@ -48,14 +48,14 @@ TEST(SymbolNames, DisplayNamesAndIcons) {
 
 TEST(SymbolList, SortedWithInstancesAndRefusals) {
   SymbolList list(Language::C);
-  EXPECT_TRUE(list.Add(Spec("beta", 0)));
-  EXPECT_TRUE(list.Add(Spec("Alpha", 1)));
-  EXPECT_TRUE(list.Add(Spec("alpha", 2)));
-  EXPECT_TRUE(list.Add(Spec("_alpha", 3)));
-  EXPECT_FALSE(list.Add(Spec("", 4)));
-  EXPECT_FALSE(list.Add(Spec("while", 4)));  // reserved in C
-  EXPECT_FALSE(list.Add(Spec("9lives", 4)));
-  EXPECT_TRUE(list.Add(Spec("while x", 4, SymbolType::Directive)));
+  EXPECT_TRUE(list.Add(MakeEntry("beta", 0)));
+  EXPECT_TRUE(list.Add(MakeEntry("Alpha", 1)));
+  EXPECT_TRUE(list.Add(MakeEntry("alpha", 2)));
+  EXPECT_TRUE(list.Add(MakeEntry("_alpha", 3)));
+  EXPECT_FALSE(list.Add(MakeEntry("", 4)));
+  EXPECT_FALSE(list.Add(MakeEntry("while", 4)));  // reserved in C
+  EXPECT_FALSE(list.Add(MakeEntry("9lives", 4)));
+  EXPECT_TRUE(list.Add(MakeEntry("while x", 4, SymbolType::Directive)));
   ASSERT_EQ(list.Size(), 5u);
   EXPECT_EQ(list[0].name, "Alpha");
   EXPECT_EQ(list[0].Instance(), 0u);
@@ -66,7 +66,7 @@ TEST(SymbolList, SortedWithInstancesAndRefusals) {
   EXPECT_EQ(list[3].name, "beta");
   EXPECT_EQ(list.Find("ALPHA", 1), std::optional<std::size_t>(1));
   const std::string longName(80, 'n');
-  const auto at = list.Add(Spec(longName, 5));
+  const auto at = list.Add(MakeEntry(longName, 5));
   ASSERT_TRUE(at);
   EXPECT_EQ(list[*at].name, longName.substr(0, 63));
 }
@@ -74,7 +74,7 @@ TEST(SymbolList, SortedWithInstancesAndRefusals) {
 TEST(SymbolList, InstanceSaturatesBelowTheNestingBits) {
   SymbolList list(Language::C);
   for (std::size_t i = 0; i < 300; ++i) {
-    SymbolSpec s = Spec("dup", i);
+    SymbolSpec s = MakeEntry("dup", i);
     s.level = 3;
     ASSERT_TRUE(list.Add(s));
   }
@@ -87,9 +87,9 @@ TEST(SymbolList, InstanceSaturatesBelowTheNestingBits) {
 
 TEST(SymbolList, OpenExtentsCloseAtTheNextOpenSymbol) {
   SymbolList list(Language::None);
-  SymbolSpec a = Spec("start", 0, SymbolType::CustomTag);
+  SymbolSpec a = MakeEntry("start", 0, SymbolType::CustomTag);
   a.lnLast.reset();
-  SymbolSpec b = Spec("end", 10, SymbolType::CustomTag);
+  SymbolSpec b = MakeEntry("end", 10, SymbolType::CustomTag);
   b.lnLast.reset();
   list.Add(a);
   list.Add(b);
@@ -100,11 +100,11 @@ TEST(SymbolList, OpenExtentsCloseAtTheNextOpenSymbol) {
   // With a stock parser as well, an open extent reaches the nearest later symbol.
   SymbolList mixed(Language::C);
   mixed.SetCloseToNextSymbol(true);
-  mixed.Add(Spec("f", 4));
-  SymbolSpec t = Spec("tag", 1, SymbolType::CustomTag);
+  mixed.Add(MakeEntry("f", 4));
+  SymbolSpec t = MakeEntry("tag", 1, SymbolType::CustomTag);
   t.lnLast.reset();
   mixed.Add(t);
-  SymbolSpec u = Spec("tag2", 8, SymbolType::CustomTag);
+  SymbolSpec u = MakeEntry("tag2", 8, SymbolType::CustomTag);
   u.lnLast.reset();
   mixed.Add(u);
   EXPECT_EQ(mixed[*mixed.Find("tag")].lineCount, 3u);
