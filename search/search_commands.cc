@@ -16,6 +16,7 @@
 #include "buffers/view/document_window.h"
 #include "search/find.h"
 #include "search/pattern_match.h"
+#include "search/renumber.h"
 #include "search/replace_run.h"
 #include "search/search_options.h"
 
@@ -301,6 +302,80 @@ CommandStatus HandleGoToLine(App& app, CommandNumber) {
   MakeLineVisible(*w, line);
   MoveCaret(*w, line, 0, false);
   return CommandStatus::Done;
+}
+
+CommandStatus HandleRenumber(App& app, CommandNumber) {
+  DocumentWindow* w = CurrentWindow();
+  if (w == nullptr) return CommandStatus::Failed;
+  RenumberSettings settings;
+  const auto radix = app.frontend.Prompt("Renumber", "Radix (Auto, Decimal, Hex, Octal):", "Auto");
+  if (!radix) return CommandStatus::Cancelled;
+  switch (radix->empty() ? 'a' : std::tolower(static_cast<unsigned char>((*radix)[0]))) {
+    case 'a':
+      settings.radix = RenumberRadix::Auto;
+      break;
+    case 'd':
+      settings.radix = RenumberRadix::Decimal;
+      break;
+    case 'h':
+      settings.radix = RenumberRadix::Hex;
+      break;
+    case 'o':
+      settings.radix = RenumberRadix::Octal;
+      break;
+    default:
+      PlaySound(kSoundWarning);
+      return CommandStatus::Failed;
+  }
+  // Asked again until the answer holds a valid number, as the dialog stays open.
+  for (;;) {
+    const auto numbers =
+        app.frontend.Prompt("Renumber", "Numbers (Auto, Start at N, Offset N):", "Auto");
+    if (!numbers) return CommandStatus::Cancelled;
+    std::string lower = *numbers;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::size_t lead = lower.find_first_not_of(" \t");
+    lower.erase(0, lead == std::string::npos ? lower.size() : lead);
+    std::string_view rest;
+    if (lower.empty() || lower.rfind("auto", 0) == 0) {
+      settings.mode = RenumberMode::Auto;
+      break;
+    }
+    if (lower.rfind("start at", 0) == 0) {
+      settings.mode = RenumberMode::StartAt;
+      rest = std::string_view(*numbers).substr(numbers->size() - lower.size() + 8);
+    } else if (lower.rfind("offset", 0) == 0) {
+      settings.mode = RenumberMode::Offset;
+      rest = std::string_view(*numbers).substr(numbers->size() - lower.size() + 6);
+    } else {
+      rest = *numbers;
+    }
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+    if (settings.mode != RenumberMode::Auto && ParseRenumberValue(rest, settings.value)) break;
+    settings.mode = RenumberMode::Auto;
+    AlertF(AlertKind::Error, "Not a valid number: %s", std::string(rest));
+  }
+
+  FileBuffer& b = w->Buffer();
+  RenumberRange range;
+  range.lastLine = LastLineIndex(b);
+  if (w->selection.column()) {
+    const EditRange& r = w->selection.range;
+    range.firstLine = r.lnFirst;
+    range.lastLine = r.lnLast;
+    const int32_t xLeft = w->selection.xLeft;
+    const int32_t xRight = w->selection.xRight;
+    range.columns = [w, xLeft, xRight](int32_t line) {
+      return std::make_pair(w->XToIndex(line, xLeft), w->XToIndex(line, xRight));
+    };
+  } else if (w->selection.extended()) {
+    const EditRange r = NormalizeRange(b, w->selection.range);
+    range.firstLine = r.lnFirst;
+    range.lastLine = r.lnLast;
+    range.first = r.ichFirst;
+    range.lim = r.ichLim;
+  }
+  return RenumberLines(b, range, settings) ? CommandStatus::Done : CommandStatus::Failed;
 }
 
 }  // namespace codalith

@@ -48,6 +48,8 @@ CommandStatus HandleSearchForSelection(App& app, CommandNumber command);
 CommandStatus HandleSearchDialog(App& app, CommandNumber command);
 // Replace... (63).
 CommandStatus HandleReplaceDialog(App& app, CommandNumber command);
+// Renumber... (100).
+CommandStatus HandleRenumber(App& app, CommandNumber command);
 // Go To Line... (66).
 CommandStatus HandleGoToLine(App& app, CommandNumber command);
 
