@@ -22,6 +22,7 @@
 #include "app/key_lists.h"
 #include "buffers/editing_commands.h"
 #include "buffers/file_commands.h"
+#include "search/search_commands.h"
 
 namespace codalith {
 namespace {
@@ -176,7 +177,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(39, Cmd(kNeedsFile, "Block Up", "Moves the cursor to the matching left brace.", HandleCursorCommand));  // matching brace
   t.Put(40, Cmd(kNeedsFile, "Block Down", "Moves the cursor to the matching right brace.", HandleCursorCommand));  // matching brace
   t.Put(41, Cmd(kOtherWindowUnlessLow, "Tile Two Windows", "Tiles the current window with the window used before it."));  // tile one or two windows
-  t.Put(42, Cmd(kFileUnlessLow, "Search Forward", "Searches forward for the current pattern."));  // search forward or backward
+  t.Put(42, Cmd(kFileUnlessLow, "Search Forward", "Searches forward for the current pattern.", HandleSearchAgain));  // search forward or backward
   t.Put(43, Cmd(kFileUnlessLow, "Go Back", "Returns to the previous position in the jump history."));
   t.Put(44, Cmd(kFileUnlessLow, "Select All", "Selects the whole file.", HandleCursorCommand));  // cursor movement and selection
   t.Put(45, Cmd(kFileUnlessLow, "Parse Source Links...", "Turns the lines of a file into links to source positions."));
@@ -196,11 +197,11 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(59, Cmd(kNeedsFile, "Save", "Saves the current file.", HandleSaveFile));
   t.Put(60, Cmd(kNeedsFile, "Save As...", "Saves the current file under a new name.", HandleSaveFile));
   t.Put(61, Cmd(kProjectUnlessLow, "Browse Global Symbols...", "Lists the symbols of the current project."));
-  t.Put(62, Cmd(kFileUnlessLow, "Search...", "Searches for text or a regular expression."));
-  t.Put(63, Cmd(kFileUnlessLow, "Replace...", "Replaces text in the current file."));
+  t.Put(62, Cmd(kFileUnlessLow, "Search...", "Searches for text or a regular expression.", HandleSearchDialog));
+  t.Put(63, Cmd(kFileUnlessLow, "Replace...", "Replaces text in the current file.", HandleReplaceDialog));
   t.Put(64, Cmd(kNoMasks, "About Codalith...", "Shows the program's version and copyright."));  // about
   t.Put(65, Cmd(kUnlessLow, "Help Mode", "Shows help for the next command chosen."));
-  t.Put(66, Cmd(kFileUnlessLow, "Go To Line...", "Moves the cursor to a line number."));
+  t.Put(66, Cmd(kFileUnlessLow, "Go To Line...", "Moves the cursor to a line number.", HandleGoToLine));
   t.Put(67, Cmd(kUnlessReadOnlyOrLow, "Project Options...", "Changes the options of the current project."));
   t.Put(68, Cmd(kFileUnlessLow, "Select Paragraph", "Selects whole paragraphs.", HandleCursorCommand));  // cursor movement and selection
   t.Put(69, Cmd(kUnlessLow, "Document Options...", "Changes the options of the document types."));
@@ -234,7 +235,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(97, Cmd(kFileUnlessLow, "Indent Left", "Moves the selected lines left one tab stop.", HandleIndent));  // indent
   t.Put(98, Cmd(kFileUnlessLow, "Indent Right", "Moves the selected lines right one tab stop.", HandleIndent));  // indent
   t.Put(99, Cmd(kFileUnlessLow, "Run Macro", "Runs the editor macro statements at the cursor."));
-  t.Put(100, Cmd(kFileUnlessLow, "Renumber...", "Renumbers the selected lines."));
+  t.Put(100, Cmd(kFileUnlessLow, "Renumber...", "Renumbers the selected lines.", HandleRenumber));
   t.Put(101, Cmd(kFileUnlessLow, "Paste Line", "Pastes the clipboard contents above the current line.", HandleLineEditing));  // line editing
   t.Put(102, Cmd(kFileUnlessLow, "Copy Line", "Copies the current line to the clipboard.", HandleLineEditing));  // line editing
   t.Put(103, Cmd(kSelectionUnlessLow, "Copy To Clip...", "Copies the selection to a named clip."));  // named clips
@@ -283,7 +284,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(147, Cmd(kFileUnlessLow, "Select Line Up", "Extends the selection up one line.", HandleCursorCommand));  // selection extension
   t.Put(148, Cmd(kFileUnlessLow, "Select Line Down", "Extends the selection down one line.", HandleCursorCommand));  // selection extension
   t.Put(149, Cmd(kFileUnlessLow, "End Of Selection", "Moves the cursor to the end of the selection.", HandleCursorCommand));  // cursor movement and selection
-  t.Put(150, Cmd(kFileUnlessLow, "Search Backward", "Searches backward for the current pattern."));  // search forward or backward
+  t.Put(150, Cmd(kFileUnlessLow, "Search Backward", "Searches backward for the current pattern.", HandleSearchAgain));  // search forward or backward
   t.Put(151, Cmd(kFileUnlessLow, "Make Column Selection", "Starts a column selection at the mouse pointer."));  // cursor movement and selection
   t.Put(152, Cmd(kNeedsOtherWindow, "Select Next Window", "Activates the next window."));
   t.Put(153, Cmd(kNeedsAnyFile, "Close Window", "Closes the current window.", HandleCloseWindow));
@@ -308,9 +309,9 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(263, Cmd(kUnlessLow, "Load Configuration...", "Loads keys, menus and options from a configuration file."));
   t.Put(264, Cmd(kNoMasks, "Link All Windows", "Links or unlinks the scrolling of all windows."));
   t.Put(265, Cmd(kOtherWindowUnlessLow, "Sync File Windows", "Scrolls the other windows on this file to the current line."));
-  t.Put(277, Cmd(kNeedsFile, "Search Forward for Selection", "Searches forward for the selected text."));  // search for selection
-  t.Put(278, Cmd(kNeedsFile, "Search Backward for Selection", "Searches backward for the selected text."));  // search for selection
-  t.Put(279, Cmd(kNeedsFile, "Load Search String", "Makes the selected text the search pattern."));
+  t.Put(277, Cmd(kNeedsFile, "Search Forward for Selection", "Searches forward for the selected text.", HandleSearchForSelection));  // search for selection
+  t.Put(278, Cmd(kNeedsFile, "Search Backward for Selection", "Searches backward for the selected text.", HandleSearchForSelection));  // search for selection
+  t.Put(279, Cmd(kNeedsFile, "Load Search String", "Makes the selected text the search pattern.", HandleSearchForSelection));
   t.Put(280, Cmd(kNeedsFile, "Cascade Windows", "Arranges the windows so that they overlap."));  // tiling
   t.Put(281, Cmd(kNeedsFile, "Tile Horizontal", "Arranges the windows one above another."));  // tiling
   t.Put(282, Cmd(kFileUnlessLow, "Print...", "Prints the current file or selection."));

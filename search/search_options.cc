@@ -1,0 +1,98 @@
+#include "search/search_options.h"
+
+#include "app/app.h"
+
+namespace codalith {
+
+namespace {
+
+void PutU32(uint8_t* out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+uint32_t GetU32(const uint8_t* in) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(in[i]) << (8 * i);
+  return v;
+}
+
+SearchState& State() {
+  static SearchState state;
+  return state;
+}
+
+void MarkChanged(App* app) {
+  if (app != nullptr && app->hooks.markConfigChanged) app->hooks.markConfigChanged(*app);
+}
+
+}  // namespace
+
+std::array<uint8_t, kSearchOptionsSize> SerializeSearchOptions(const SearchOptions& options) {
+  std::array<uint8_t, kSearchOptionsSize> out{};
+  std::size_t at = 0;
+  PutU32(&out[at], options.flags);
+  at += 4;
+  for (uint32_t r : options.reserved) {
+    PutU32(&out[at], r);
+    at += 4;
+  }
+  static_assert(kSearchOptionsSize == 4 + 4 * 4);
+  return out;
+}
+
+bool ParseSearchOptions(std::span<const uint8_t> bytes, SearchOptions& out) {
+  if (bytes.size() != kSearchOptionsSize) return false;
+  SearchOptions o;
+  o.flags = GetU32(&bytes[0]);
+  for (std::size_t i = 0; i < o.reserved.size(); ++i) o.reserved[i] = GetU32(&bytes[4 + 4 * i]);
+  out = o;
+  return true;
+}
+
+SearchState& CurrentSearch() {
+  return State();
+}
+
+void ResetSearchState() {
+  State() = SearchState{};
+}
+
+std::string_view CutAtCharBoundary(std::string_view text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
+  std::size_t n = maxBytes;
+  // Step back over continuation bytes so that the cut falls before a lead byte.
+  while (n > 0 && (static_cast<uint8_t>(text[n]) & 0xC0) == 0x80) --n;
+  return text.substr(0, n);
+}
+
+void SetSearchPattern(std::string_view pattern, std::optional<std::string_view> replacement) {
+  SearchState& s = State();
+  s.pattern = std::string(CutAtCharBoundary(pattern, kMaxSearchStringLength));
+  if (replacement) {
+    s.replacement = std::string(CutAtCharBoundary(*replacement, kMaxSearchStringLength));
+    s.hasReplacement = true;
+  } else if (!s.hasReplacement) {
+    s.replacement.clear();
+    s.hasReplacement = true;
+  }
+}
+
+void SetSearchOptionWord(App* app, uint32_t flags) {
+  SearchState& s = State();
+  if (s.options.flags == flags) return;
+  s.options.flags = flags;
+  MarkChanged(app);
+}
+
+void SetSearchOptionBits(App* app, uint32_t bits, bool on) {
+  const uint32_t flags = State().options.flags;
+  SetSearchOptionWord(app, on ? (flags | bits) : (flags & ~bits));
+}
+
+void EnsureSearchListingOptions(App* app) {
+  constexpr uint32_t kListing = kSearchListFileNames | kSearchListLineNumbers | kSearchListLineText;
+  if ((State().options.flags & kListing) == 0)
+    SetSearchOptionBits(app, kSearchListFileNames | kSearchListLineText, true);
+}
+
+}  // namespace codalith
