@@ -1,0 +1,66 @@
+// Searches a whole file for a word, from the first line to the last, the way the editor does:
+// the file is loaded into a buffer (reading the file itself, no private copy) and FindNext
+// steps the compiled pattern over its lines. Prints the number of lines that match, like
+// `grep -c`, so that both can be timed side by side (search_file.sh).
+//
+//   search_file [--fold] [--regex] WORD FILE
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "buffers/disk_file_table.h"
+#include "buffers/file_buffer.h"
+#include "buffers/file_load.h"
+#include "buffers/line_store.h"
+#include "search/find.h"
+#include "search/pattern.h"
+
+using namespace codalith;
+
+int main(int argc, char** argv) {
+  bool fold = false, regex = false;
+  int i = 1;
+  for (; i < argc && argv[i][0] == '-'; ++i) {
+    if (!std::strcmp(argv[i], "--fold"))
+      fold = true;
+    else if (!std::strcmp(argv[i], "--regex"))
+      regex = true;
+  }
+  if (argc - i != 2) {
+    std::fprintf(stderr, "usage: search_file [--fold] [--regex] WORD FILE\n");
+    return 2;
+  }
+  std::string word = argv[i], path = argv[i + 1];
+  if (!InitDiskFiles(128)) return 1;
+  std::string scratchPath;
+  int scratch = NewTempFile("TFXXXXXX", std::nullopt, "/tmp", &scratchPath);
+  if (scratch < 0 || !InitLineStore(scratch)) return 1;
+  FileOptions options;
+  options.privateCopy = false;
+  LoadFailure failure{};
+  FileBuffer* buffer = LoadFileBuffer(path, options, /*readOnly=*/true, &failure);
+  if (!buffer) {
+    std::fprintf(stderr, "cannot load %s\n", path.c_str());
+    return 1;
+  }
+  std::unique_ptr<CompiledPattern> pattern;
+  if (TryCompilePattern(word, regex, fold, /*wholeWords=*/false, pattern) != PatternStatus::Ok)
+    return 1;
+  pattern->forward = true;
+  const int32_t lines = LineCount(*buffer);
+  int32_t line = 0, start = 0, end = 0;
+  long matching = 0;
+  while (line < lines) {
+    if (FindNext(*buffer, 0, lines, line, start, end, *pattern) != FindResult::Found) break;
+    ++matching;  // one per line, as grep -c counts
+    ++line;
+    start = 0;
+  }
+  std::printf("%ld\n", matching);
+  ShutdownLineStore();
+  DiscardDiskFile(scratch);
+  ShutdownDiskFiles();
+  return 0;
+}

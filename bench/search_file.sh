@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# (Output goes through a pipe: grep stops at the first match when it writes to /dev/null.)
+# Times a whole-file search through the editor's buffer and pattern engine against grep -c,
+# side by side in one hyperfine run, on a file of about 1 GB of real C source.
+#
+#   bench/search_file.sh FILE [BUILD_DIR]     (BUILD_DIR: Release with -DCODALITH_BENCH=ON)
+#   make FILE for example by concatenating a source tree's .c files (never commit it)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+file=$1
+build=${2:-$root/build-bench}
+tool=$build/bench/search_file
+[ -x "$tool" ] || { echo "missing $tool" >&2; exit 1; }
+runs=${RUNS:-3}
+echo "matching lines: grep $(grep -c mutex_lock "$file"), editor $("$tool" mutex_lock "$file")" >&2
+hyperfine --warmup 1 --runs "$runs" \
+  -n "grep -c word" "grep -c mutex_lock '$file' | cat" \
+  -n "editor word" "'$tool' mutex_lock '$file' | cat" \
+  -n "grep -ci word" "grep -ci MUTEX_LOCK '$file' | cat" \
+  -n "editor folded word" "'$tool' --fold MUTEX_LOCK '$file' | cat"
