@@ -49,21 +49,6 @@ const std::string& Corpus() {
   return text;
 }
 
-// A source whose views do not stay valid, as the line store's: the tokenizer copies each line.
-class CopyingLines : public codalith::LineSource {
- public:
-  explicit CopyingLines(codalith::TextLines& lines) : lines_(lines) {}
-  std::size_t LineCount() const override { return lines_.LineCount(); }
-  std::string_view Line(std::size_t i) override {
-    buffer_.assign(lines_.Line(i));
-    return buffer_;
-  }
-
- private:
-  codalith::TextLines& lines_;
-  std::string buffer_;
-};
-
 void Run(benchmark::State& state, codalith::LineSource& source, uint32_t flags) {
   std::size_t tokens = 0;
   for (auto _ : state) {
@@ -89,7 +74,7 @@ BENCHMARK(BM_TokenizeCHeaders)->Unit(benchmark::kMillisecond);
 
 void BM_TokenizeCHeadersCopyingLines(benchmark::State& state) {
   codalith::TextLines lines(Corpus());
-  CopyingLines copying(lines);
+  codalith::CopiedLines copying(lines);
   Run(state, copying, codalith::Tokenizer::kCComments);
 }
 BENCHMARK(BM_TokenizeCHeadersCopyingLines)->Unit(benchmark::kMillisecond);

@@ -41,4 +41,21 @@ class TextLines : public LineSource {
   std::vector<std::size_t> ends_;    // end offset, terminator excluded
 };
 
+// Another source's lines, each copied into one buffer that the next Line() call overwrites: a
+// source whose views do not stay valid, as the line store's are (benchmarks and fuzzing check
+// that readers cope with it).
+class CopiedLines final : public LineSource {
+ public:
+  explicit CopiedLines(LineSource& lines) : lines_(lines) {}
+  std::size_t LineCount() const override { return lines_.LineCount(); }
+  std::string_view Line(std::size_t i) override {
+    buffer_.assign(lines_.Line(i));
+    return buffer_;
+  }
+
+ private:
+  LineSource& lines_;
+  std::string buffer_;
+};
+
 }  // namespace codalith

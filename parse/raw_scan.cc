@@ -35,6 +35,33 @@ std::size_t LiteralEnd(std::string_view text, std::size_t i) {
   return text[i] == '"' ? text.size() : i + 1;
 }
 
+// Comments in the line scans. Steps over the comment at text[i] (or the rest of a block comment
+// an earlier line opened, when `inComment`) and returns true, with `i` after it or at the end
+// of the line; false when text[i] starts no comment.
+bool SkipComment(std::string_view text, std::size_t& i, bool& inComment) {
+  if (inComment) {
+    const std::size_t close = text.find("*/", i);
+    if (close == std::string_view::npos) {
+      i = text.size();
+    } else {
+      i = close + 2;
+      inComment = false;
+    }
+    return true;
+  }
+  if (text[i] != '/' || i + 1 >= text.size()) return false;
+  if (text[i + 1] == '*') {
+    inComment = true;
+    i += 2;
+    return true;
+  }
+  if (text[i + 1] == '/') {
+    i = text.size();
+    return true;
+  }
+  return false;
+}
+
 // The end of a balanced parenthesized run starting at text[i] == '(' on one line; npos when the
 // line ends first.
 std::size_t ParenRunEnd(std::string_view text, std::size_t i) {
@@ -93,22 +120,7 @@ FunctionShape FunctionRecognizer::Recognize(std::size_t line0, std::size_t colum
     while (i < text.size()) {
       const char c = text[i];
       const char next = i + 1 < text.size() ? text[i + 1] : '\0';
-      if (inComment) {
-        const std::size_t close = text.find("*/", i);
-        if (close == std::string_view::npos) {
-          i = text.size();
-        } else {
-          i = close + 2;
-          inComment = false;
-        }
-        continue;
-      }
-      if (c == '/' && next == '*') {
-        inComment = true;
-        i += 2;
-        continue;
-      }
-      if (c == '/' && next == '/') break;
+      if (SkipComment(text, i, inComment)) continue;
 
       switch (state) {
         case State::Name: {
@@ -361,20 +373,7 @@ std::optional<TextPosition> BraceMatcher::Match(std::size_t line, std::size_t co
     }
     while (i < text.size()) {
       const char c = text[i];
-      const char next = i + 1 < text.size() ? text[i + 1] : '\0';
-      if (inComment) {
-        const std::size_t close = text.find("*/", i);
-        if (close == std::string_view::npos) break;
-        i = close + 2;
-        inComment = false;
-        continue;
-      }
-      if (c == '/' && next == '*') {
-        inComment = true;
-        i += 2;
-        continue;
-      }
-      if (c == '/' && next == '/') break;
+      if (SkipComment(text, i, inComment)) continue;
       if (c == '"' || c == '\'') {
         i = LiteralEnd(text, i);
         continue;

@@ -19,21 +19,6 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-// Every Line() call overwrites one shared buffer, as a line store may.
-class ScratchLines : public codalith::LineSource {
- public:
-  explicit ScratchLines(codalith::TextLines& lines) : lines_(lines) {}
-  std::size_t LineCount() const override { return lines_.LineCount(); }
-  std::string_view Line(std::size_t i) override {
-    buffer_.assign(lines_.Line(i));
-    return buffer_;
-  }
-
- private:
-  codalith::TextLines& lines_;
-  std::string buffer_;
-};
-
 struct Seen {
   std::string text;
   std::size_t line;
@@ -90,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const uint8_t knobs = data[1];
   const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
   codalith::TextLines lines(text);
-  ScratchLines scratch(lines);
+  codalith::CopiedLines scratch(lines);
   // Each byte starts at most one token; every re-read after an unget adds at most ten.
   const std::size_t bound = 12 * (text.size() + 1);
   const std::vector<Seen> stable = Scan(lines, lines, mode, knobs, bound);
