@@ -1,0 +1,50 @@
+#include "project/file_symbols.h"
+
+namespace codalith {
+
+std::vector<SymbolInput> DatabaseSymbols(const SymbolList& list) {
+  std::vector<SymbolInput> out;
+  out.reserve(list.Size());
+  for (const ParsedSymbol& s : list.Elements()) {
+    const uint8_t type = s.Type();
+    if (s.Level() != 0 || type >= kSymbolTypeCount ||
+        type == static_cast<uint8_t>(SymbolType::Directive))
+      continue;
+    SymbolInput in;
+    in.name = s.name;
+    in.type = static_cast<SymbolType>(type);
+    in.instance = static_cast<uint8_t>(s.Instance());
+    in.nesting = 0;
+    in.lnFirst = static_cast<int32_t>(s.lnFirst);
+    in.lineCount = static_cast<int32_t>(s.lineCount);
+    in.lnName = static_cast<int32_t>(s.lnName);
+    in.ichName = static_cast<int32_t>(s.ichName);
+    in.extra = s.extra;
+    out.push_back(std::move(in));
+  }
+  return out;
+}
+
+bool StoreListSymbols(ProjectHandle h, int32_t fileRec, const SymbolList* list,
+                      const FileStamp& stamp, int32_t lineCount, const std::string& fileName) {
+  std::vector<SymbolInput> symbols;
+  if (list) symbols = DatabaseSymbols(*list);
+  StoreSymbolsRequest request;
+  request.fileRecord = fileRec;
+  request.stamp = stamp;
+  request.lineCount = lineCount;
+  request.fileName = fileName;
+  request.symbols = symbols;
+  return StoreSymbols(h, request);
+}
+
+bool ParseAndStoreSymbols(ProjectHandle h, int32_t fileRec, LineSource& lines,
+                          const DocumentType& type, const ParseRequest& request,
+                          const FileStamp& stamp, const std::string& fileName) {
+  BufferSymbols parsed;
+  if (ParseBuffer(parsed, lines, type, request) == ParseOutcome::Interrupted) return false;
+  return StoreListSymbols(h, fileRec, parsed.list.get(), stamp,
+                          static_cast<int32_t>(lines.LineCount()), fileName);
+}
+
+}  // namespace codalith
