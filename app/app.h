@@ -94,6 +94,12 @@ struct AppHooks {
   // synchronize what was found out of date, a little at every pass.
   std::function<void(App&, bool lookForNewFiles)> checkProjectTimeStamps;
   std::function<void(App&)> synchronizeOutOfDateFiles;
+  // The project side of the file commands: a renamed or deleted file of the current project
+  // (nothing happens for other files), and the current project's folder ("" without one).
+  std::function<void(App&, const std::string& oldPath, const std::string& newPath)>
+      projectFileRenamed;
+  std::function<void(App&, const std::string& path)> projectFileDeleted;
+  std::function<std::string(App&)> projectDirectory;
   // The document window with this id got the keyboard focus.
   std::function<void(App&, int window)> windowFocus;
 };

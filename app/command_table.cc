@@ -22,6 +22,7 @@
 #include "app/key_lists.h"
 #include "buffers/editing_commands.h"
 #include "buffers/file_commands.h"
+#include "buffers/file_manage_commands.h"
 #include "search/search_commands.h"
 
 namespace codalith {
@@ -137,7 +138,7 @@ struct TableBuilder {
 // clang-format off
 constexpr void PutGeneralRows(TableBuilder& t) {
   // Rows 0, 31 and 140 stay empty.
-  t.Put(1, Cmd(kUnlessLow, "Open Last", "Opens the file that was closed last."));
+  t.Put(1, Cmd(kUnlessLow, "Open Last", "Opens the file that was closed last.", HandleOpenLast));
   t.Put(2, Cmd(kNoMasks, "Cancel", "Cancels the current operation or mode."));
   t.Put(3, Cmd(kFileUnlessLow, "Enter", "Starts a new line at the cursor.", HandleTypingCommand));  // typing
   t.Put(4, Cmd(kFileUnlessLow, "Backspace", "Deletes the character before the cursor or the selection.", HandleTypingCommand));  // typing
@@ -169,7 +170,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(30, Cmd(kFileUnlessLow, "Cut Line Right", "Cuts from the cursor to the end of the line.", HandleLineEditing));  // line editing
   t.Put(32, Base(kNoMasks, "Custom Command or Editor Macro.", HandleRunByName));  // run by name
   t.Put(33, Cmd(kUnlessLow, "Help...", "Shows the help contents."));  // help
-  t.Put(34, Cmd(kUnlessLow, "Rename...", "Renames the current file."));
+  t.Put(34, Cmd(kUnlessLow, "Rename...", "Renames the current file.", HandleRename));
   t.Put(35, Cmd(kUnlessNoFile, "Scroll Half Page Up", "Scrolls the window up half a page.", HandleScrollCommand));  // scrolling
   t.Put(36, Cmd(kUnlessNoFile, "Scroll Half Page Down", "Scrolls the window down half a page.", HandleScrollCommand));  // scrolling
   t.Put(37, Cmd(kNeedsFile, "Paren Right", "Moves the cursor to the matching right parenthesis.", HandleCursorCommand));  // matching parenthesis
@@ -239,7 +240,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(101, Cmd(kFileUnlessLow, "Paste Line", "Pastes the clipboard contents above the current line.", HandleLineEditing));  // line editing
   t.Put(102, Cmd(kFileUnlessLow, "Copy Line", "Copies the current line to the clipboard.", HandleLineEditing));  // line editing
   t.Put(103, Cmd(kSelectionUnlessLow, "Copy To Clip...", "Copies the selection to a named clip."));  // named clips
-  t.Put(104, Cmd(kFileUnlessLow, "Next File...", "Closes the current file and opens another."));
+  t.Put(104, Cmd(kFileUnlessLow, "Next File...", "Closes the current file and opens another.", HandleNextFile));
   t.Put(105, Cmd(kFileUnlessLow, "Browse Local File Symbols...", "Lists the symbols of the current file."));
   t.Put(106, Cmd(kFileUnlessLow, "Go Forward", "Returns to the next position in the jump history."));
   t.Put(107, Cmd(kFileUnlessLow, "Go Back Toggle", "Alternates between the last two positions in the jump history."));
@@ -299,8 +300,8 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(248, Cmd(kSelectionUnlessLow, "Duplicate", "Inserts a copy of the selection after it.", HandleClipboardCommand));
   t.Put(249, Cmd(kProjectUnlessLow, "", "", HandleNotImplemented));  // placeholder
   t.Put(250, Cmd(kProjectUnlessLow, "Rebuild Corrupt Project...", "Rebuilds the symbol database of a damaged project."));
-  t.Put(251, Cmd(kFileUnlessLow, "Insert File...", "Inserts the text of a file at the cursor."));
-  t.Put(252, Cmd(kSelectionUnlessLow, "Save Selection...", "Saves the selection to a file."));
+  t.Put(251, Cmd(kFileUnlessLow, "Insert File...", "Inserts the text of a file at the cursor.", HandleInsertFile));
+  t.Put(252, Cmd(kSelectionUnlessLow, "Save Selection...", "Saves the selection to a file.", HandleSaveSelection));
   t.Put(253, Cmd(kFileUnlessLow, "Select To Top Of File", "Extends the selection to the beginning of the file.", HandleCursorCommand));  // cursor movement and selection
   t.Put(254, Cmd(kFileUnlessLow, "Select To End Of File", "Extends the selection to the end of the file.", HandleCursorCommand));  // cursor movement and selection
   t.Put(255, Cmd(kFileUnlessLow, "Copy Line Right", "Copies from the cursor to the end of the line.", HandleLineEditing));  // line editing
@@ -325,8 +326,8 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(290, Cmd(kFileUnlessLow, "Sort Symbol Window", "Switches the symbol window to its next sort order."));  // symbol window
   t.Put(291, Cmd(kFileUnlessLow, "Symbol Window", "Shows or hides the symbol window."));
   t.Put(292, Cmd(kNeedsFile, "Select To End Of Line", "Extends the selection to the end of the line.", HandleCursorCommand));  // selection extension
-  t.Put(293, Cmd(kNoMasks, "Delete File...", "Deletes a file from disk."));
-  t.Put(294, Cmd(kUnlessLow, "Browse Files...", "Opens a file chosen from a folder."));  // opening
+  t.Put(293, Cmd(kNoMasks, "Delete File...", "Deletes a file from disk.", HandleDeleteFile));
+  t.Put(294, Cmd(kUnlessLow, "Browse Files...", "Opens a file chosen from a folder.", HandleBrowseFiles));  // opening
   t.Put(295, Cmd(kProjectUnlessLow, "Look Up References...", "Lists the references to the symbol at the cursor."));
   t.Put(307, Cmd(kUndoUnlessLow, "Undo All", "Undoes all edits of the current file.", HandleUndo));  // undo
   t.Put(308, Cmd(kRedoUnlessLow, "Redo All", "Redoes all undone edits of the current file.", HandleRedo));  // redo
@@ -388,7 +389,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(368, Tool(kToolWindow, kUnlessLow, "Search List...", "Searches the list for a regular expression.", HandleNotImplemented));
   t.Put(369, Cmd(kUnlessLow, "File Options...", "Changes the options for loading and saving files."));
   t.Put(370, Cmd(kNoMasks, "Unimplemented Command", "Undefined command; possibly from a newer configuration file.", HandleNotImplemented));
-  t.Put(371, Cmd(kFileUnlessLow, "Reload Modified Files", "Reloads the files that other programs have changed."));
+  t.Put(371, Cmd(kFileUnlessLow, "Reload Modified Files", "Reloads the files that other programs have changed.", HandleReloadModifiedFiles));
   t.Put(372, Tool(kProjectWindow, kWritableProjectUnlessLow, "Quick Remove Project File...", "Removes the selected file from the project."));  // project window
   t.Put(373, Cmd(kNoMasks, "Activate System Menu", "Opens the program's system menu."));  // menu activation
   t.Put(405, Cmd(kFileUnlessLow, "Go To Previous Link", "Jumps to the position of the previous source link."));  // links

@@ -12,6 +12,7 @@
 #include "buffers/file_buffer.h"
 #include "buffers/file_close.h"
 #include "buffers/file_load.h"
+#include "buffers/file_manage_commands.h"
 #include "buffers/file_save.h"
 #include "buffers/line_store.h"
 #include "buffers/view/document_window.h"
@@ -39,7 +40,9 @@ void CloseWindowsOf(App& app, FileBuffer& buffer) {
   if (DocumentWindow* now = CurrentWindow()) app.frontend.DocumentWindowActivated(now->id);
 }
 
-CloseHooks MakeCloseHooks(App& app) {
+}  // namespace
+
+CloseHooks MakeFileCloseHooks(App& app) {
   CloseHooks hooks;
   hooks.bringToFront = [&app](FileBuffer& b) { ShowBuffer(app, b, -1); };
   hooks.saveAsDialog = [&app](FileBuffer& b, const std::string& initial) {
@@ -48,6 +51,8 @@ CloseHooks MakeCloseHooks(App& app) {
   hooks.beforeFree = [&app](FileBuffer& b) { CloseWindowsOf(app, b); };
   return hooks;
 }
+
+namespace {
 
 // The buffers a user can save or close: not the Clipboard or Scratch buffers, not hidden.
 std::vector<FileBuffer*> UserBuffers() {
@@ -67,7 +72,7 @@ CommandStatus StatusOf(int status) {
 // running. Then every file is closed.
 bool CloseSession(App& app) {
   FileOptions options = CurrentFileOptions(app);
-  CloseHooks hooks = MakeCloseHooks(app);
+  CloseHooks hooks = MakeFileCloseHooks(app);
   for (FileBuffer* b : UserBuffers())
     if (QuerySave(*b, options, hooks) == 2) return false;
   for (FileBuffer* b : UserBuffers()) CloseFileBuffer(*b, /*ask=*/false, options, hooks);
@@ -79,6 +84,8 @@ bool CloseSession(App& app) {
   return true;
 }
 
+}  // namespace
+
 bool InsertFileAtCaret(App& app, const std::string& path) {
   DocumentWindow* w = CurrentWindow();
   if (!w) return false;
@@ -89,11 +96,9 @@ bool InsertFileAtCaret(App& app, const std::string& path) {
   OpenResult r = OpenFileBuffer(abs, options, /*askToCreate=*/false);
   if (!r.buffer) return false;
   bool ok = PasteFromBuffer(*r.buffer, *w);
-  if (!wasOpen) CloseFileBuffer(*r.buffer, /*ask=*/false, options, MakeCloseHooks(app));
+  if (!wasOpen) CloseFileBuffer(*r.buffer, /*ask=*/false, options, MakeFileCloseHooks(app));
   return ok;
 }
-
-}  // namespace
 
 FileOptions CurrentFileOptions(App& app) {
   FileOptions o;
@@ -168,7 +173,8 @@ CommandStatus HandleOpenFile(App& app, CommandNumber) {
 CommandStatus HandleCloseFile(App& app, CommandNumber) {
   FileBuffer* b = CurrentBuffer();
   if (!b) return CommandStatus::Failed;
-  return CloseFileBuffer(*b, /*ask=*/true, CurrentFileOptions(app), MakeCloseHooks(app))
+  RememberClosedFile(b->name);
+  return CloseFileBuffer(*b, /*ask=*/true, CurrentFileOptions(app), MakeFileCloseHooks(app))
              ? CommandStatus::Done
              : CommandStatus::Cancelled;
 }
@@ -200,7 +206,7 @@ CommandStatus HandleSaveAll(App& app, CommandNumber) {
 
 CommandStatus HandleCloseAll(App& app, CommandNumber) {
   FileOptions options = CurrentFileOptions(app);
-  CloseHooks hooks = MakeCloseHooks(app);
+  CloseHooks hooks = MakeFileCloseHooks(app);
   for (FileBuffer* b : UserBuffers())
     if (!CloseFileBuffer(*b, /*ask=*/true, options, hooks)) return CommandStatus::Cancelled;
   return CommandStatus::Done;
@@ -209,7 +215,7 @@ CommandStatus HandleCloseAll(App& app, CommandNumber) {
 CommandStatus HandleRevert(App& app, CommandNumber) {
   FileBuffer* b = CurrentBuffer();
   if (!b) return CommandStatus::Failed;
-  OpenResult r = RevertBuffer(*b, CurrentFileOptions(app), MakeCloseHooks(app));
+  OpenResult r = RevertBuffer(*b, CurrentFileOptions(app), MakeFileCloseHooks(app));
   if (!r.buffer) return StatusOf(r.status);
   return ShowBuffer(app, *r.buffer, 0) ? CommandStatus::Done : CommandStatus::Failed;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/command_table.h"
+#include "buffers/file_close.h"
 #include "buffers/file_options.h"
 
 namespace codalith {
@@ -23,6 +24,12 @@ FileOptions CurrentFileOptions(App& app);
 DocumentWindow* ShowBuffer(App& app, FileBuffer& buffer, int line);
 // Opens the file (relative names against the start-up folder) and shows it at `line`.
 bool OpenFileInWindow(App& app, const std::string& path, int line);
+
+// What closing needs from the windows: bring to front, the Save As prompt, window removal.
+CloseHooks MakeFileCloseHooks(App& app);
+// Inserts the whole text of the file at the current window's selection (the file is opened
+// without a window and closed again unless it was open already).
+bool InsertFileAtCaret(App& app, const std::string& path);
 
 // Installs the hooks the spine calls (command line, execute strings, the exit questions).
 void RegisterFileCommands(App& app);

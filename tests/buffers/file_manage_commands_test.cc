@@ -1,0 +1,177 @@
+// The file-managing commands driven through RunCommand with scripted prompt answers: what ends
+// up on disk, which buffers exist, and what the project side was told.
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "buffers/file_manage_commands.h"
+#include "buffers/output_file.h"
+#include "editing_fixture.h"
+
+namespace codalith {
+namespace {
+
+class FileManageTest : public EditingTest {
+ protected:
+  void SetUp() override {
+    EditingTest::SetUp();
+    app().dirs.startup = dir_.path();
+  }
+  void Answer(std::optional<std::string> text) { frontend().promptAnswers.push_back(text); }
+  void Button(AlertButton b) { frontend().answers.push_back(b); }
+  std::string Disk(const std::string& name) { return testing::ReadFileBytes(dir_.File(name)); }
+  bool OnDisk(const std::string& name) { return access(dir_.File(name).c_str(), F_OK) == 0; }
+  void Show(DocumentWindow* w) { SetCurrentWindow(w); }
+};
+
+TEST_F(FileManageTest, SaveSelectionWritesNewFileAppendsToOpenOneAndKeepsOthersClosed) {
+  DocumentWindow* w = Open("one\ntwo\nthree\n");
+  Show(w);
+  Sel(w, 0, 0, 2, 0);
+  Answer("out.txt");
+  EXPECT_TRUE(Run(kCmdSaveSelection));
+  EXPECT_EQ(Disk("out.txt"), "one\ntwo\n");
+  // A buffer made only for the output is closed again.
+  EXPECT_EQ(FindFileBuffer(dir_.File("out.txt")), nullptr);
+
+  // Not open: the file is replaced by the new selection, even though it exists.
+  Sel(w, 2, 0, 2, 5);
+  Answer("out.txt");
+  EXPECT_TRUE(Run(kCmdSaveSelection));
+  EXPECT_EQ(Disk("out.txt"), "three");
+
+  // Open with text: No appends after an empty line; the buffer stays open.
+  testing::WriteFileBytes(dir_.File("out.txt"), "kept\n");
+  ASSERT_EQ(OpenPath(app(), "out.txt", false, false), 0);
+  FileBuffer* out = CurrentBuffer();
+  Show(w);
+  Sel(w, 0, 0, 1, 0);
+  Answer("out.txt");
+  Button(AlertButton::No);
+  EXPECT_TRUE(Run(kCmdSaveSelection));
+  EXPECT_EQ(Disk("out.txt"), "kept\n\none\n");
+  EXPECT_EQ(FindFileBuffer(dir_.File("out.txt")), out);
+
+  // Yes replaces; Cancel writes nothing; the current buffer is refused.
+  Sel(w, 1, 0, 2, 0);
+  Answer("out.txt");
+  Button(AlertButton::Yes);
+  EXPECT_TRUE(Run(kCmdSaveSelection));
+  EXPECT_EQ(Disk("out.txt"), "two\n");
+  Answer("out.txt");
+  Button(AlertButton::Cancel);
+  EXPECT_FALSE(Run(kCmdSaveSelection));
+  EXPECT_EQ(Disk("out.txt"), "two\n");
+  Answer("f.txt");
+  EXPECT_FALSE(Run(kCmdSaveSelection));
+  EXPECT_EQ(Errors().back(), kMsgCannotUseCurrent);
+}
+
+TEST_F(FileManageTest, RenameMovesTheFileAndTellsTheProject) {
+  std::vector<std::pair<std::string, std::string>> renamed;
+  app().hooks.projectFileRenamed = [&](App&, const std::string& a, const std::string& b) {
+    renamed.emplace_back(a, b);
+  };
+  DocumentWindow* w = Open("text\n");
+  Show(w);
+  Answer("g.txt");
+  EXPECT_TRUE(Run(kCmdRename));
+  EXPECT_EQ(w->Buffer().name, dir_.File("g.txt"));
+  EXPECT_FALSE(OnDisk("f.txt"));
+  EXPECT_EQ(Disk("g.txt"), "text\n");
+  ASSERT_EQ(renamed.size(), 1u);
+  EXPECT_EQ(renamed[0].first, dir_.File("f.txt"));
+
+  // The name of another open buffer is refused; an existing file is replaced only on Yes.
+  Load("other\n", "h.txt");
+  Answer("h.txt");
+  EXPECT_FALSE(Run(kCmdRename));
+  EXPECT_EQ(Errors().back(), kMsgNameInUse);
+  testing::WriteFileBytes(dir_.File("i.txt"), "old\n");
+  Answer("i.txt");
+  Button(AlertButton::No);
+  EXPECT_FALSE(Run(kCmdRename));
+  EXPECT_EQ(Disk("i.txt"), "old\n");
+  EXPECT_EQ(w->Buffer().name, dir_.File("g.txt"));
+  Answer("i.txt");
+  Button(AlertButton::Yes);
+  EXPECT_TRUE(Run(kCmdRename));
+  EXPECT_EQ(Disk("i.txt"), "text\n");
+  EXPECT_EQ(renamed.size(), 2u);
+}
+
+TEST_F(FileManageTest, DeleteFileClosesTheBufferWithoutSavingAndRemovesTheFile) {
+  std::vector<std::string> removed;
+  app().hooks.projectFileDeleted = [&](App&, const std::string& p) { removed.push_back(p); };
+  DocumentWindow* w = Open("text\n", "d.txt");
+  Show(w);
+  Caret(w, 0, 0);
+  RunCommand(app(), kCmdCutLine);  // dirty, yet never saved
+  Answer(dir_.File("d.txt"));
+  Button(AlertButton::No);
+  EXPECT_FALSE(Run(kCmdDeleteFile));
+  EXPECT_TRUE(OnDisk("d.txt"));
+  Answer(dir_.File("d.txt"));
+  Button(AlertButton::Yes);
+  EXPECT_TRUE(Run(kCmdDeleteFile));
+  EXPECT_FALSE(OnDisk("d.txt"));
+  EXPECT_EQ(FindFileBuffer(dir_.File("d.txt")), nullptr);
+  EXPECT_EQ(removed, std::vector<std::string>{dir_.File("d.txt")});
+}
+
+TEST_F(FileManageTest, OpenPathGoesByExtension) {
+  std::vector<std::string> calls;
+  app().hooks.openProjectByName = [&](App&, const std::string& n) {
+    calls.push_back("project " + n);
+    return true;
+  };
+  app().hooks.loadWorkspace = [&](App&, const std::string& p) {
+    calls.push_back("workspace " + p);
+    return true;
+  };
+  app().hooks.loadConfigurationFrom = [&](App&, const std::string& p) {
+    calls.push_back("config " + p);
+    return true;
+  };
+  testing::WriteFileBytes(dir_.File("doc.c"), "int x;\n");
+  EXPECT_EQ(OpenPath(app(), "proj.pr", true, false), 0);
+  EXPECT_EQ(OpenPath(app(), "s.WK", true, false), 0);
+  EXPECT_EQ(OpenPath(app(), "g.cf", true, false), 0);
+  EXPECT_EQ(OpenPath(app(), "doc.c", true, false), 0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"project " + dir_.File("proj"),
+                                             "workspace " + dir_.File("s.WK"),
+                                             "config " + dir_.File("g.cf")}));
+  ASSERT_NE(CurrentBuffer(), nullptr);
+  EXPECT_EQ(CurrentBuffer()->name, dir_.File("doc.c"));
+  // Without the extension table a project file opens as a document; a missing folder fails.
+  testing::WriteFileBytes(dir_.File("p2.PR"), "x\n");
+  EXPECT_EQ(OpenPath(app(), "p2.PR", false, false), 0);
+  EXPECT_EQ(CurrentBuffer()->name, dir_.File("p2.PR"));
+  EXPECT_EQ(OpenPath(app(), "nowhere/x.c", true, false), 1);
+}
+
+TEST_F(FileManageTest, OpenLastReopensTheClosedFileAndInsertFileCopiesText) {
+  EXPECT_FALSE(Run(kCmdOpenLast));  // nothing closed yet: a beep
+  EXPECT_EQ(Beeps(), 1);
+  testing::WriteFileBytes(dir_.File("ins.txt"), "A\nB\n");
+  DocumentWindow* w = Open("x\ny\n");
+  Show(w);
+  Caret(w, 1, 0);
+  Answer("ins.txt");
+  EXPECT_TRUE(Run(kCmdInsertFile));
+  EXPECT_EQ(Text(w), "x\nA\nB\ny\n");
+  EXPECT_EQ(FindFileBuffer(dir_.File("ins.txt")), nullptr);
+  Button(AlertButton::No);  // do not save the insertion
+  EXPECT_TRUE(Run(kCmdClose));
+  EXPECT_EQ(CurrentBuffer(), nullptr);
+  EXPECT_TRUE(Run(kCmdOpenLast));
+  ASSERT_NE(CurrentBuffer(), nullptr);
+  EXPECT_EQ(CurrentBuffer()->name, dir_.File("f.txt"));
+  EXPECT_EQ(Text(CurrentWindow()), "x\ny\n");
+}
+
+}  // namespace
+}  // namespace codalith
