@@ -75,6 +75,9 @@ class CParser {
   Step Typedef(const Token& keyword, bool body);
   Step Enumerators();
   bool DeclaratorList(const Token* typedefKeyword);
+  enum class ParenShape { Declarator, Other, Error };
+  ParenShape ParenDeclarator(Token& name, bool& pointer, int depth);
+  bool SkipAttributes(Token& n);
   Step SkipStatement(const Token& first);
   Step NestedBlock(const Token& brace);
   Step ControlStatement(Token& t, bool body);
@@ -566,6 +569,69 @@ Step CParser::Declaration(const Token& first, bool body) {
   return SkipStatement(n);
 }
 
+// After the `(` of a declarator: reads a parenthesized declarator such as (*name), (*const
+// name[4]), (name), (*(*name)(int)) or (Class::*name) up to its `)`, with the name (the last
+// word before the `)`, a `[` or an inner parameter list) in `name`. Other means the parentheses
+// hold something else (a macro's arguments, a cast); the position is then undefined and the
+// caller restores it.
+CParser::ParenShape CParser::ParenDeclarator(Token& name, bool& pointer, int depth) {
+  bool haveName = false;
+  Token t;
+  for (;;) {
+    if (!Next(t)) return ParenShape::Error;
+    if (t.Is('*') || t.Is('&') || t == "&&" || t.Is('^')) {
+      pointer = true;
+      haveName = false;  // (__rcu *name): what stood before the star was a qualifier
+    } else if (t == "::") {
+      haveName = false;
+    } else if (IsWord(t)) {
+      name = t;
+      haveName = true;
+    } else if (t.Is('(')) {
+      if (haveName) {
+        // (*name(int)): a function returning what the outer declarator says.
+        if (!SkipParens()) return ParenShape::Error;
+      } else {
+        if (depth >= 8) return ParenShape::Other;
+        const ParenShape inner = ParenDeclarator(name, pointer, depth + 1);
+        if (inner != ParenShape::Declarator) return inner;
+        haveName = true;
+        Token p;
+        if (!Next(p)) return ParenShape::Error;
+        if (p.Is('(')) {
+          if (!SkipParens()) return ParenShape::Error;
+        } else {
+          tok_.Unget();
+        }
+      }
+    } else if (t.Is('[')) {
+      if (!haveName) return ParenShape::Other;
+      tok_.Unget();
+      if (!SkipBrackets()) return ParenShape::Error;
+    } else if (t.Is(')')) {
+      return haveName ? ParenShape::Declarator : ParenShape::Other;
+    } else {
+      return ParenShape::Other;
+    }
+  }
+}
+
+// Attributes after a declarator (__attribute__((unused)), __aligned(8), __printf(1, 2)): a word
+// of two leading underscores followed by a parenthesized list. `n` is the token after the
+// declarator; it becomes the first token after the attributes.
+bool CParser::SkipAttributes(Token& n) {
+  while (n.length > 2 && n.text[0] == '_' && n.text[1] == '_' && IsWord(n)) {
+    Token p;
+    if (!Next(p)) return false;
+    if (!p.Is('(')) {
+      tok_.Unget();
+      return true;
+    }
+    if (!SkipParens() || !Next(n)) return false;
+  }
+  return true;
+}
+
 bool CParser::DeclaratorList(const Token* typedefKeyword) {
   const uint8_t kind = typedefDepth_ > 0  ? static_cast<uint8_t>(SymbolType::Typedef)
                        : memberDepth_ > 0 ? static_cast<uint8_t>(SymbolType::Member)
@@ -602,17 +668,25 @@ bool CParser::DeclaratorList(const Token* typedefKeyword) {
     Token name;
     bool haveName = false;
     if (t.Is('(')) {
-      Token star;
-      if (!Next(star)) return failed();
-      if (star.Is('*')) {
-        // A pointer to a function: (*name[...])(parameters)
-        if (!Next(name)) return failed();
-        haveName = IsWord(name);
-        if (!SkipBrackets()) return failed();
+      const ReaderPosition inside = tok_.SavePosition();
+      bool pointer = false;
+      const ParenShape shape = ParenDeclarator(name, pointer, 0);
+      if (shape == ParenShape::Error) return failed();
+      // A bare (name) names a function type only in a typedef; elsewhere it is the argument
+      // list of a macro call (DEFINE_MUTEX(lock);) and yields nothing.
+      if (shape == ParenShape::Declarator && (pointer || typedefDepth_ > 0)) {
+        haveName = true;
+        // What the parentheses apply to: a parameter list, array bounds.
         Token p;
-        if (!tok_.Expect(p, ')') || !tok_.Expect(p, '(') || !SkipParens()) return failed();
+        if (!Next(p)) return failed();
+        if (p.Is('(')) {
+          if (!SkipParens()) return failed();
+        } else {
+          tok_.Unget();
+        }
+        if (!SkipBrackets()) return failed();
       } else {
-        tok_.Unget();
+        tok_.RestorePosition(inside);
         if (!SkipParens()) return failed();
       }
     } else {
@@ -624,12 +698,17 @@ bool CParser::DeclaratorList(const Token* typedefKeyword) {
     }
     Token n;
     if (!Next(n)) return failed();
+    if (haveName && !SkipAttributes(n)) return failed();
     if (typedefDepth_ > 0 && haveName && n.Is('(')) {
-      // typedef int handler_t(int): the name of a function type (not the type of a pointer).
-      Token peek;
-      if (!Next(peek)) return failed();
-      tok_.Unget();
-      if (!peek.Is('*') && (!SkipParens() || !Next(n))) return failed();
+      // typedef int handler_t(int): the name of a function type. When another list follows
+      // the parentheses, as in typedef void (fn)(void), they held the declarator and the
+      // candidate was part of the type.
+      const Token open = n;
+      if (!SkipParens() || !Next(n)) return failed();
+      if (n.Is('(')) {
+        tok_.SetPosition(open.line, open.column);
+        continue;
+      }
     }
     if (n.Is(':') && !paramMode_) {
       if (!tok_.SkipToken() || !Next(n)) return failed();

@@ -106,6 +106,9 @@ FunctionShape FunctionRecognizer::Recognize(std::size_t line0, std::size_t colum
   bool segmentParen = false;
   bool segmentStart = true;
   std::string segmentWordCopy;
+  // Words (other than __annotations) and stars since the last `)` or `;` after the parameter
+  // list: a return type, when a name and `(` follow.
+  int typeWords = 0;
 
   const std::size_t count = source_.LineCount();
   for (std::size_t ln = line0; ln < count; ++ln) {
@@ -117,6 +120,12 @@ FunctionShape FunctionRecognizer::Recognize(std::size_t line0, std::size_t colum
     const std::string_view text = source_.Line(ln);
     std::size_t i = ln == line0 ? column0 : 0;
     bool aggregateOnLine = false;
+    if ((state == State::After || state == State::Skip) && ln > line0 && !inComment) {
+      // A directive between a parameter list and its body: what looked like a definition was a
+      // macro call without a semicolon (TRACE_EVENT(...), FEATURE_FUNCS(x) lines).
+      const std::size_t first = SkipBlanks(text, 0);
+      if (first < text.size() && text[first] == '#') return {};
+    }
     while (i < text.size()) {
       const char c = text[i];
       const char next = i + 1 < text.size() ? text[i + 1] : '\0';
@@ -245,6 +254,7 @@ FunctionShape FunctionRecognizer::Recognize(std::size_t line0, std::size_t colum
           }
           state = State::Skip;
           depth = 0;
+          typeWords = 0;
           segmentStart = true;
           segmentParen = false;
           segmentWordCopy.clear();
@@ -252,6 +262,7 @@ FunctionShape FunctionRecognizer::Recognize(std::size_t line0, std::size_t colum
         }
         case State::Init:
         case State::Skip: {
+          if (c == '{' && state == State::Skip && depth > 0) return {};  // ({ ... }) is no body
           if (c == '{') {
             shape.found = true;
             shape.type = type;
@@ -279,9 +290,13 @@ FunctionShape FunctionRecognizer::Recognize(std::size_t line0, std::size_t colum
             segmentParen = true;
           } else if (c == ')') {
             if (depth > 0) --depth;
+            if (depth == 0) typeWords = 0;
           } else if (depth == 0 && (c == ':' || c == '"' || c == '!' || c == '=')) {
             return {};
+          } else if (depth == 0 && c == '*') {
+            ++typeWords;
           } else if (depth == 0 && c == ';') {
+            typeWords = 0;
             const bool attribute =
                 segmentParen || segmentWordCopy.empty() || segmentWordCopy.compare(0, 2, "__") == 0;
             if (attribute) {
@@ -294,10 +309,30 @@ FunctionShape FunctionRecognizer::Recognize(std::size_t line0, std::size_t colum
             segmentStart = true;
             segmentParen = false;
             segmentWordCopy.clear();
-          } else if (segmentStart && IsIdentChar(c)) {
+          } else if (depth == 0 && IsIdentChar(c)) {
             const std::size_t end = IdentEnd(text, i);
-            segmentWordCopy.assign(text.substr(i, std::min<std::size_t>(end - i, 64)));
-            segmentStart = false;
+            const std::string_view word = text.substr(i, end - i);
+            if (segmentStart) {
+              segmentWordCopy.assign(word.substr(0, std::min<std::size_t>(word.size(), 64)));
+              segmentStart = false;
+            }
+            const std::size_t after = SkipBlanks(text, end);
+            if (typeWords > 0 && after < text.size() && text[after] == '(' &&
+                !IsAttributeWord(word) && !IsReservedName(language, word)) {
+              // `__printf(2, 3) static int name(...)`: a type and a name after a parenthesized
+              // list, so what came first was an attribute or a macro call, and this is the
+              // function.
+              shape.name.assign(word.substr(0, std::min(word.size(), kMaxSymbolName)));
+              shape.lnName = ln;
+              shape.ichName = i;
+              state = State::Params;
+              depth = 1;
+              linesAfter = 0;
+              i = after + 1;
+              continue;
+            }
+            // Annotations (__cold, __must_check) are no return type.
+            if (word.compare(0, 2, "__") != 0) ++typeWords;
             i = end;
             continue;
           }

@@ -42,11 +42,19 @@ std::vector<std::string> SymbolsOf(const std::string& text, Language language = 
 
 using V = std::vector<std::string>;
 
+// One source text and the symbols it must give, in the order Describe lists them.
+struct SymbolCase {
+  const char* text;
+  V symbols;
+};
+
+template <std::size_t N>
+void ExpectSymbols(const SymbolCase (&cases)[N]) {
+  for (const SymbolCase& c : cases) EXPECT_EQ(SymbolsOf(c.text), c.symbols) << c.text;
+}
+
 TEST(CParser, RecognizesDeclarationsByShape) {
-  const struct {
-    const char* text;
-    V symbols;
-  } cases[] = {
+  const SymbolCase cases[] = {
       {"int f(int a) { return a; }", {"f Function 1"}},
       {"int f(int a);", {"f Prototype 1"}},
       {"static const struct tbl {\n  int k;\n} tbls[] = { { 1 } };",
@@ -82,7 +90,53 @@ TEST(CParser, RecognizesDeclarationsByShape) {
       {"DECLARE_INTERFACE_(IFoo, IUnknown)\n{\n  STDMETHOD(Go)(THIS_ int x) PURE;\n};",
        {"IFoo Interface 1", "Go Prototype 3"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(SymbolsOf(c.text), c.symbols) << c.text;
+  ExpectSymbols(cases);
+}
+
+// Declarators in parentheses: pointers to functions and arrays, and function types in typedefs.
+TEST(CParser, ParenthesizedDeclarators) {
+  const SymbolCase cases[] = {
+      {"typedef void (fn)(void);", {"fn Typedef 1"}},
+      {"typedef int (group_search_t)(struct inode *,\n    u64 *bg_blkno);\nint after;",
+       {"group_search_t Typedef 1", "after Variable 3"}},
+      {"typedef void (blk_log_t) (struct it *iter, const char *act);", {"blk_log_t Typedef 1"}},
+      {"typedef int (*const cfn_t)(int);", {"cfn_t Typedef 1"}},
+      {"typedef void (__cdecl *cb_t)(void);", {"cb_t Typedef 1"}},
+      {"typedef int (*table_t[4])(int);", {"table_t Typedef 1"}},
+      {"typedef void (*(*getter_t)(int))(char);", {"getter_t Typedef 1"}},
+      {"typedef void (*noret_t)(void) __attribute__((noreturn));\nint x;",
+       {"noret_t Typedef 1", "x Variable 2"}},
+      {"static int (*ops[3])(int), (*one)(void);", {"one Variable 1", "ops Variable 1"}},
+      {"char (*rows)[80];", {"rows Variable 1"}},
+      {"int used __attribute__((unused)) = 3, other;", {"other Variable 1", "used Variable 1"}},
+      // Macro calls keep giving nothing for their arguments.
+      {"static DEFINE_SPINLOCK(lock);\nEXPORT_SYMBOL(f);\nint y;",
+       {"DEFINE_SPINLOCK Prototype 1", "y Variable 3"}},
+  };
+  ExpectSymbols(cases);
+}
+
+// Attribute macros before a definition and macro calls without a semicolon before the next
+// declaration: the function is the name whose parameter list the body follows.
+TEST(CParser, FunctionsAfterAttributeMacrosAndMacroCalls) {
+  const SymbolCase cases[] = {
+      {"__printf(3, 4)\n__cold\nstatic void block_err(const char *fmt, ...)\n{\n}",
+       {"block_err Function 3"}},
+      {"static inline __printf(2, 3) __cold\nvoid no_printk(const char *fmt, ...)\n{\n}",
+       {"no_printk Function 2"}},
+      {"__printf(2, 3) static void __log(struct log *l, const char *fmt, ...)\n{\n}",
+       {"__log Function 1"}},
+      {"static void lock_it(struct s *s) __acquires(&s->lock)\n{\n}", {"lock_it Function 1"}},
+      {"FEATURE_FUNCS(a, A)\nFEATURE_FUNCS(b, B)\n\nstatic inline bool has(void)\n{\n}",
+       {"has Function 4"}},
+      {"FNS(INIT, init)\nFNS(GC, gc)\n\n#define OPT(x) ((x) & 1)\n\nstruct root {\n"
+       "  int cno;\n};",
+       {"OPT Macro 4", "root Struct 6"}},
+      {"TRACE_EVENT(cb,\n\tTP_PROTO(int clp),\n\tTP_fast_assign(\n\t\t__entry->x = ({ 1; });\n"
+       "\t),\n\tTP_printk(\"x\")\n)\n\n#define show(v) { v }\nint z;",
+       {"show Macro 9", "z Variable 10"}},
+  };
+  ExpectSymbols(cases);
 }
 
 TEST(CParser, ExtentsCoverBodiesAndContinuations) {
