@@ -74,6 +74,7 @@ class CParser {
   Step Aggregate(const Token& keyword, uint8_t type, bool body);
   Step Typedef(const Token& keyword, bool body);
   Step Enumerators();
+  bool NestedAggregates(const Token& body);
   bool DeclaratorList(const Token* typedefKeyword);
   enum class ParenShape { Declarator, Other, Error };
   ParenShape ParenDeclarator(Token& name, bool& pointer, int depth);
@@ -854,8 +855,9 @@ Step CParser::Aggregate(const Token& keyword, uint8_t type, bool body) {
         (type == static_cast<uint8_t>(SymbolType::Interface) && typedefDepth_ > 0)) {
       const Step s = Enumerators();
       if (s != Step::Ok) return s;
-    } else if (!SkipBraceBody(n, 200)) {
-      return Fail();
+    } else {
+      if (!SkipBraceBody(n, 200)) return Fail();
+      if (!isClass && !NestedAggregates(n)) return Step::Fail;
     }
   } else if (n.Is(';')) {
     return Step::Ok;
@@ -924,6 +926,77 @@ bool CParser::ParseMemberBody(std::size_t braceLine, std::size_t braceColumn, st
     list_->Add(s);
   }
   return ok;
+}
+
+// Named structures, unions and enumerations declared inside the body of a structure or union
+// (struct outer { struct inner { ... } in; union { enum kind { A, B } k; }; }): C gives their
+// tags the scope of the outer declaration, so they are symbols of the list like the outer one,
+// and so are the enumerators. The body, from `open` to the position the tokenizer stands at
+// (after its matching `}`), was matched already; this walks its tokens once more. False only
+// when the user interrupted; any other trouble keeps what was found.
+bool CParser::NestedAggregates(const Token& body) {
+  const ReaderPosition after = tok_.SavePosition();
+  const auto inside = [&](const Token& t) {
+    return t.line < after.line || (t.line == after.line && t.column + 1 < after.column);
+  };
+  struct Open {
+    Token name;
+    uint8_t type;
+    int depth;
+  };
+  std::vector<Open> pending;
+  int depth = 0;
+  tok_.SetPosition(body.line, body.column + 1);
+  tok_.EnterHashLines();
+  Token t;
+  while (Next(t) && inside(t)) {
+    if (t.Is('{')) {
+      ++depth;
+    } else if (t.Is('}')) {
+      if (!pending.empty() && pending.back().depth == depth) {
+        const Open& o = pending.back();
+        AddSymbol(o.name.Text(), o.type, o.name.line, o.name.column, t.line, o.name.line,
+                  o.name.column);
+        pending.pop_back();
+      }
+      --depth;
+    } else if (t == "struct" || t == "union" || t == "enum") {
+      const uint8_t type = static_cast<uint8_t>(t == "struct"  ? SymbolType::Struct
+                                                : t == "union" ? SymbolType::Union
+                                                               : SymbolType::Enum);
+      Token name;
+      Token brace;
+      if (!Next(name)) break;
+      if (name.Is('{')) {
+        brace = name;
+        name = Token();
+      } else if (!IsWord(name) || !Next(brace)) {
+        continue;
+      }
+      if (!brace.Is('{')) {
+        tok_.Unget();  // a use of the type (struct inner *p;): go on after its name
+        continue;
+      }
+      if (type == static_cast<uint8_t>(SymbolType::Enum)) {
+        if (Enumerators() != Step::Ok) break;
+        if (name.length > 0)
+          AddSymbol(name.Text(), type, name.line, name.column, tok_.LastTokenPosition().line,
+                    name.line, name.column);
+      } else {
+        ++depth;
+        if (name.length > 0) pending.push_back({name, type, depth});
+      }
+    }
+  }
+  tok_.LeaveHashLines();
+  // Braces that a conditional left open close with the outer body.
+  for (const Open& o : pending)
+    AddSymbol(o.name.Text(), o.type, o.name.line, o.name.column, after.line, o.name.line,
+              o.name.column);
+  if (tok_.IsInterrupted() || Interrupted()) return false;
+  tok_.ClearError();
+  tok_.RestorePosition(after);
+  return true;
 }
 
 Step CParser::Enumerators() {

@@ -109,6 +109,7 @@ FunctionShape FunctionRecognizer::Recognize(std::size_t line0, std::size_t colum
   // Words (other than __annotations) and stars since the last `)` or `;` after the parameter
   // list: a return type, when a name and `(` follow.
   int typeWords = 0;
+  bool aggregateInSkip = false;  // struct, union, enum or class since the last `;` there
 
   const std::size_t count = source_.LineCount();
   for (std::size_t ln = line0; ln < count; ++ln) {
@@ -262,7 +263,8 @@ FunctionShape FunctionRecognizer::Recognize(std::size_t line0, std::size_t colum
         }
         case State::Init:
         case State::Skip: {
-          if (c == '{' && state == State::Skip && depth > 0) return {};  // ({ ... }) is no body
+          // ({ ... }) is no body, and neither is struct tag { ... } after a macro call.
+          if (c == '{' && state == State::Skip && (depth > 0 || aggregateInSkip)) return {};
           if (c == '{') {
             shape.found = true;
             shape.type = type;
@@ -297,6 +299,7 @@ FunctionShape FunctionRecognizer::Recognize(std::size_t line0, std::size_t colum
             ++typeWords;
           } else if (depth == 0 && c == ';') {
             typeWords = 0;
+            aggregateInSkip = false;
             const bool attribute =
                 segmentParen || segmentWordCopy.empty() || segmentWordCopy.compare(0, 2, "__") == 0;
             if (attribute) {
@@ -331,6 +334,8 @@ FunctionShape FunctionRecognizer::Recognize(std::size_t line0, std::size_t colum
               i = after + 1;
               continue;
             }
+            if (word == "struct" || word == "union" || word == "enum" || word == "class")
+              aggregateInSkip = true;
             // Annotations (__cold, __must_check) are no return type.
             if (word.compare(0, 2, "__") != 0) ++typeWords;
             i = end;

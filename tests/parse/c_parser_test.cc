@@ -129,6 +129,9 @@ TEST(CParser, FunctionsAfterAttributeMacrosAndMacroCalls) {
       {"static void lock_it(struct s *s) __acquires(&s->lock)\n{\n}", {"lock_it Function 1"}},
       {"FEATURE_FUNCS(a, A)\nFEATURE_FUNCS(b, B)\n\nstatic inline bool has(void)\n{\n}",
        {"has Function 4"}},
+      {"BUFFER_FNS(Pinned, pinned)\nBUFFER_FNS(Escaped, escaped)\n\nstruct bufdata {\n"
+       "  int x;\n};",
+       {"bufdata Struct 4"}},
       {"FNS(INIT, init)\nFNS(GC, gc)\n\n#define OPT(x) ((x) & 1)\n\nstruct root {\n"
        "  int cno;\n};",
        {"OPT Macro 4", "root Struct 6"}},
@@ -137,6 +140,30 @@ TEST(CParser, FunctionsAfterAttributeMacrosAndMacroCalls) {
        {"show Macro 9", "z Variable 10"}},
   };
   ExpectSymbols(cases);
+}
+
+// Tags declared inside a structure or union body have file scope in C: they are symbols too.
+TEST(CParser, NestedAggregatesInsideBodies) {
+  const SymbolCase cases[] = {
+      {"struct outer {\n  struct inner {\n    int x;\n  } in;\n  union u {\n    int a;\n"
+       "  } *up;\n};",
+       {"outer Struct 1", "inner Struct 2", "u Union 5"}},
+      {"typedef struct {\n  union {\n    struct deep { int d; } dd;\n    enum kind { KA, KB } k;\n"
+       "  };\n  struct deep *ref;\n} T;",
+       {"deep Struct 3", "KA Enum Constant 4", "KB Enum Constant 4", "kind Enum 4", "T Typedef 7"}},
+      {"struct cond {\n#ifdef BIG\n  struct part { long v; } p;\n#else\n"
+       "  struct part { int v; } p;\n#endif\n};\nint after;",
+       {"cond Struct 1", "part Struct 3", "part Struct 5", "after Variable 8"}},
+  };
+  ExpectSymbols(cases);
+  // The nested tag's extent reaches its closing brace.
+  TextLines lines("struct a {\n  struct b {\n    int x;\n  } y;\n};\n");
+  SymbolList list(Language::C);
+  ASSERT_TRUE(ParseC(list, lines, {}));
+  const auto b = list.Find("b");
+  ASSERT_TRUE(b);
+  EXPECT_EQ(list[*b].lnFirst, 1u);
+  EXPECT_EQ(list[*b].lineCount, 3u);
 }
 
 TEST(CParser, ExtentsCoverBodiesAndContinuations) {
