@@ -52,7 +52,11 @@ class LineLimit {
 class CParser {
  public:
   CParser(LineSource& source, const CParseOptions& options)
-      : src_(source), opt_(options), tok_(source), java_(options.language == Language::Java) {
+      : src_(source),
+        opt_(options),
+        tok_(source),
+        java_(options.language == Language::Java),
+        cpp_(options.language == Language::Cpp) {
     if (opt_.inputPending) tok_.SetInterruptCheck(100, opt_.inputPending);
   }
 
@@ -73,6 +77,10 @@ class CParser {
   Step Directive(const Token& hash);
   Step Aggregate(const Token& keyword, uint8_t type, bool body);
   Step Typedef(const Token& keyword, bool body);
+  Step TemplateHead();
+  Step Namespace(const Token& keyword);
+  Step Using(const Token& keyword);
+  bool SkipAngles();
   Step Enumerators();
   bool NestedAggregates(const Token& body);
   bool DeclaratorList(const Token* typedefKeyword);
@@ -117,6 +125,7 @@ class CParser {
   CParseOptions opt_;
   Tokenizer tok_;
   bool java_;
+  bool cpp_;
   SymbolList* list_ = nullptr;      // the list being filled
   SymbolList* funcList_ = nullptr;  // the function's own list (labels go there)
   uint32_t level_ = 0;
@@ -337,6 +346,9 @@ Step CParser::Statement(Token& t, bool body) {
   if (w == "interface" && (opt_.oleMacros || java_))
     return Aggregate(t, static_cast<uint8_t>(SymbolType::Interface), body);
   if (w == "typedef") return Typedef(t, body);
+  if (cpp_ && w == "template") return TemplateHead();
+  if (cpp_ && w == "namespace" && level_ == 0 && memberDepth_ == 0) return Namespace(t);
+  if (cpp_ && w == "using") return Using(t);
   if (w == "extern" && level_ == 0 && memberDepth_ == 0) {
     Token s;
     if (!Next(s)) return Fail();
@@ -553,6 +565,15 @@ Step CParser::Declaration(const Token& first, bool body) {
     t = n;
     if (!Next(n)) return Fail();
   }
+  if (cpp_ && n.Is('<')) {
+    // A template type: QList<int> list;
+    if (!SkipAngles() || !Next(n)) return Fail();
+    if (IsWord(n) || n == "::" || n.Is('*') || n.Is('&') || n == "&&") {
+      tok_.Unget();
+      return DeclaratorList(nullptr) ? Step::Ok : Fail();
+    }
+    return SkipStatement(n);
+  }
   if (n.Is(';')) return Step::Ok;
   if (n.Is(':')) {
     AddSymbol(t.Text(), static_cast<uint8_t>(SymbolType::Label), t.line, t.column, t.line, t.line,
@@ -699,6 +720,11 @@ bool CParser::DeclaratorList(const Token* typedefKeyword) {
     }
     Token n;
     if (!Next(n)) return failed();
+    if (cpp_ && haveName && n.Is('<')) {
+      // The candidate named a template (QHash<int, QString> hash): part of the type.
+      if (!SkipAngles()) return failed();
+      continue;
+    }
     if (haveName && !SkipAttributes(n)) return failed();
     if (typedefDepth_ > 0 && haveName && n.Is('(')) {
       // typedef int handler_t(int): the name of a function type. When another list follows
@@ -788,6 +814,10 @@ Step CParser::Directive(const Token& hash) {
 Step CParser::Aggregate(const Token& keyword, uint8_t type, bool body) {
   const bool isClass = type == static_cast<uint8_t>(SymbolType::Class) ||
                        type == static_cast<uint8_t>(SymbolType::Interface);
+  // In C++ a structure or union is a class whose members are public: it may have bases, and
+  // its body holds methods, types and members like a class body.
+  const bool classBody = isClass || (cpp_ && (type == static_cast<uint8_t>(SymbolType::Struct) ||
+                                              type == static_cast<uint8_t>(SymbolType::Union)));
   // struct tag *f(void) { ... } is a function whose return type names an aggregate.
   if (typedefDepth_ == 0) {
     FunctionRecognizer r(src_, java_, memberDepth_ > 0);
@@ -797,6 +827,18 @@ Step CParser::Aggregate(const Token& keyword, uint8_t type, bool body) {
     Token again;
     if (!Next(again)) return Fail();
   }
+  // Directive lines between the keyword and the body (a base list under #ifndef) are no part
+  // of the declaration.
+  tok_.EnterHashLines();
+  struct Leave {
+    Tokenizer& t;
+    bool left = false;
+    void operator()() {
+      if (!left) t.LeaveHashLines();
+      left = true;
+    }
+    ~Leave() { (*this)(); }
+  } leaveHashLines{tok_};
   Token tag;
   bool anonymous = false;
   if (!java_) {
@@ -808,6 +850,17 @@ Step CParser::Aggregate(const Token& keyword, uint8_t type, bool body) {
       for (;;) {
         if (!Next(t)) return Fail();
         if (t.Is('{') || t.Is(';') || t.Is(':') || t.Is('=') || t.Is(')')) break;
+        if (t.Is('(')) {
+          // alignas(8), __declspec(dllexport), __attribute__((packed)) before the tag.
+          if (!SkipParens()) return Fail();
+          continue;
+        }
+        if (cpp_ && t.Is('<') && IsWord(previous)) {
+          // A specialization: class List<int> { ... }; the tag is the word before the list.
+          if (!SkipAngles()) return Fail();
+          continue;
+        }
+        if (cpp_ && t == "final") continue;
         previous = t;
       }
     }
@@ -837,13 +890,20 @@ Step CParser::Aggregate(const Token& keyword, uint8_t type, bool body) {
 
   Token n;
   if (!Next(n)) return Fail();
-  if (!anonymous && isClass && (n.Is(':') || java_)) {
+  if (cpp_ && !anonymous && n.Is('<')) {
+    if (!SkipAngles() || !Next(n)) return Fail();
+  }
+  if (cpp_ && n == "final" && !Next(n)) return Fail();
+  // A base list, or the underlying type of an enumeration (enum class Kind : quint8 { ... }).
+  const bool isEnum = type == static_cast<uint8_t>(SymbolType::Enum);
+  if (((!anonymous && classBody) || (cpp_ && isEnum && n.Is(':'))) && (n.Is(':') || java_)) {
     LineLimit limit(tok_, 100);
     while (!n.Is('{')) {
       if (n.Is(';')) break;
       if (!Next(n)) return Fail();
     }
   }
+  leaveHashLines();
   bool haveBody = false;
   std::size_t braceLine = 0;
   std::size_t braceColumn = 0;
@@ -857,7 +917,7 @@ Step CParser::Aggregate(const Token& keyword, uint8_t type, bool body) {
       if (s != Step::Ok) return s;
     } else {
       if (!SkipBraceBody(n, 200)) return Fail();
-      if (!isClass && !NestedAggregates(n)) return Step::Fail;
+      if (!classBody && !NestedAggregates(n)) return Step::Fail;
     }
   } else if (n.Is(';')) {
     return Step::Ok;
@@ -871,14 +931,13 @@ Step CParser::Aggregate(const Token& keyword, uint8_t type, bool body) {
     const std::size_t end = tok_.LastTokenPosition().line;
     AddSymbol(tag.Text(), type, tag.line, tag.column, std::max(end, tag.line), tag.line,
               tag.column);
-    if (isClass) {
-      const ReaderPosition after = tok_.SavePosition();
-      if (!ParseMemberBody(braceLine, braceColumn, tag.line, tag.column, tag.Text()) &&
-          Interrupted())
-        return Step::Fail;
-      tok_.ClearError();
-      tok_.RestorePosition(after);
-    }
+  }
+  if (haveBody && classBody && !anonymous) {
+    const ReaderPosition after = tok_.SavePosition();
+    if (!ParseMemberBody(braceLine, braceColumn, tag.line, tag.column, tag.Text()) && Interrupted())
+      return Step::Fail;
+    tok_.ClearError();
+    tok_.RestorePosition(after);
   }
   return Step::Ok;
 }
@@ -909,9 +968,12 @@ bool CParser::ParseMemberBody(std::size_t braceLine, std::size_t braceColumn, st
   const int32_t classIndex = list_->AddClassName(className);
   for (const ParsedSymbol& m : members.Elements()) {
     const auto t = static_cast<SymbolType>(m.Type());
+    // Nested structures, unions and typedefs are types of the file's scope as much as nested
+    // classes and enumerations are.
     if (t != SymbolType::Enum && t != SymbolType::Class && t != SymbolType::Method &&
         t != SymbolType::EnumConstant && t != SymbolType::Prototype && t != SymbolType::Member &&
-        t != SymbolType::Interface)
+        t != SymbolType::Interface && t != SymbolType::Struct && t != SymbolType::Union &&
+        t != SymbolType::Typedef)
       continue;
     SymbolSpec s;
     s.name = m.name;
@@ -1012,9 +1074,31 @@ Step CParser::Enumerators() {
     if (!Next(t)) return Fail();
     if (t.Is('}')) return Step::Ok;
     if (t.Is(',')) continue;
-    if (IsWord(t)) AddSymbol(t.Text(), kConst, t.line, t.column, t.line, t.line, t.column);
     Token n;
     if (!Next(n)) return Fail();
+    if (IsWord(t) && n.Is('(')) {
+      // A macro that expands to enumerators (FOR_EACH_TYPE(DEFINE_ID)), perhaps with no comma
+      // after it: no symbol, and a word that follows starts the next enumerator.
+      if (!SkipParens() || !Next(n)) return Fail();
+      if (IsWord(n)) tok_.Unget();
+      continue;
+    }
+    if (IsWord(t)) AddSymbol(t.Text(), kConst, t.line, t.column, t.line, t.line, t.column);
+    // Attributes after the name: Name DEPRECATED_X("use Other") = 3, Name __deprecated,
+    while (IsWord(t) && IsWord(n)) {
+      const bool underscores = n.length > 2 && n.text[0] == '_' && n.text[1] == '_';
+      Token p;
+      if (!Next(p)) return Fail();
+      if (p.Is('(')) {
+        if (!SkipParens() || !Next(n)) return Fail();
+      } else if (underscores) {
+        n = p;
+      } else {
+        // No comma between two enumerators: the word is the next one.
+        tok_.Unget(2);
+        break;
+      }
+    }
     if (IsWord(t) && n.Is('=')) {
       LineLimit inner(tok_, 100);
       int depth = 0;
@@ -1028,7 +1112,7 @@ Step CParser::Enumerators() {
         if (depth == 0 && (n.Is(',') || n.Is('}'))) break;
       }
     }
-    if (n.Is(',')) continue;
+    if (n.Is(',') || (IsWord(t) && IsWord(n))) continue;
     if (n.Is('}')) return Step::Ok;
     // Something else: the rest of the body is passed over by brace counting.
     int depth = 1;
@@ -1064,6 +1148,77 @@ Step CParser::Typedef(const Token& keyword, bool body) {
   }
   tok_.Unget();
   return DeclaratorList(&keyword) ? Step::Ok : Fail();
+}
+
+// After a `<`: to its matching `>`, passing over nested lists and parenthesized expressions
+// (template <int N = (1 > 0)>). A `;`, `{` or `}` on the way means this was no list.
+bool CParser::SkipAngles() {
+  LineLimit limit(tok_, 20);
+  int depth = 1;
+  Token t;
+  while (depth > 0) {
+    if (!Next(t)) return false;
+    if (t.Is('<')) {
+      ++depth;
+    } else if (t.Is('>')) {
+      --depth;
+    } else if (t == ">>") {
+      depth -= 2;
+    } else if (t.Is('(')) {
+      if (!SkipParens()) return false;
+    } else if (t.Is(';') || t.Is('{') || t.Is('}')) {
+      tok_.Raise(TokenError::Syntax);
+      return false;
+    }
+  }
+  return true;
+}
+
+// template <...>: the parameter list is passed over and the declaration that follows is a
+// statement of its own (template <class T> class List { ... };). A template body is not
+// instantiated, so its symbols are those of the text.
+Step CParser::TemplateHead() {
+  Token t;
+  if (!Next(t)) return Fail();
+  if (!t.Is('<')) {
+    tok_.Unget();  // an explicit instantiation: template class List<int>;
+    return Step::Ok;
+  }
+  return SkipAngles() ? Step::Ok : Fail();
+}
+
+// namespace Name { ... }: like extern "C" { ... }, the contents are file-level statements and
+// the closing brace is ignored. Namespaces give no symbol of their own; an alias (namespace
+// fs = std::filesystem;) gives nothing either.
+Step CParser::Namespace(const Token& keyword) {
+  LineLimit limit(tok_, 10);
+  Token t;
+  for (;;) {
+    if (!Next(t)) return Fail();
+    if (t.Is('{')) return Step::Ok;
+    if (t.Is(';')) return Step::Ok;
+    if (t.Is('=')) return SkipStatement(keyword);
+    if (!IsWord(t) && t != "::" && !t.Is('(') && !t.Is(')') && !t.Is('[') && !t.Is(']'))
+      return SkipStatement(keyword);
+  }
+}
+
+// using Name = type;: an alias, a Typedef. Other using declarations (using namespace std;,
+// using Base::f;) give nothing.
+Step CParser::Using(const Token& keyword) {
+  Token name;
+  Token eq;
+  if (!Next(name)) return Fail();
+  if (IsWord(name) && name != "namespace" && Next(eq) && eq.Is('=')) {
+    const Step s = SkipStatement(eq);
+    if (s != Step::Ok) return s;
+    AddSymbol(name.Text(), static_cast<uint8_t>(SymbolType::Typedef), keyword.line, keyword.column,
+              std::max(tok_.LastTokenPosition().line, name.line), name.line, name.column);
+    return Step::Ok;
+  }
+  if (tok_.HasError()) return Fail();
+  if (name.Is(';') || eq.Is(';')) return Step::Ok;
+  return SkipStatement(keyword);
 }
 
 Step CParser::OleInterface(const Token& macro) {

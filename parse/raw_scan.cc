@@ -79,6 +79,60 @@ std::size_t ParenRunEnd(std::string_view text, std::size_t i) {
   return std::string_view::npos;
 }
 
+// The end of a template argument list starting at text[i] == '<' on one line (nested lists
+// and parenthesized expressions inside); npos when the line ends first or the text cannot be
+// one (a `;`, `{` or `}` inside).
+std::size_t AngleRunEnd(std::string_view text, std::size_t i) {
+  int depth = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '(') {
+      const std::size_t close = ParenRunEnd(text, i);
+      if (close == std::string_view::npos) return close;
+      i = close;
+      continue;
+    }
+    if (c == ';' || c == '{' || c == '}' || c == '"') return std::string_view::npos;
+    if (c == '<') ++depth;
+    if (c == '>' && --depth == 0) return i + 1;
+    ++i;
+  }
+  return std::string_view::npos;
+}
+
+// The name of the operator whose keyword ends at text[end]: "operator==", "operator()",
+// "operator new[]", "operator const char*"; `paren` is set to the `(` of its parameter list.
+// Empty when no parameter list follows on the line.
+std::string OperatorName(std::string_view text, std::size_t end, std::size_t& paren) {
+  const std::size_t j = SkipBlanks(text, end);
+  if (j >= text.size()) return {};
+  std::size_t stop;
+  if (text[j] == '(') {
+    if (SkipBlanks(text, j + 1) >= text.size() || text[SkipBlanks(text, j + 1)] != ')') return {};
+    stop = SkipBlanks(text, j + 1) + 1;
+    paren = text.find('(', stop);
+    if (paren == std::string_view::npos) return {};
+    return "operator()";
+  }
+  stop = text.find('(', j);
+  if (stop == std::string_view::npos || stop == j) return {};
+  paren = stop;
+  // Blanks are dropped around symbols and folded to one between words.
+  std::string op;
+  const bool word = IsIdentChar(text[j]);
+  for (std::size_t k = j; k < stop; ++k) {
+    const char c = text[k];
+    if (c == ' ' || c == '\t' || c == '\r') {
+      const std::size_t n = SkipBlanks(text, k);
+      if (n < stop && !op.empty() && IsIdentChar(op.back()) && IsIdentChar(text[n])) op += ' ';
+      k = n - 1;
+      continue;
+    }
+    op += c;
+  }
+  return (word ? "operator " : "operator") + op;
+}
+
 bool IsAttributeWord(std::string_view w) {
   return w == "__attribute__" || w == "__attribute" || w == "__declspec" || w == "alignas" ||
          w == "_Alignas" || w == "__aligned";
@@ -151,12 +205,25 @@ FunctionShape FunctionRecognizer::Recognize(std::size_t line0, std::size_t colum
             } else if (type == kMethod && haveName) {
               type = kFunction;  // Ns::Type name(...): the qualifier belonged to the type
             }
-            shape.name.assign(word.substr(0, std::min(word.size(), kMaxSymbolName)));
+            std::size_t paren = 0;
+            const std::string op =
+                !java_ && word == "operator" ? OperatorName(text, end, paren) : std::string();
+            shape.name.assign(op.empty() ? word.substr(0, std::min(word.size(), kMaxSymbolName))
+                                         : op.substr(0, std::min(op.size(), kMaxSymbolName)));
             shape.lnName = ln;
             shape.ichName = i;
             haveName = true;
-            i = end;
+            i = op.empty() ? end : paren;
             continue;
+          }
+          if (c == '<' && haveName && !java_) {
+            // Template arguments (QHash<K, V>::insert, std::map<int, int> make()) hold commas
+            // and names that are not the declaration's.
+            const std::size_t close = AngleRunEnd(text, i);
+            if (close != std::string_view::npos) {
+              i = close;
+              continue;
+            }
           }
           if (c == ':') {
             if (next == ':' && !(i + 2 < text.size() && text[i + 2] == ':')) {
@@ -209,10 +276,12 @@ FunctionShape FunctionRecognizer::Recognize(std::size_t line0, std::size_t colum
             ++i;
             continue;
           }
-          if (c == '=' && memberMode_) {
+          if (c == '=' && !java_) {
+            // = 0 (pure, in a class body), = default, = delete: a declaration.
             const std::size_t v = SkipBlanks(text, i + 1);
-            if (v < text.size() && text[v] == '0') {
-              i = v + 1;
+            const std::string_view value = text.substr(v, IdentEnd(text, v) - v);
+            if ((value == "0" && memberMode_) || value == "default" || value == "delete") {
+              i = v + value.size();
               continue;
             }
             return {};
@@ -220,6 +289,16 @@ FunctionShape FunctionRecognizer::Recognize(std::size_t line0, std::size_t colum
           if (IsIdentChar(c)) {
             const std::size_t end = IdentEnd(text, i);
             const std::string_view word = text.substr(i, end - i);
+            if ((word == "noexcept" || word == "throw") && !java_) {
+              const std::size_t open = SkipBlanks(text, end);
+              if (open < text.size() && text[open] == '(') {
+                const std::size_t close = ParenRunEnd(text, open);
+                if (close != std::string_view::npos) {
+                  i = close;
+                  continue;
+                }
+              }
+            }
             if (word == "const" || word == "noexcept" || word == "override" ||
                 (word == "final" && !java_)) {
               i = end;
@@ -293,6 +372,8 @@ FunctionShape FunctionRecognizer::Recognize(std::size_t line0, std::size_t colum
           } else if (c == ')') {
             if (depth > 0) --depth;
             if (depth == 0) typeWords = 0;
+          } else if (depth == 0 && c == ':' && next == ':') {
+            ++i;  // a qualified name in a trailing return type: -> std::size_t
           } else if (depth == 0 && (c == ':' || c == '"' || c == '!' || c == '=')) {
             return {};
           } else if (depth == 0 && c == '*') {

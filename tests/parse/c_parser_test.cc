@@ -49,8 +49,8 @@ struct SymbolCase {
 };
 
 template <std::size_t N>
-void ExpectSymbols(const SymbolCase (&cases)[N]) {
-  for (const SymbolCase& c : cases) EXPECT_EQ(SymbolsOf(c.text), c.symbols) << c.text;
+void ExpectSymbols(const SymbolCase (&cases)[N], Language language = Language::C) {
+  for (const SymbolCase& c : cases) EXPECT_EQ(SymbolsOf(c.text, language), c.symbols) << c.text;
 }
 
 TEST(CParser, RecognizesDeclarationsByShape) {
@@ -219,6 +219,47 @@ TEST(CParser, CppClassMembersReachTheFileList) {
   ASSERT_TRUE(area);
   ASSERT_GE(list[*area].classIndex, 0);
   EXPECT_EQ(list.ClassNames()[static_cast<std::size_t>(list[*area].classIndex)], "Shape");
+}
+
+TEST(CParser, CppTemplatesNamespacesAndStructs) {
+  const SymbolCase cases[] = {
+      // Namespace bodies are file level, with the brace on the next line too.
+      {"namespace Qt\n{\nint f(int a) { }\nnamespace {\nstruct S { int x; };\n}\n}\nint g;",
+       {"f Function 3", "S Struct 5", "x Member 5", "g Variable 8"}},
+      {"namespace fs = std::filesystem;\nint h;", {"h Variable 2"}},
+      // A template head is passed over, whatever its arguments hold.
+      {"template <typename T, typename = std::void_t<>>\nstruct Has : std::false_type\n{\n};",
+       {"Has Struct 2"}},
+      {"template <typename K, int N = (1 > 0)>\nclass Map<K, N> final : public Base<K>\n{\n"
+       "public:\n  Map() = default;\n  std::map<K, int> items() const noexcept(true);\n"
+       "  QHash<int, QString> hash_;\n};",
+       {"Map Class 2", "Map Prototype 5", "items Prototype 6", "hash_ Member 7"}},
+      {"template <class T>\nQList<T>::iterator QList<T>::insert(int i, const T &t)\n{\n}",
+       {"insert Method 2"}},
+      {"std::map<int, std::string> names() { }", {"names Function 1"}},
+      {"auto size() const -> std::size_t { }", {"size Function 1"}},
+      // A C++ structure is a class: bases, methods, nested types and aliases.
+      {"struct Node : Base {\n  Node(int k) noexcept(false) : key(k) { }\n  int key;\n"
+       "  struct Link { Node *n; };\n  typedef Node *Ptr;\n  using Ref = Node &;\n};",
+       {"Node Struct 1", "Node Method 2", "key Member 3", "Link Struct 4", "n Member 4",
+        "Ptr Typedef 5", "Ref Typedef 6"}},
+      {"using Callback = void (*)(int);\nusing namespace std;\nusing Base::f;\nint k;",
+       {"Callback Typedef 1", "k Variable 4"}},
+      // Operators are named as they are spelled, blanks folded.
+      {"class V {\n  bool operator==(const V &o) const;\n  V &operator[](int i) { }\n"
+       "  operator bool() const { }\n  void operator()(int) { }\n};\n"
+       "V operator + (const V &a, const V &b) { }",
+       {"V Class 1", "operator== Prototype 2", "operator[] Method 3", "operator bool Method 4",
+        "operator() Method 5", "operator+ Function 7"}},
+      {"enum class Kind : quint8 { A, B };\nenum Opt {\n  X DEPRECATED_X(\"no\") = 1,\n"
+       "  EACH(DEFINE_ID)\n  Y __deprecated,\n  Z\n};",
+       {"A Enum Constant 1", "B Enum Constant 1", "Kind Enum 1", "Opt Enum 2", "X Enum Constant 3",
+        "Y Enum Constant 5", "Z Enum Constant 6"}},
+      {"class Q_CORE_EXPORT QCore\n#ifndef QT_NO_QOBJECT\n    : public QObject\n#endif\n{\n"
+       "  void run();\n};",
+       {"QCore Class 1", "run Prototype 6"}},
+  };
+  ExpectSymbols(cases, Language::Cpp);
 }
 
 TEST(CParser, RunawayLineStopsTheParse) {
