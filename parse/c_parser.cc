@@ -495,7 +495,7 @@ Step CParser::Declaration(const Token& first, bool body) {
   const bool fileLevel = level_ == 0 && memberDepth_ == 0;
   FunctionShape shape;
   {
-    FunctionRecognizer r(src_, java_, memberDepth_ > 0);
+    FunctionRecognizer r(src_, java_, memberDepth_ > 0, cpp_);
     shape = r.Recognize(first.line, first.column);
   }
   // A call of a macro at file level (EXPORT_SYMBOL(f); DEFINE_MUTEX(m);) has the shape of a
@@ -702,10 +702,13 @@ bool CParser::DeclaratorList(const Token* typedefKeyword) {
         Token p;
         if (!Next(p)) return failed();
         if (p.Is('(')) {
-          if (!SkipParens()) return failed();
-        } else {
-          tok_.Unget();
+          // The qualifiers of a pointer to a member function: (Obj::*fn)(Args...) const
+          if (!SkipParens() || !Next(p)) return failed();
+          while (p == "const" || p == "volatile" || p == "noexcept" || p.Is('&') || p == "&&") {
+            if (!Next(p)) return failed();
+          }
         }
+        tok_.Unget();
         if (!SkipBrackets()) return failed();
       } else {
         tok_.RestorePosition(inside);
@@ -820,7 +823,7 @@ Step CParser::Aggregate(const Token& keyword, uint8_t type, bool body) {
                                               type == static_cast<uint8_t>(SymbolType::Union)));
   // struct tag *f(void) { ... } is a function whose return type names an aggregate.
   if (typedefDepth_ == 0) {
-    FunctionRecognizer r(src_, java_, memberDepth_ > 0);
+    FunctionRecognizer r(src_, java_, memberDepth_ > 0, cpp_);
     const FunctionShape shape = r.Recognize(keyword.line, keyword.column);
     if (shape.found && !shape.passedBrace) return Declaration(keyword, body);
     tok_.SetPosition(keyword.line, keyword.column);

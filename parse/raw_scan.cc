@@ -178,8 +178,16 @@ FunctionShape FunctionRecognizer::Recognize(std::size_t line0, std::size_t colum
     if ((state == State::After || state == State::Skip) && ln > line0 && !inComment) {
       // A directive between a parameter list and its body: what looked like a definition was a
       // macro call without a semicolon (TRACE_EVENT(...), FEATURE_FUNCS(x) lines).
+      // Conditionals around a constructor's initializers or an attribute are passed over.
       const std::size_t first = SkipBlanks(text, 0);
-      if (first < text.size() && text[first] == '#') return {};
+      if (first < text.size() && text[first] == '#') {
+        const std::size_t w = SkipBlanks(text, first + 1);
+        const std::string_view word = text.substr(w, IdentEnd(text, w) - w);
+        if (word != "if" && word != "ifdef" && word != "ifndef" && word != "else" &&
+            word != "elif" && word != "endif")
+          return {};
+        continue;  // the directive line holds nothing of the declaration
+      }
     }
     while (i < text.size()) {
       const char c = text[i];
@@ -264,6 +272,17 @@ FunctionShape FunctionRecognizer::Recognize(std::size_t line0, std::size_t colum
           if (c == '"' || c == '\'') {
             i = LiteralEnd(text, i);
             continue;
+          }
+          if (c == '{' && !java_) {
+            // A braced default argument (Container &&c = {}) on one line.
+            std::size_t before = i;
+            while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t')) --before;
+            const std::size_t close = text.find('}', i);
+            if (before > 0 && text[before - 1] == '=' && close != std::string_view::npos &&
+                text.substr(i + 1, close - i - 1).find_first_of("{;") == std::string_view::npos) {
+              i = close + 1;
+              continue;
+            }
           }
           if (c == '(') ++depth;
           if (c == ')' && --depth == 0) state = State::After;
@@ -381,8 +400,8 @@ FunctionShape FunctionRecognizer::Recognize(std::size_t line0, std::size_t colum
           } else if (depth == 0 && c == ';') {
             typeWords = 0;
             aggregateInSkip = false;
-            const bool attribute =
-                segmentParen || segmentWordCopy.empty() || segmentWordCopy.compare(0, 2, "__") == 0;
+            const bool attribute = cpp_ || memberMode_ || segmentParen || segmentWordCopy.empty() ||
+                                   segmentWordCopy.compare(0, 2, "__") == 0;
             if (attribute) {
               shape.found = true;
               shape.type = kPrototype;
@@ -400,13 +419,17 @@ FunctionShape FunctionRecognizer::Recognize(std::size_t line0, std::size_t colum
               segmentWordCopy.assign(word.substr(0, std::min<std::size_t>(word.size(), 64)));
               segmentStart = false;
             }
-            const std::size_t after = SkipBlanks(text, end);
-            if (typeWords > 0 && after < text.size() && text[after] == '(' &&
-                !IsAttributeWord(word) && !IsReservedName(language, word)) {
+            std::size_t after = SkipBlanks(text, end);
+            std::string op;
+            if (!java_ && word == "operator") op = OperatorName(text, end, after);
+            // A destructor after a macro call without a semicolon restarts as well.
+            if ((typeWords > 0 || word[0] == '~') && after < text.size() && text[after] == '(' &&
+                !IsAttributeWord(word) && (!op.empty() || !IsReservedName(language, word))) {
               // `__printf(2, 3) static int name(...)`: a type and a name after a parenthesized
               // list, so what came first was an attribute or a macro call, and this is the
               // function.
-              shape.name.assign(word.substr(0, std::min(word.size(), kMaxSymbolName)));
+              const std::string_view name = op.empty() ? word : std::string_view(op);
+              shape.name.assign(name.substr(0, std::min(name.size(), kMaxSymbolName)));
               shape.lnName = ln;
               shape.ichName = i;
               state = State::Params;
@@ -415,7 +438,8 @@ FunctionShape FunctionRecognizer::Recognize(std::size_t line0, std::size_t colum
               i = after + 1;
               continue;
             }
-            if (word == "struct" || word == "union" || word == "enum" || word == "class")
+            if (word == "struct" || word == "union" || word == "enum" || word == "class" ||
+                word == "namespace")
               aggregateInSkip = true;
             // Annotations (__cold, __must_check) are no return type.
             if (word.compare(0, 2, "__") != 0) ++typeWords;

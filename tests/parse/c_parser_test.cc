@@ -255,6 +255,14 @@ TEST(CParser, CppTemplatesNamespacesAndStructs) {
        "  EACH(DEFINE_ID)\n  Y __deprecated,\n  Z\n};",
        {"A Enum Constant 1", "B Enum Constant 1", "Kind Enum 1", "Opt Enum 2", "X Enum Constant 3",
         "Y Enum Constant 5", "Z Enum Constant 6"}},
+      // Macro calls without a semicolon, conditionals and attributes around members.
+      {"class A {\n  A(const A &o) noexcept\n#ifdef HAS_BASE\n    : Base()\n#endif\n  { }\n"
+       "  NSData *toData() const RETURNS_RETAINED;\n  typedef char *iterator;\n"
+       "  MOVE_ASSIGN(A)\n  ~A();\n  A(Container &&c = {}) { }\n"
+       "  typedef Ret (Obj::*Fn)(int) const;\n};\nDECLARE(x)\n\nnamespace N\n{\nint v;\n}\n"
+       "DEPRECATED_X(6, 0, \"use |\")\nconstexpr K operator+(M m, K k) noexcept { }",
+       {"A Class 1", "A Method 2", "toData Prototype 7", "iterator Typedef 8", "~A Prototype 10",
+        "A Method 11", "Fn Typedef 12", "v Variable 18", "operator+ Function 21"}},
       {"class Q_CORE_EXPORT QCore\n#ifndef QT_NO_QOBJECT\n    : public QObject\n#endif\n{\n"
        "  void run();\n};",
        {"QCore Class 1", "run Prototype 6"}},
