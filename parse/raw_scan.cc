@@ -135,7 +135,7 @@ std::string OperatorName(std::string_view text, std::size_t end, std::size_t& pa
 
 bool IsAttributeWord(std::string_view w) {
   return w == "__attribute__" || w == "__attribute" || w == "__declspec" || w == "alignas" ||
-         w == "_Alignas" || w == "__aligned";
+         w == "decltype" || w == "_Alignas" || w == "__aligned";
 }
 
 }  // namespace

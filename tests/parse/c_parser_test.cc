@@ -238,6 +238,7 @@ TEST(CParser, CppTemplatesNamespacesAndStructs) {
        {"insert Method 2"}},
       {"std::map<int, std::string> names() { }", {"names Function 1"}},
       {"auto size() const -> std::size_t { }", {"size Function 1"}},
+      {"inline decltype(auto) attr(Context const &c) { }", {"attr Function 1"}},
       // A C++ structure is a class: bases, methods, nested types and aliases.
       {"struct Node : Base {\n  Node(int k) noexcept(false) : key(k) { }\n  int key;\n"
        "  struct Link { Node *n; };\n  typedef Node *Ptr;\n  using Ref = Node &;\n};",
