@@ -52,7 +52,11 @@ class LineLimit {
 class CParser {
  public:
   CParser(LineSource& source, const CParseOptions& options)
-      : src_(source), opt_(options), tok_(source), java_(options.language == Language::Java) {
+      : src_(source),
+        opt_(options),
+        tok_(source),
+        java_(options.language == Language::Java),
+        cpp_(options.language == Language::Cpp) {
     if (opt_.inputPending) tok_.SetInterruptCheck(100, opt_.inputPending);
   }
 
@@ -73,8 +77,16 @@ class CParser {
   Step Directive(const Token& hash);
   Step Aggregate(const Token& keyword, uint8_t type, bool body);
   Step Typedef(const Token& keyword, bool body);
+  Step TemplateHead();
+  Step Namespace(const Token& keyword);
+  Step Using(const Token& keyword);
+  bool SkipAngles();
   Step Enumerators();
+  bool NestedAggregates(const Token& body);
   bool DeclaratorList(const Token* typedefKeyword);
+  enum class ParenShape { Declarator, Other, Error };
+  ParenShape ParenDeclarator(Token& name, bool& pointer, int depth);
+  bool SkipAttributes(Token& n);
   Step SkipStatement(const Token& first);
   Step NestedBlock(const Token& brace);
   Step ControlStatement(Token& t, bool body);
@@ -113,6 +125,7 @@ class CParser {
   CParseOptions opt_;
   Tokenizer tok_;
   bool java_;
+  bool cpp_;
   SymbolList* list_ = nullptr;      // the list being filled
   SymbolList* funcList_ = nullptr;  // the function's own list (labels go there)
   uint32_t level_ = 0;
@@ -333,6 +346,9 @@ Step CParser::Statement(Token& t, bool body) {
   if (w == "interface" && (opt_.oleMacros || java_))
     return Aggregate(t, static_cast<uint8_t>(SymbolType::Interface), body);
   if (w == "typedef") return Typedef(t, body);
+  if (cpp_ && w == "template") return TemplateHead();
+  if (cpp_ && w == "namespace" && level_ == 0 && memberDepth_ == 0) return Namespace(t);
+  if (cpp_ && w == "using") return Using(t);
   if (w == "extern" && level_ == 0 && memberDepth_ == 0) {
     Token s;
     if (!Next(s)) return Fail();
@@ -479,7 +495,7 @@ Step CParser::Declaration(const Token& first, bool body) {
   const bool fileLevel = level_ == 0 && memberDepth_ == 0;
   FunctionShape shape;
   {
-    FunctionRecognizer r(src_, java_, memberDepth_ > 0);
+    FunctionRecognizer r(src_, java_, memberDepth_ > 0, cpp_);
     shape = r.Recognize(first.line, first.column);
   }
   // A call of a macro at file level (EXPORT_SYMBOL(f); DEFINE_MUTEX(m);) has the shape of a
@@ -549,6 +565,15 @@ Step CParser::Declaration(const Token& first, bool body) {
     t = n;
     if (!Next(n)) return Fail();
   }
+  if (cpp_ && n.Is('<')) {
+    // A template type: QList<int> list;
+    if (!SkipAngles() || !Next(n)) return Fail();
+    if (IsWord(n) || n == "::" || n.Is('*') || n.Is('&') || n == "&&") {
+      tok_.Unget();
+      return DeclaratorList(nullptr) ? Step::Ok : Fail();
+    }
+    return SkipStatement(n);
+  }
   if (n.Is(';')) return Step::Ok;
   if (n.Is(':')) {
     AddSymbol(t.Text(), static_cast<uint8_t>(SymbolType::Label), t.line, t.column, t.line, t.line,
@@ -564,6 +589,69 @@ Step CParser::Declaration(const Token& first, bool body) {
     return DeclaratorList(nullptr) ? Step::Ok : Fail();
   }
   return SkipStatement(n);
+}
+
+// After the `(` of a declarator: reads a parenthesized declarator such as (*name), (*const
+// name[4]), (name), (*(*name)(int)) or (Class::*name) up to its `)`, with the name (the last
+// word before the `)`, a `[` or an inner parameter list) in `name`. Other means the parentheses
+// hold something else (a macro's arguments, a cast); the position is then undefined and the
+// caller restores it.
+CParser::ParenShape CParser::ParenDeclarator(Token& name, bool& pointer, int depth) {
+  bool haveName = false;
+  Token t;
+  for (;;) {
+    if (!Next(t)) return ParenShape::Error;
+    if (t.Is('*') || t.Is('&') || t == "&&" || t.Is('^')) {
+      pointer = true;
+      haveName = false;  // (__rcu *name): what stood before the star was a qualifier
+    } else if (t == "::") {
+      haveName = false;
+    } else if (IsWord(t)) {
+      name = t;
+      haveName = true;
+    } else if (t.Is('(')) {
+      if (haveName) {
+        // (*name(int)): a function returning what the outer declarator says.
+        if (!SkipParens()) return ParenShape::Error;
+      } else {
+        if (depth >= 8) return ParenShape::Other;
+        const ParenShape inner = ParenDeclarator(name, pointer, depth + 1);
+        if (inner != ParenShape::Declarator) return inner;
+        haveName = true;
+        Token p;
+        if (!Next(p)) return ParenShape::Error;
+        if (p.Is('(')) {
+          if (!SkipParens()) return ParenShape::Error;
+        } else {
+          tok_.Unget();
+        }
+      }
+    } else if (t.Is('[')) {
+      if (!haveName) return ParenShape::Other;
+      tok_.Unget();
+      if (!SkipBrackets()) return ParenShape::Error;
+    } else if (t.Is(')')) {
+      return haveName ? ParenShape::Declarator : ParenShape::Other;
+    } else {
+      return ParenShape::Other;
+    }
+  }
+}
+
+// Attributes after a declarator (__attribute__((unused)), __aligned(8), __printf(1, 2)): a word
+// of two leading underscores followed by a parenthesized list. `n` is the token after the
+// declarator; it becomes the first token after the attributes.
+bool CParser::SkipAttributes(Token& n) {
+  while (n.length > 2 && n.text[0] == '_' && n.text[1] == '_' && IsWord(n)) {
+    Token p;
+    if (!Next(p)) return false;
+    if (!p.Is('(')) {
+      tok_.Unget();
+      return true;
+    }
+    if (!SkipParens() || !Next(n)) return false;
+  }
+  return true;
 }
 
 bool CParser::DeclaratorList(const Token* typedefKeyword) {
@@ -602,17 +690,28 @@ bool CParser::DeclaratorList(const Token* typedefKeyword) {
     Token name;
     bool haveName = false;
     if (t.Is('(')) {
-      Token star;
-      if (!Next(star)) return failed();
-      if (star.Is('*')) {
-        // A pointer to a function: (*name[...])(parameters)
-        if (!Next(name)) return failed();
-        haveName = IsWord(name);
-        if (!SkipBrackets()) return failed();
+      const ReaderPosition inside = tok_.SavePosition();
+      bool pointer = false;
+      const ParenShape shape = ParenDeclarator(name, pointer, 0);
+      if (shape == ParenShape::Error) return failed();
+      // A bare (name) names a function type only in a typedef; elsewhere it is the argument
+      // list of a macro call (DEFINE_MUTEX(lock);) and yields nothing.
+      if (shape == ParenShape::Declarator && (pointer || typedefDepth_ > 0)) {
+        haveName = true;
+        // What the parentheses apply to: a parameter list, array bounds.
         Token p;
-        if (!tok_.Expect(p, ')') || !tok_.Expect(p, '(') || !SkipParens()) return failed();
-      } else {
+        if (!Next(p)) return failed();
+        if (p.Is('(')) {
+          // The qualifiers of a pointer to a member function: (Obj::*fn)(Args...) const
+          if (!SkipParens() || !Next(p)) return failed();
+          while (p == "const" || p == "volatile" || p == "noexcept" || p.Is('&') || p == "&&") {
+            if (!Next(p)) return failed();
+          }
+        }
         tok_.Unget();
+        if (!SkipBrackets()) return failed();
+      } else {
+        tok_.RestorePosition(inside);
         if (!SkipParens()) return failed();
       }
     } else {
@@ -624,12 +723,22 @@ bool CParser::DeclaratorList(const Token* typedefKeyword) {
     }
     Token n;
     if (!Next(n)) return failed();
+    if (cpp_ && haveName && n.Is('<')) {
+      // The candidate named a template (QHash<int, QString> hash): part of the type.
+      if (!SkipAngles()) return failed();
+      continue;
+    }
+    if (haveName && !SkipAttributes(n)) return failed();
     if (typedefDepth_ > 0 && haveName && n.Is('(')) {
-      // typedef int handler_t(int): the name of a function type (not the type of a pointer).
-      Token peek;
-      if (!Next(peek)) return failed();
-      tok_.Unget();
-      if (!peek.Is('*') && (!SkipParens() || !Next(n))) return failed();
+      // typedef int handler_t(int): the name of a function type. When another list follows
+      // the parentheses, as in typedef void (fn)(void), they held the declarator and the
+      // candidate was part of the type.
+      const Token open = n;
+      if (!SkipParens() || !Next(n)) return failed();
+      if (n.Is('(')) {
+        tok_.SetPosition(open.line, open.column);
+        continue;
+      }
     }
     if (n.Is(':') && !paramMode_) {
       if (!tok_.SkipToken() || !Next(n)) return failed();
@@ -708,15 +817,31 @@ Step CParser::Directive(const Token& hash) {
 Step CParser::Aggregate(const Token& keyword, uint8_t type, bool body) {
   const bool isClass = type == static_cast<uint8_t>(SymbolType::Class) ||
                        type == static_cast<uint8_t>(SymbolType::Interface);
+  // In C++ a structure or union is a class whose members are public: it may have bases, and
+  // its body holds methods, types and members like a class body.
+  const bool classBody = isClass || (cpp_ && (type == static_cast<uint8_t>(SymbolType::Struct) ||
+                                              type == static_cast<uint8_t>(SymbolType::Union)));
   // struct tag *f(void) { ... } is a function whose return type names an aggregate.
   if (typedefDepth_ == 0) {
-    FunctionRecognizer r(src_, java_, memberDepth_ > 0);
+    FunctionRecognizer r(src_, java_, memberDepth_ > 0, cpp_);
     const FunctionShape shape = r.Recognize(keyword.line, keyword.column);
     if (shape.found && !shape.passedBrace) return Declaration(keyword, body);
     tok_.SetPosition(keyword.line, keyword.column);
     Token again;
     if (!Next(again)) return Fail();
   }
+  // Directive lines between the keyword and the body (a base list under #ifndef) are no part
+  // of the declaration.
+  tok_.EnterHashLines();
+  struct Leave {
+    Tokenizer& t;
+    bool left = false;
+    void operator()() {
+      if (!left) t.LeaveHashLines();
+      left = true;
+    }
+    ~Leave() { (*this)(); }
+  } leaveHashLines{tok_};
   Token tag;
   bool anonymous = false;
   if (!java_) {
@@ -728,6 +853,17 @@ Step CParser::Aggregate(const Token& keyword, uint8_t type, bool body) {
       for (;;) {
         if (!Next(t)) return Fail();
         if (t.Is('{') || t.Is(';') || t.Is(':') || t.Is('=') || t.Is(')')) break;
+        if (t.Is('(')) {
+          // alignas(8), __declspec(dllexport), __attribute__((packed)) before the tag.
+          if (!SkipParens()) return Fail();
+          continue;
+        }
+        if (cpp_ && t.Is('<') && IsWord(previous)) {
+          // A specialization: class List<int> { ... }; the tag is the word before the list.
+          if (!SkipAngles()) return Fail();
+          continue;
+        }
+        if (cpp_ && t == "final") continue;
         previous = t;
       }
     }
@@ -757,13 +893,20 @@ Step CParser::Aggregate(const Token& keyword, uint8_t type, bool body) {
 
   Token n;
   if (!Next(n)) return Fail();
-  if (!anonymous && isClass && (n.Is(':') || java_)) {
+  if (cpp_ && !anonymous && n.Is('<')) {
+    if (!SkipAngles() || !Next(n)) return Fail();
+  }
+  if (cpp_ && n == "final" && !Next(n)) return Fail();
+  // A base list, or the underlying type of an enumeration (enum class Kind : quint8 { ... }).
+  const bool isEnum = type == static_cast<uint8_t>(SymbolType::Enum);
+  if (((!anonymous && classBody) || (cpp_ && isEnum && n.Is(':'))) && (n.Is(':') || java_)) {
     LineLimit limit(tok_, 100);
     while (!n.Is('{')) {
       if (n.Is(';')) break;
       if (!Next(n)) return Fail();
     }
   }
+  leaveHashLines();
   bool haveBody = false;
   std::size_t braceLine = 0;
   std::size_t braceColumn = 0;
@@ -775,8 +918,9 @@ Step CParser::Aggregate(const Token& keyword, uint8_t type, bool body) {
         (type == static_cast<uint8_t>(SymbolType::Interface) && typedefDepth_ > 0)) {
       const Step s = Enumerators();
       if (s != Step::Ok) return s;
-    } else if (!SkipBraceBody(n, 200)) {
-      return Fail();
+    } else {
+      if (!SkipBraceBody(n, 200)) return Fail();
+      if (!classBody && !NestedAggregates(n)) return Step::Fail;
     }
   } else if (n.Is(';')) {
     return Step::Ok;
@@ -790,14 +934,13 @@ Step CParser::Aggregate(const Token& keyword, uint8_t type, bool body) {
     const std::size_t end = tok_.LastTokenPosition().line;
     AddSymbol(tag.Text(), type, tag.line, tag.column, std::max(end, tag.line), tag.line,
               tag.column);
-    if (isClass) {
-      const ReaderPosition after = tok_.SavePosition();
-      if (!ParseMemberBody(braceLine, braceColumn, tag.line, tag.column, tag.Text()) &&
-          Interrupted())
-        return Step::Fail;
-      tok_.ClearError();
-      tok_.RestorePosition(after);
-    }
+  }
+  if (haveBody && classBody && !anonymous) {
+    const ReaderPosition after = tok_.SavePosition();
+    if (!ParseMemberBody(braceLine, braceColumn, tag.line, tag.column, tag.Text()) && Interrupted())
+      return Step::Fail;
+    tok_.ClearError();
+    tok_.RestorePosition(after);
   }
   return Step::Ok;
 }
@@ -828,9 +971,12 @@ bool CParser::ParseMemberBody(std::size_t braceLine, std::size_t braceColumn, st
   const int32_t classIndex = list_->AddClassName(className);
   for (const ParsedSymbol& m : members.Elements()) {
     const auto t = static_cast<SymbolType>(m.Type());
+    // Nested structures, unions and typedefs are types of the file's scope as much as nested
+    // classes and enumerations are.
     if (t != SymbolType::Enum && t != SymbolType::Class && t != SymbolType::Method &&
         t != SymbolType::EnumConstant && t != SymbolType::Prototype && t != SymbolType::Member &&
-        t != SymbolType::Interface)
+        t != SymbolType::Interface && t != SymbolType::Struct && t != SymbolType::Union &&
+        t != SymbolType::Typedef)
       continue;
     SymbolSpec s;
     s.name = m.name;
@@ -847,6 +993,77 @@ bool CParser::ParseMemberBody(std::size_t braceLine, std::size_t braceColumn, st
   return ok;
 }
 
+// Named structures, unions and enumerations declared inside the body of a structure or union
+// (struct outer { struct inner { ... } in; union { enum kind { A, B } k; }; }): C gives their
+// tags the scope of the outer declaration, so they are symbols of the list like the outer one,
+// and so are the enumerators. The body, from `open` to the position the tokenizer stands at
+// (after its matching `}`), was matched already; this walks its tokens once more. False only
+// when the user interrupted; any other trouble keeps what was found.
+bool CParser::NestedAggregates(const Token& body) {
+  const ReaderPosition after = tok_.SavePosition();
+  const auto inside = [&](const Token& t) {
+    return t.line < after.line || (t.line == after.line && t.column + 1 < after.column);
+  };
+  struct Open {
+    Token name;
+    uint8_t type;
+    int depth;
+  };
+  std::vector<Open> pending;
+  int depth = 0;
+  tok_.SetPosition(body.line, body.column + 1);
+  tok_.EnterHashLines();
+  Token t;
+  while (Next(t) && inside(t)) {
+    if (t.Is('{')) {
+      ++depth;
+    } else if (t.Is('}')) {
+      if (!pending.empty() && pending.back().depth == depth) {
+        const Open& o = pending.back();
+        AddSymbol(o.name.Text(), o.type, o.name.line, o.name.column, t.line, o.name.line,
+                  o.name.column);
+        pending.pop_back();
+      }
+      --depth;
+    } else if (t == "struct" || t == "union" || t == "enum") {
+      const uint8_t type = static_cast<uint8_t>(t == "struct"  ? SymbolType::Struct
+                                                : t == "union" ? SymbolType::Union
+                                                               : SymbolType::Enum);
+      Token name;
+      Token brace;
+      if (!Next(name)) break;
+      if (name.Is('{')) {
+        brace = name;
+        name = Token();
+      } else if (!IsWord(name) || !Next(brace)) {
+        continue;
+      }
+      if (!brace.Is('{')) {
+        tok_.Unget();  // a use of the type (struct inner *p;): go on after its name
+        continue;
+      }
+      if (type == static_cast<uint8_t>(SymbolType::Enum)) {
+        if (Enumerators() != Step::Ok) break;
+        if (name.length > 0)
+          AddSymbol(name.Text(), type, name.line, name.column, tok_.LastTokenPosition().line,
+                    name.line, name.column);
+      } else {
+        ++depth;
+        if (name.length > 0) pending.push_back({name, type, depth});
+      }
+    }
+  }
+  tok_.LeaveHashLines();
+  // Braces that a conditional left open close with the outer body.
+  for (const Open& o : pending)
+    AddSymbol(o.name.Text(), o.type, o.name.line, o.name.column, after.line, o.name.line,
+              o.name.column);
+  if (tok_.IsInterrupted() || Interrupted()) return false;
+  tok_.ClearError();
+  tok_.RestorePosition(after);
+  return true;
+}
+
 Step CParser::Enumerators() {
   LineLimit limit(tok_, 200);
   tok_.EnterHashLines();
@@ -860,9 +1077,31 @@ Step CParser::Enumerators() {
     if (!Next(t)) return Fail();
     if (t.Is('}')) return Step::Ok;
     if (t.Is(',')) continue;
-    if (IsWord(t)) AddSymbol(t.Text(), kConst, t.line, t.column, t.line, t.line, t.column);
     Token n;
     if (!Next(n)) return Fail();
+    if (IsWord(t) && n.Is('(')) {
+      // A macro that expands to enumerators (FOR_EACH_TYPE(DEFINE_ID)), perhaps with no comma
+      // after it: no symbol, and a word that follows starts the next enumerator.
+      if (!SkipParens() || !Next(n)) return Fail();
+      if (IsWord(n)) tok_.Unget();
+      continue;
+    }
+    if (IsWord(t)) AddSymbol(t.Text(), kConst, t.line, t.column, t.line, t.line, t.column);
+    // Attributes after the name: Name DEPRECATED_X("use Other") = 3, Name __deprecated,
+    while (IsWord(t) && IsWord(n)) {
+      const bool underscores = n.length > 2 && n.text[0] == '_' && n.text[1] == '_';
+      Token p;
+      if (!Next(p)) return Fail();
+      if (p.Is('(')) {
+        if (!SkipParens() || !Next(n)) return Fail();
+      } else if (underscores) {
+        n = p;
+      } else {
+        // No comma between two enumerators: the word is the next one.
+        tok_.Unget(2);
+        break;
+      }
+    }
     if (IsWord(t) && n.Is('=')) {
       LineLimit inner(tok_, 100);
       int depth = 0;
@@ -876,7 +1115,7 @@ Step CParser::Enumerators() {
         if (depth == 0 && (n.Is(',') || n.Is('}'))) break;
       }
     }
-    if (n.Is(',')) continue;
+    if (n.Is(',') || (IsWord(t) && IsWord(n))) continue;
     if (n.Is('}')) return Step::Ok;
     // Something else: the rest of the body is passed over by brace counting.
     int depth = 1;
@@ -912,6 +1151,77 @@ Step CParser::Typedef(const Token& keyword, bool body) {
   }
   tok_.Unget();
   return DeclaratorList(&keyword) ? Step::Ok : Fail();
+}
+
+// After a `<`: to its matching `>`, passing over nested lists and parenthesized expressions
+// (template <int N = (1 > 0)>). A `;`, `{` or `}` on the way means this was no list.
+bool CParser::SkipAngles() {
+  LineLimit limit(tok_, 20);
+  int depth = 1;
+  Token t;
+  while (depth > 0) {
+    if (!Next(t)) return false;
+    if (t.Is('<')) {
+      ++depth;
+    } else if (t.Is('>')) {
+      --depth;
+    } else if (t == ">>") {
+      depth -= 2;
+    } else if (t.Is('(')) {
+      if (!SkipParens()) return false;
+    } else if (t.Is(';') || t.Is('{') || t.Is('}')) {
+      tok_.Raise(TokenError::Syntax);
+      return false;
+    }
+  }
+  return true;
+}
+
+// template <...>: the parameter list is passed over and the declaration that follows is a
+// statement of its own (template <class T> class List { ... };). A template body is not
+// instantiated, so its symbols are those of the text.
+Step CParser::TemplateHead() {
+  Token t;
+  if (!Next(t)) return Fail();
+  if (!t.Is('<')) {
+    tok_.Unget();  // an explicit instantiation: template class List<int>;
+    return Step::Ok;
+  }
+  return SkipAngles() ? Step::Ok : Fail();
+}
+
+// namespace Name { ... }: like extern "C" { ... }, the contents are file-level statements and
+// the closing brace is ignored. Namespaces give no symbol of their own; an alias (namespace
+// fs = std::filesystem;) gives nothing either.
+Step CParser::Namespace(const Token& keyword) {
+  LineLimit limit(tok_, 10);
+  Token t;
+  for (;;) {
+    if (!Next(t)) return Fail();
+    if (t.Is('{')) return Step::Ok;
+    if (t.Is(';')) return Step::Ok;
+    if (t.Is('=')) return SkipStatement(keyword);
+    if (!IsWord(t) && t != "::" && !t.Is('(') && !t.Is(')') && !t.Is('[') && !t.Is(']'))
+      return SkipStatement(keyword);
+  }
+}
+
+// using Name = type;: an alias, a Typedef. Other using declarations (using namespace std;,
+// using Base::f;) give nothing.
+Step CParser::Using(const Token& keyword) {
+  Token name;
+  Token eq;
+  if (!Next(name)) return Fail();
+  if (IsWord(name) && name != "namespace" && Next(eq) && eq.Is('=')) {
+    const Step s = SkipStatement(eq);
+    if (s != Step::Ok) return s;
+    AddSymbol(name.Text(), static_cast<uint8_t>(SymbolType::Typedef), keyword.line, keyword.column,
+              std::max(tok_.LastTokenPosition().line, name.line), name.line, name.column);
+    return Step::Ok;
+  }
+  if (tok_.HasError()) return Fail();
+  if (name.Is(';') || eq.Is(';')) return Step::Ok;
+  return SkipStatement(keyword);
 }
 
 Step CParser::OleInterface(const Token& macro) {

@@ -79,9 +79,63 @@ std::size_t ParenRunEnd(std::string_view text, std::size_t i) {
   return std::string_view::npos;
 }
 
+// The end of a template argument list starting at text[i] == '<' on one line (nested lists
+// and parenthesized expressions inside); npos when the line ends first or the text cannot be
+// one (a `;`, `{` or `}` inside).
+std::size_t AngleRunEnd(std::string_view text, std::size_t i) {
+  int depth = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '(') {
+      const std::size_t close = ParenRunEnd(text, i);
+      if (close == std::string_view::npos) return close;
+      i = close;
+      continue;
+    }
+    if (c == ';' || c == '{' || c == '}' || c == '"') return std::string_view::npos;
+    if (c == '<') ++depth;
+    if (c == '>' && --depth == 0) return i + 1;
+    ++i;
+  }
+  return std::string_view::npos;
+}
+
+// The name of the operator whose keyword ends at text[end]: "operator==", "operator()",
+// "operator new[]", "operator const char*"; `paren` is set to the `(` of its parameter list.
+// Empty when no parameter list follows on the line.
+std::string OperatorName(std::string_view text, std::size_t end, std::size_t& paren) {
+  const std::size_t j = SkipBlanks(text, end);
+  if (j >= text.size()) return {};
+  std::size_t stop;
+  if (text[j] == '(') {
+    if (SkipBlanks(text, j + 1) >= text.size() || text[SkipBlanks(text, j + 1)] != ')') return {};
+    stop = SkipBlanks(text, j + 1) + 1;
+    paren = text.find('(', stop);
+    if (paren == std::string_view::npos) return {};
+    return "operator()";
+  }
+  stop = text.find('(', j);
+  if (stop == std::string_view::npos || stop == j) return {};
+  paren = stop;
+  // Blanks are dropped around symbols and folded to one between words.
+  std::string op;
+  const bool word = IsIdentChar(text[j]);
+  for (std::size_t k = j; k < stop; ++k) {
+    const char c = text[k];
+    if (c == ' ' || c == '\t' || c == '\r') {
+      const std::size_t n = SkipBlanks(text, k);
+      if (n < stop && !op.empty() && IsIdentChar(op.back()) && IsIdentChar(text[n])) op += ' ';
+      k = n - 1;
+      continue;
+    }
+    op += c;
+  }
+  return (word ? "operator " : "operator") + op;
+}
+
 bool IsAttributeWord(std::string_view w) {
   return w == "__attribute__" || w == "__attribute" || w == "__declspec" || w == "alignas" ||
-         w == "_Alignas" || w == "__aligned";
+         w == "decltype" || w == "_Alignas" || w == "__aligned";
 }
 
 }  // namespace
@@ -106,6 +160,10 @@ FunctionShape FunctionRecognizer::Recognize(std::size_t line0, std::size_t colum
   bool segmentParen = false;
   bool segmentStart = true;
   std::string segmentWordCopy;
+  // Words (other than __annotations) and stars since the last `)` or `;` after the parameter
+  // list: a return type, when a name and `(` follow.
+  int typeWords = 0;
+  bool aggregateInSkip = false;  // struct, union, enum or class since the last `;` there
 
   const std::size_t count = source_.LineCount();
   for (std::size_t ln = line0; ln < count; ++ln) {
@@ -117,6 +175,20 @@ FunctionShape FunctionRecognizer::Recognize(std::size_t line0, std::size_t colum
     const std::string_view text = source_.Line(ln);
     std::size_t i = ln == line0 ? column0 : 0;
     bool aggregateOnLine = false;
+    if ((state == State::After || state == State::Skip) && ln > line0 && !inComment) {
+      // A directive between a parameter list and its body: what looked like a definition was a
+      // macro call without a semicolon (TRACE_EVENT(...), FEATURE_FUNCS(x) lines).
+      // Conditionals around a constructor's initializers or an attribute are passed over.
+      const std::size_t first = SkipBlanks(text, 0);
+      if (first < text.size() && text[first] == '#') {
+        const std::size_t w = SkipBlanks(text, first + 1);
+        const std::string_view word = text.substr(w, IdentEnd(text, w) - w);
+        if (word != "if" && word != "ifdef" && word != "ifndef" && word != "else" &&
+            word != "elif" && word != "endif")
+          return {};
+        continue;  // the directive line holds nothing of the declaration
+      }
+    }
     while (i < text.size()) {
       const char c = text[i];
       const char next = i + 1 < text.size() ? text[i + 1] : '\0';
@@ -141,12 +213,25 @@ FunctionShape FunctionRecognizer::Recognize(std::size_t line0, std::size_t colum
             } else if (type == kMethod && haveName) {
               type = kFunction;  // Ns::Type name(...): the qualifier belonged to the type
             }
-            shape.name.assign(word.substr(0, std::min(word.size(), kMaxSymbolName)));
+            std::size_t paren = 0;
+            const std::string op =
+                !java_ && word == "operator" ? OperatorName(text, end, paren) : std::string();
+            shape.name.assign(op.empty() ? word.substr(0, std::min(word.size(), kMaxSymbolName))
+                                         : op.substr(0, std::min(op.size(), kMaxSymbolName)));
             shape.lnName = ln;
             shape.ichName = i;
             haveName = true;
-            i = end;
+            i = op.empty() ? end : paren;
             continue;
+          }
+          if (c == '<' && haveName && !java_) {
+            // Template arguments (QHash<K, V>::insert, std::map<int, int> make()) hold commas
+            // and names that are not the declaration's.
+            const std::size_t close = AngleRunEnd(text, i);
+            if (close != std::string_view::npos) {
+              i = close;
+              continue;
+            }
           }
           if (c == ':') {
             if (next == ':' && !(i + 2 < text.size() && text[i + 2] == ':')) {
@@ -188,6 +273,17 @@ FunctionShape FunctionRecognizer::Recognize(std::size_t line0, std::size_t colum
             i = LiteralEnd(text, i);
             continue;
           }
+          if (c == '{' && !java_) {
+            // A braced default argument (Container &&c = {}) on one line.
+            std::size_t before = i;
+            while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t')) --before;
+            const std::size_t close = text.find('}', i);
+            if (before > 0 && text[before - 1] == '=' && close != std::string_view::npos &&
+                text.substr(i + 1, close - i - 1).find_first_of("{;") == std::string_view::npos) {
+              i = close + 1;
+              continue;
+            }
+          }
           if (c == '(') ++depth;
           if (c == ')' && --depth == 0) state = State::After;
           if (c == ';' || c == '!' || c == '{' || c == '}') return {};
@@ -199,10 +295,12 @@ FunctionShape FunctionRecognizer::Recognize(std::size_t line0, std::size_t colum
             ++i;
             continue;
           }
-          if (c == '=' && memberMode_) {
+          if (c == '=' && !java_) {
+            // = 0 (pure, in a class body), = default, = delete: a declaration.
             const std::size_t v = SkipBlanks(text, i + 1);
-            if (v < text.size() && text[v] == '0') {
-              i = v + 1;
+            const std::string_view value = text.substr(v, IdentEnd(text, v) - v);
+            if ((value == "0" && memberMode_) || value == "default" || value == "delete") {
+              i = v + value.size();
               continue;
             }
             return {};
@@ -210,6 +308,16 @@ FunctionShape FunctionRecognizer::Recognize(std::size_t line0, std::size_t colum
           if (IsIdentChar(c)) {
             const std::size_t end = IdentEnd(text, i);
             const std::string_view word = text.substr(i, end - i);
+            if ((word == "noexcept" || word == "throw") && !java_) {
+              const std::size_t open = SkipBlanks(text, end);
+              if (open < text.size() && text[open] == '(') {
+                const std::size_t close = ParenRunEnd(text, open);
+                if (close != std::string_view::npos) {
+                  i = close;
+                  continue;
+                }
+              }
+            }
             if (word == "const" || word == "noexcept" || word == "override" ||
                 (word == "final" && !java_)) {
               i = end;
@@ -245,6 +353,7 @@ FunctionShape FunctionRecognizer::Recognize(std::size_t line0, std::size_t colum
           }
           state = State::Skip;
           depth = 0;
+          typeWords = 0;
           segmentStart = true;
           segmentParen = false;
           segmentWordCopy.clear();
@@ -252,6 +361,8 @@ FunctionShape FunctionRecognizer::Recognize(std::size_t line0, std::size_t colum
         }
         case State::Init:
         case State::Skip: {
+          // ({ ... }) is no body, and neither is struct tag { ... } after a macro call.
+          if (c == '{' && state == State::Skip && (depth > 0 || aggregateInSkip)) return {};
           if (c == '{') {
             shape.found = true;
             shape.type = type;
@@ -279,11 +390,18 @@ FunctionShape FunctionRecognizer::Recognize(std::size_t line0, std::size_t colum
             segmentParen = true;
           } else if (c == ')') {
             if (depth > 0) --depth;
+            if (depth == 0) typeWords = 0;
+          } else if (depth == 0 && c == ':' && next == ':') {
+            ++i;  // a qualified name in a trailing return type: -> std::size_t
           } else if (depth == 0 && (c == ':' || c == '"' || c == '!' || c == '=')) {
             return {};
+          } else if (depth == 0 && c == '*') {
+            ++typeWords;
           } else if (depth == 0 && c == ';') {
-            const bool attribute =
-                segmentParen || segmentWordCopy.empty() || segmentWordCopy.compare(0, 2, "__") == 0;
+            typeWords = 0;
+            aggregateInSkip = false;
+            const bool attribute = cpp_ || memberMode_ || segmentParen || segmentWordCopy.empty() ||
+                                   segmentWordCopy.compare(0, 2, "__") == 0;
             if (attribute) {
               shape.found = true;
               shape.type = kPrototype;
@@ -294,10 +412,37 @@ FunctionShape FunctionRecognizer::Recognize(std::size_t line0, std::size_t colum
             segmentStart = true;
             segmentParen = false;
             segmentWordCopy.clear();
-          } else if (segmentStart && IsIdentChar(c)) {
+          } else if (depth == 0 && IsIdentChar(c)) {
             const std::size_t end = IdentEnd(text, i);
-            segmentWordCopy.assign(text.substr(i, std::min<std::size_t>(end - i, 64)));
-            segmentStart = false;
+            const std::string_view word = text.substr(i, end - i);
+            if (segmentStart) {
+              segmentWordCopy.assign(word.substr(0, std::min<std::size_t>(word.size(), 64)));
+              segmentStart = false;
+            }
+            std::size_t after = SkipBlanks(text, end);
+            std::string op;
+            if (!java_ && word == "operator") op = OperatorName(text, end, after);
+            // A destructor after a macro call without a semicolon restarts as well.
+            if ((typeWords > 0 || word[0] == '~') && after < text.size() && text[after] == '(' &&
+                !IsAttributeWord(word) && (!op.empty() || !IsReservedName(language, word))) {
+              // `__printf(2, 3) static int name(...)`: a type and a name after a parenthesized
+              // list, so what came first was an attribute or a macro call, and this is the
+              // function.
+              const std::string_view name = op.empty() ? word : std::string_view(op);
+              shape.name.assign(name.substr(0, std::min(name.size(), kMaxSymbolName)));
+              shape.lnName = ln;
+              shape.ichName = i;
+              state = State::Params;
+              depth = 1;
+              linesAfter = 0;
+              i = after + 1;
+              continue;
+            }
+            if (word == "struct" || word == "union" || word == "enum" || word == "class" ||
+                word == "namespace")
+              aggregateInSkip = true;
+            // Annotations (__cold, __must_check) are no return type.
+            if (word.compare(0, 2, "__") != 0) ++typeWords;
             i = end;
             continue;
           }

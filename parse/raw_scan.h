@@ -42,14 +42,17 @@ struct FunctionShape {
 // `{` (a definition). Reads at most 100 lines before the parameter list ends and 50 after it.
 class FunctionRecognizer {
  public:
-  FunctionRecognizer(LineSource& source, bool java, bool memberMode)
-      : source_(source), java_(java), memberMode_(memberMode) {}
+  // `cpp`: C++ has no old-style parameter declarations, so words and a `;` after the list are
+  // attributes of a prototype.
+  FunctionRecognizer(LineSource& source, bool java, bool memberMode, bool cpp = false)
+      : source_(source), java_(java), memberMode_(memberMode), cpp_(cpp) {}
   FunctionShape Recognize(std::size_t line, std::size_t column);
 
  private:
   LineSource& source_;
   bool java_;
   bool memberMode_;
+  bool cpp_;
 };
 
 // Finds the `}` that matches the `{` at (line, column), passing over block and line comments,

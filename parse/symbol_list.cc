@@ -72,7 +72,8 @@ std::optional<std::size_t> SymbolList::Add(const SymbolSpec& entry) {
   s.name.assign(name);
   s.lnFirst = entry.lnFirst;
   s.ichFirst = entry.ichFirst;
-  s.lineCount = opens ? 0 : (*entry.lnLast >= entry.lnFirst ? *entry.lnLast - entry.lnFirst + 1 : 1);
+  s.lineCount =
+      opens ? 0 : (*entry.lnLast >= entry.lnFirst ? *entry.lnLast - entry.lnFirst + 1 : 1);
   s.lnName = entry.lnName;
   s.ichName = entry.ichName;
   s.typeWord = entry.type | (entry.parameter ? 1u << 8 : 0u) | (instance << 16) |

@@ -42,11 +42,19 @@ std::vector<std::string> SymbolsOf(const std::string& text, Language language = 
 
 using V = std::vector<std::string>;
 
+// One source text and the symbols it must give, in the order Describe lists them.
+struct SymbolCase {
+  const char* text;
+  V symbols;
+};
+
+template <std::size_t N>
+void ExpectSymbols(const SymbolCase (&cases)[N], Language language = Language::C) {
+  for (const SymbolCase& c : cases) EXPECT_EQ(SymbolsOf(c.text, language), c.symbols) << c.text;
+}
+
 TEST(CParser, RecognizesDeclarationsByShape) {
-  const struct {
-    const char* text;
-    V symbols;
-  } cases[] = {
+  const SymbolCase cases[] = {
       {"int f(int a) { return a; }", {"f Function 1"}},
       {"int f(int a);", {"f Prototype 1"}},
       {"static const struct tbl {\n  int k;\n} tbls[] = { { 1 } };",
@@ -82,7 +90,80 @@ TEST(CParser, RecognizesDeclarationsByShape) {
       {"DECLARE_INTERFACE_(IFoo, IUnknown)\n{\n  STDMETHOD(Go)(THIS_ int x) PURE;\n};",
        {"IFoo Interface 1", "Go Prototype 3"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(SymbolsOf(c.text), c.symbols) << c.text;
+  ExpectSymbols(cases);
+}
+
+// Declarators in parentheses: pointers to functions and arrays, and function types in typedefs.
+TEST(CParser, ParenthesizedDeclarators) {
+  const SymbolCase cases[] = {
+      {"typedef void (fn)(void);", {"fn Typedef 1"}},
+      {"typedef int (group_search_t)(struct inode *,\n    u64 *bg_blkno);\nint after;",
+       {"group_search_t Typedef 1", "after Variable 3"}},
+      {"typedef void (blk_log_t) (struct it *iter, const char *act);", {"blk_log_t Typedef 1"}},
+      {"typedef int (*const cfn_t)(int);", {"cfn_t Typedef 1"}},
+      {"typedef void (__cdecl *cb_t)(void);", {"cb_t Typedef 1"}},
+      {"typedef int (*table_t[4])(int);", {"table_t Typedef 1"}},
+      {"typedef void (*(*getter_t)(int))(char);", {"getter_t Typedef 1"}},
+      {"typedef void (*noret_t)(void) __attribute__((noreturn));\nint x;",
+       {"noret_t Typedef 1", "x Variable 2"}},
+      {"static int (*ops[3])(int), (*one)(void);", {"one Variable 1", "ops Variable 1"}},
+      {"char (*rows)[80];", {"rows Variable 1"}},
+      {"int used __attribute__((unused)) = 3, other;", {"other Variable 1", "used Variable 1"}},
+      // Macro calls keep giving nothing for their arguments.
+      {"static DEFINE_SPINLOCK(lock);\nEXPORT_SYMBOL(f);\nint y;",
+       {"DEFINE_SPINLOCK Prototype 1", "y Variable 3"}},
+  };
+  ExpectSymbols(cases);
+}
+
+// Attribute macros before a definition and macro calls without a semicolon before the next
+// declaration: the function is the name whose parameter list the body follows.
+TEST(CParser, FunctionsAfterAttributeMacrosAndMacroCalls) {
+  const SymbolCase cases[] = {
+      {"__printf(3, 4)\n__cold\nstatic void block_err(const char *fmt, ...)\n{\n}",
+       {"block_err Function 3"}},
+      {"static inline __printf(2, 3) __cold\nvoid no_printk(const char *fmt, ...)\n{\n}",
+       {"no_printk Function 2"}},
+      {"__printf(2, 3) static void __log(struct log *l, const char *fmt, ...)\n{\n}",
+       {"__log Function 1"}},
+      {"static void lock_it(struct s *s) __acquires(&s->lock)\n{\n}", {"lock_it Function 1"}},
+      {"FEATURE_FUNCS(a, A)\nFEATURE_FUNCS(b, B)\n\nstatic inline bool has(void)\n{\n}",
+       {"has Function 4"}},
+      {"BUFFER_FNS(Pinned, pinned)\nBUFFER_FNS(Escaped, escaped)\n\nstruct bufdata {\n"
+       "  int x;\n};",
+       {"bufdata Struct 4"}},
+      {"FNS(INIT, init)\nFNS(GC, gc)\n\n#define OPT(x) ((x) & 1)\n\nstruct root {\n"
+       "  int cno;\n};",
+       {"OPT Macro 4", "root Struct 6"}},
+      {"TRACE_EVENT(cb,\n\tTP_PROTO(int clp),\n\tTP_fast_assign(\n\t\t__entry->x = ({ 1; });\n"
+       "\t),\n\tTP_printk(\"x\")\n)\n\n#define show(v) { v }\nint z;",
+       {"show Macro 9", "z Variable 10"}},
+  };
+  ExpectSymbols(cases);
+}
+
+// Tags declared inside a structure or union body have file scope in C: they are symbols too.
+TEST(CParser, NestedAggregatesInsideBodies) {
+  const SymbolCase cases[] = {
+      {"struct outer {\n  struct inner {\n    int x;\n  } in;\n  union u {\n    int a;\n"
+       "  } *up;\n};",
+       {"outer Struct 1", "inner Struct 2", "u Union 5"}},
+      {"typedef struct {\n  union {\n    struct deep { int d; } dd;\n    enum kind { KA, KB } k;\n"
+       "  };\n  struct deep *ref;\n} T;",
+       {"deep Struct 3", "KA Enum Constant 4", "KB Enum Constant 4", "kind Enum 4", "T Typedef 7"}},
+      {"struct cond {\n#ifdef BIG\n  struct part { long v; } p;\n#else\n"
+       "  struct part { int v; } p;\n#endif\n};\nint after;",
+       {"cond Struct 1", "part Struct 3", "part Struct 5", "after Variable 8"}},
+  };
+  ExpectSymbols(cases);
+  // The nested tag's extent reaches its closing brace.
+  TextLines lines("struct a {\n  struct b {\n    int x;\n  } y;\n};\n");
+  SymbolList list(Language::C);
+  ASSERT_TRUE(ParseC(list, lines, {}));
+  const auto b = list.Find("b");
+  ASSERT_TRUE(b);
+  EXPECT_EQ(list[*b].lnFirst, 1u);
+  EXPECT_EQ(list[*b].lineCount, 3u);
 }
 
 TEST(CParser, ExtentsCoverBodiesAndContinuations) {
@@ -138,6 +219,56 @@ TEST(CParser, CppClassMembersReachTheFileList) {
   ASSERT_TRUE(area);
   ASSERT_GE(list[*area].classIndex, 0);
   EXPECT_EQ(list.ClassNames()[static_cast<std::size_t>(list[*area].classIndex)], "Shape");
+}
+
+TEST(CParser, CppTemplatesNamespacesAndStructs) {
+  const SymbolCase cases[] = {
+      // Namespace bodies are file level, with the brace on the next line too.
+      {"namespace Qt\n{\nint f(int a) { }\nnamespace {\nstruct S { int x; };\n}\n}\nint g;",
+       {"f Function 3", "S Struct 5", "x Member 5", "g Variable 8"}},
+      {"namespace fs = std::filesystem;\nint h;", {"h Variable 2"}},
+      // A template head is passed over, whatever its arguments hold.
+      {"template <typename T, typename = std::void_t<>>\nstruct Has : std::false_type\n{\n};",
+       {"Has Struct 2"}},
+      {"template <typename K, int N = (1 > 0)>\nclass Map<K, N> final : public Base<K>\n{\n"
+       "public:\n  Map() = default;\n  std::map<K, int> items() const noexcept(true);\n"
+       "  QHash<int, QString> hash_;\n};",
+       {"Map Class 2", "Map Prototype 5", "items Prototype 6", "hash_ Member 7"}},
+      {"template <class T>\nQList<T>::iterator QList<T>::insert(int i, const T &t)\n{\n}",
+       {"insert Method 2"}},
+      {"std::map<int, std::string> names() { }", {"names Function 1"}},
+      {"auto size() const -> std::size_t { }", {"size Function 1"}},
+      {"inline decltype(auto) attr(Context const &c) { }", {"attr Function 1"}},
+      // A C++ structure is a class: bases, methods, nested types and aliases.
+      {"struct Node : Base {\n  Node(int k) noexcept(false) : key(k) { }\n  int key;\n"
+       "  struct Link { Node *n; };\n  typedef Node *Ptr;\n  using Ref = Node &;\n};",
+       {"Node Struct 1", "Node Method 2", "key Member 3", "Link Struct 4", "n Member 4",
+        "Ptr Typedef 5", "Ref Typedef 6"}},
+      {"using Callback = void (*)(int);\nusing namespace std;\nusing Base::f;\nint k;",
+       {"Callback Typedef 1", "k Variable 4"}},
+      // Operators are named as they are spelled, blanks folded.
+      {"class V {\n  bool operator==(const V &o) const;\n  V &operator[](int i) { }\n"
+       "  operator bool() const { }\n  void operator()(int) { }\n};\n"
+       "V operator + (const V &a, const V &b) { }",
+       {"V Class 1", "operator== Prototype 2", "operator[] Method 3", "operator bool Method 4",
+        "operator() Method 5", "operator+ Function 7"}},
+      {"enum class Kind : quint8 { A, B };\nenum Opt {\n  X DEPRECATED_X(\"no\") = 1,\n"
+       "  EACH(DEFINE_ID)\n  Y __deprecated,\n  Z\n};",
+       {"A Enum Constant 1", "B Enum Constant 1", "Kind Enum 1", "Opt Enum 2", "X Enum Constant 3",
+        "Y Enum Constant 5", "Z Enum Constant 6"}},
+      // Macro calls without a semicolon, conditionals and attributes around members.
+      {"class A {\n  A(const A &o) noexcept\n#ifdef HAS_BASE\n    : Base()\n#endif\n  { }\n"
+       "  NSData *toData() const RETURNS_RETAINED;\n  typedef char *iterator;\n"
+       "  MOVE_ASSIGN(A)\n  ~A();\n  A(Container &&c = {}) { }\n"
+       "  typedef Ret (Obj::*Fn)(int) const;\n};\nDECLARE(x)\n\nnamespace N\n{\nint v;\n}\n"
+       "DEPRECATED_X(6, 0, \"use |\")\nconstexpr K operator+(M m, K k) noexcept { }",
+       {"A Class 1", "A Method 2", "toData Prototype 7", "iterator Typedef 8", "~A Prototype 10",
+        "A Method 11", "Fn Typedef 12", "v Variable 18", "operator+ Function 21"}},
+      {"class Q_CORE_EXPORT QCore\n#ifndef QT_NO_QOBJECT\n    : public QObject\n#endif\n{\n"
+       "  void run();\n};",
+       {"QCore Class 1", "run Prototype 6"}},
+  };
+  ExpectSymbols(cases, Language::Cpp);
 }
 
 TEST(CParser, RunawayLineStopsTheParse) {
