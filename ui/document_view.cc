@@ -2,12 +2,15 @@
 
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <string>
 
+#include "app/key_code.h"
 #include "app/message_queue.h"
 #include "buffers/edit_options.h"
 #include "buffers/file_buffer.h"
@@ -17,6 +20,17 @@
 
 namespace codalith {
 namespace {
+
+constexpr int kDragRepeatMs = 50;  // auto-scroll pace while the pointer is held still
+
+// The mouse key button bits of a set of held Qt buttons.
+uint32_t ButtonBits(Qt::MouseButtons buttons) {
+  uint32_t bits = 0;
+  if (buttons & Qt::LeftButton) bits |= kMouseLeft;
+  if (buttons & Qt::RightButton) bits |= kMouseRight;
+  if (buttons & Qt::MiddleButton) bits |= kMouseMiddle;
+  return bits;
+}
 
 // Draws a line one character per column, so that the caret and the selection, which the core
 // measures in columns, line up with the text even where a glyph comes from a fallback font
@@ -56,6 +70,8 @@ QtWindowMetrics::QtWindowMetrics(const QFont& font) {
   charWidth_ = std::max(1, fm.horizontalAdvance(QLatin1Char('M')));
   lineHeight_ = std::max(1, fm.lineSpacing());
   ascent_ = fm.ascent();
+  systemNWidth_ =
+      std::max(1, QFontMetrics(QGuiApplication::font()).horizontalAdvance(QLatin1Char('N')));
 }
 
 int32_t QtWindowMetrics::Rows(const DocumentWindow& window) const {
@@ -93,6 +109,8 @@ DocumentView::DocumentView(int32_t windowId, MessageQueue& queue, const QtWindow
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   if (DocumentWindow* w = Window()) w->platformWindow = this;
+  dragTimer_.setInterval(kDragRepeatMs);
+  connect(&dragTimer_, &QTimer::timeout, this, &DocumentView::RepeatOutsideText);
 }
 
 DocumentWindow* DocumentView::Window() const {
@@ -173,6 +191,91 @@ void DocumentView::resizeEvent(QResizeEvent* e) {
     w->flags |= kWinUpdateRows;
   }
   QWidget::resizeEvent(e);
+}
+
+}  // namespace codalith
+
+namespace codalith {
+
+void DocumentView::PostButton(QMouseEvent* e, bool doubleClick) {
+  MouseAction action;
+  switch (e->button()) {
+    case Qt::LeftButton:
+      action = doubleClick ? MouseAction::LeftDouble : MouseAction::LeftPress;
+      break;
+    case Qt::RightButton:
+      action = doubleClick ? MouseAction::RightDouble : MouseAction::RightPress;
+      break;
+    case Qt::MiddleButton:
+      action = doubleClick ? MouseAction::MiddleDouble : MouseAction::MiddlePress;
+      break;
+    default:
+      return;
+  }
+  const Qt::KeyboardModifiers mods = e->modifiers();
+  MouseState state;
+  state.ctrl = mods & Qt::ControlModifier;
+  state.shift = mods & Qt::ShiftModifier;
+  state.alt = mods & Qt::AltModifier;
+  state.leftDown = e->buttons() & Qt::LeftButton;
+  state.rightDown = e->buttons() & Qt::RightButton;
+  state.middleDown = e->buttons() & Qt::MiddleButton;
+  CoreMessage m;
+  m.kind = MessageKind::MouseButton;
+  m.keyCode = MouseKey(action, state);
+  m.window = windowId_;
+  m.x = e->position().toPoint().x();
+  m.y = e->position().toPoint().y();
+  queue_.Post(std::move(m));
+  dragPoint_ = e->position().toPoint();
+  if (e->button() == Qt::LeftButton) dragTimer_.start();
+}
+
+void DocumentView::PostMove(QPoint point, Qt::MouseButtons buttons) {
+  CoreMessage m;
+  m.kind = MessageKind::MouseMove;
+  m.window = windowId_;
+  m.x = point.x();
+  m.y = point.y();
+  m.argument = ButtonBits(buttons);
+  queue_.Post(std::move(m));
+}
+
+void DocumentView::mousePressEvent(QMouseEvent* e) {
+  PostButton(e, false);
+  e->accept();
+}
+
+void DocumentView::mouseDoubleClickEvent(QMouseEvent* e) {
+  PostButton(e, true);
+  e->accept();
+}
+
+void DocumentView::mouseMoveEvent(QMouseEvent* e) {
+  // Without mouse tracking Qt reports moves only while a button is held.
+  dragPoint_ = e->position().toPoint();
+  PostMove(dragPoint_, e->buttons());
+  e->accept();
+}
+
+void DocumentView::mouseReleaseEvent(QMouseEvent* e) {
+  if (!(e->buttons() & Qt::LeftButton)) dragTimer_.stop();
+  PostMove(e->position().toPoint(), e->buttons());
+  e->accept();
+}
+
+void DocumentView::RepeatOutsideText() {
+  const DocumentWindow* w = Window();
+  if (!w || !(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+    dragTimer_.stop();
+    return;
+  }
+  // Inside the text the core follows real moves; outside it the held pointer keeps scrolling.
+  const int32_t rows = w->Rows() * metrics_.lineHeight();
+  if (dragPoint_.y() >= 0 && dragPoint_.y() < rows && dragPoint_.x() > w->textLeft &&
+      dragPoint_.x() < w->textRight)
+    return;
+  PostMove(dragPoint_, Qt::LeftButton);
 }
 
 }  // namespace codalith
