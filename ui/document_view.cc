@@ -16,6 +16,7 @@
 #include "buffers/file_buffer.h"
 #include "buffers/line_store.h"
 #include "buffers/text_units.h"
+#include "buffers/view/mouse_select.h"
 #include "ui/key_translation.h"
 
 namespace codalith {
@@ -109,6 +110,7 @@ DocumentView::DocumentView(int32_t windowId, MessageQueue& queue, const QtWindow
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   if (DocumentWindow* w = Window()) w->platformWindow = this;
+  setMouseTracking(true);  // for the pointer's shape over the hit zones
   dragTimer_.setInterval(kDragRepeatMs);
   connect(&dragTimer_, &QTimer::timeout, this, &DocumentView::RepeatOutsideText);
 }
@@ -138,7 +140,12 @@ void DocumentView::paintEvent(QPaintEvent*) {
     GetLineBytes(buffer, line, bytes);
     // The selection on this line, in columns; a selection that goes on past the line's end
     // shows one more column for the line break.
-    if (sel.fExtended && line >= sel.lnFirst && line <= sel.lnLast) {
+    if (w->selection.column() && line >= sel.lnFirst && line <= sel.lnLast) {
+      // A column selection covers the characters between its pixel bounds on every line.
+      const int32_t x1 = w->IndexToX(line, w->XToIndex(line, w->selection.xLeft));
+      const int32_t x2 = w->IndexToX(line, w->XToIndex(line, w->selection.xRight));
+      p.fillRect(x1, y, x2 - x1, lh, palette().highlight());
+    } else if (sel.fExtended && line >= sel.lnFirst && line <= sel.lnLast) {
       uint32_t from = line == sel.lnFirst ? sel.ichFirst : 0;
       bool toEnd = line < sel.lnLast || sel.ichLim > bytes.size();
       uint32_t to = toEnd ? static_cast<uint32_t>(bytes.size()) : sel.ichLim;
@@ -158,7 +165,14 @@ void DocumentView::paintEvent(QPaintEvent*) {
       bytes.clear();
     uint32_t index = std::min<uint32_t>(sel.ichFirst, static_cast<uint32_t>(bytes.size()));
     int32_t x = left + static_cast<int32_t>(ColumnOfIndex(bytes, index, tabWidth)) * cw;
-    p.fillRect(x, (sel.lnFirst - w->topLine) * lh, 2, lh, palette().text());
+    const int32_t y = (sel.lnFirst - w->topLine) * lh;
+    if (w->selection.flags & kSelMargin) {
+      // A caret between lines points at the boundary above its line: typing opens a line there.
+      p.fillRect(x - cw, y, 2 * cw, 2, palette().text());
+      p.fillRect(x - 1, y, 2, lh / 2, palette().text());
+    } else {
+      p.fillRect(x, y, 2, lh, palette().text());
+    }
   }
 }
 
@@ -252,10 +266,34 @@ void DocumentView::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void DocumentView::mouseMoveEvent(QMouseEvent* e) {
-  // Without mouse tracking Qt reports moves only while a button is held.
   dragPoint_ = e->position().toPoint();
-  PostMove(dragPoint_, e->buttons());
+  // Hovering only shapes the pointer; the core hears of moves while a button is held.
+  if (e->buttons() != Qt::NoButton)
+    PostMove(dragPoint_, e->buttons());
+  else
+    ShapePointer(dragPoint_);
   e->accept();
+}
+
+void DocumentView::ShapePointer(QPoint point) {
+  const DocumentWindow* w = Window();
+  if (!w || !w->buffer) return;
+  switch (HitTest(*w, point.x(), point.y()).zone) {
+    case HitZone::Text:
+      setCursor(Qt::IBeamCursor);
+      break;
+    case HitZone::Margin:
+      setCursor(Qt::PointingHandCursor);  // whole lines
+      break;
+    case HitZone::BetweenLines:
+      setCursor(Qt::SplitVCursor);  // the boundary above a line
+      break;
+    case HitZone::SourceLink:
+    case HitZone::Bookmark:
+    case HitZone::None:
+      setCursor(Qt::ArrowCursor);
+      break;
+  }
 }
 
 void DocumentView::mouseReleaseEvent(QMouseEvent* e) {

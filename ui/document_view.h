@@ -68,6 +68,7 @@ class DocumentView final : public QWidget {
   void PostButton(QMouseEvent* e, bool doubleClick);
   void PostMove(QPoint point, Qt::MouseButtons buttons);
   void RepeatOutsideText();
+  void ShapePointer(QPoint point);
 
   int32_t windowId_;
   MessageQueue& queue_;

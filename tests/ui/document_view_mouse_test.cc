@@ -99,6 +99,19 @@ TEST_F(DocumentViewMouseTest, DragSelectsAndShiftClickExtends) {
   EXPECT_EQ(window_->selection.range, Range(0, 2, 2, 8));
 }
 
+TEST_F(DocumentViewMouseTest, AltDragMakesAColumnSelection) {
+  Send(QEvent::MouseButtonPress, At(0, 1), Qt::LeftButton, Qt::LeftButton, Qt::AltModifier);
+  Send(QEvent::MouseMove, At(2, 4), Qt::NoButton, Qt::LeftButton, Qt::AltModifier);
+  Send(QEvent::MouseButtonRelease, At(2, 4), Qt::LeftButton, Qt::NoButton, Qt::AltModifier);
+  RunPosted();
+  const Selection& s = window_->selection;
+  EXPECT_TRUE(s.column());
+  EXPECT_EQ(s.range.lnFirst, 0);
+  EXPECT_EQ(s.range.lnLast, 2);
+  EXPECT_EQ(s.xLeft, At(0, 1).x());
+  EXPECT_EQ(s.xRight, At(2, 4).x());
+}
+
 TEST_F(DocumentViewMouseTest, DoubleClickSelectsTheWord) {
   Click(At(1, 8));
   Click(At(1, 8), Qt::NoModifier, QEvent::MouseButtonDblClick);
