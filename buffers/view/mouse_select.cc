@@ -68,7 +68,7 @@ int32_t ParagraphEnd(const DocumentWindow& w, int32_t line) {
 void ApplySelection(DocumentWindow& w, const Drag& d) {
   Selection& s = w.selection;
   FileBuffer& b = w.Buffer();
-  if (d.mode == SelectionMode::Columns) {
+  if (d.mode == SelectionMode::Columns && b.lineCount > 0) {
     s.flags |= kSelColumn;
     s.range.Set(std::min(d.anchorLine, d.lastLine), 0, std::max(d.anchorLine, d.lastLine),
                 kLineEndIndex);

@@ -346,6 +346,18 @@ TEST_F(MouseSelectTest, PressesActivateTheirWindowAndSkipTheClipboard) {
   EXPECT_EQ(clip->selection.range, Range(0, 0, 0, 0));
 }
 
+TEST_F(MouseSelectTest, AnEmptyBufferTakesEveryMouseActionAsACaretAtItsStart) {
+  DocumentWindow* w = Open("");
+  const uint32_t keys[] = {kClick, kDoubleClick, kClick | kKeyShift, kClick | kKeyAlt};
+  for (uint32_t key : keys) {
+    for (int32_t x : {10, X(3)}) {
+      DragSelect(w, key, x, Y(2), X(5), 5 * kLh);
+      EXPECT_EQ(w->selection.range, Range(0, 0, 0, 0)) << key << " at " << x;
+      EXPECT_FALSE(w->selection.column());
+    }
+  }
+}
+
 TEST_F(MouseSelectTest, PointerCommandsNeedAPress) {
   Open("text\n");
   const int before = Beeps();
