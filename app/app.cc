@@ -9,6 +9,7 @@
 #include "buffers/editing_commands.h"
 #include "buffers/file_buffer.h"
 #include "buffers/file_commands.h"
+#include "buffers/view/mouse_actions.h"
 #include "parse/buffer_parse.h"
 #include "platform/command_socket.h"
 #include "platform/signal_watcher.h"
@@ -32,6 +33,7 @@ App::App(Frontend& frontendIn, Clock& clockIn, MessageQueue& queueIn)
   // After every command the windows show what it did.
   dispatcher.hooks.refreshMarkedWindows = [this] { frontend.RefreshWindows(); };
   RegisterEditing(*this);
+  RegisterMouseActions(*this);
   RegisterFileCommands(*this);
   RegisterParsing(*this);
 }

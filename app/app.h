@@ -25,6 +25,7 @@ namespace codalith {
 
 class Frontend;
 class MainLoop;
+struct CoreMessage;
 class CommandServer;
 class SignalWatcher;
 
@@ -71,6 +72,8 @@ struct AppHooks {
   std::function<uint32_t(App&)> contextFlags;  // feature-owned context flags (file, undo, ...)
   // The key message (app/key_message.h): a key code, or keyCode 0 with UTF-8 text to type.
   std::function<bool(App&, uint32_t keyCode, int window, const std::string& text)> keyMessage;
+  // A mouse press or move in a document window (buffers/view/mouse_actions.h).
+  std::function<void(App&, const CoreMessage& message)> mouseMessage;
   std::function<bool(App&, uint32_t keyCode)> typeKey;          // a typeable key without a binding
   std::function<bool(App&, const std::string& utf8)> typeText;  // typed text without a key code
   // Creates an unsaved document of that name holding the lines and opens a window on it.

@@ -23,6 +23,8 @@
 #include "buffers/editing_commands.h"
 #include "buffers/file_commands.h"
 #include "buffers/file_manage_commands.h"
+#include "buffers/view/mouse_actions.h"
+#include "parse/symbol_navigation.h"
 #include "search/search_commands.h"
 
 namespace codalith {
@@ -267,10 +269,10 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(128, Cmd(kFileUnlessLow, "Select Word", "Selects the word at the cursor.", HandleCursorCommand));  // cursor movement and selection
   t.Put(129, Cmd(kFileUnlessLow, "Select Sentence", "Selects the sentence at the cursor.", HandleCursorCommand));
   t.Put(130, Cmd(kFileUnlessLow, "Select Line", "Selects the current line.", HandleCursorCommand));  // cursor movement and selection
-  t.Put(131, Cmd(kFileUnlessLow, "Select Block", "Selects the innermost enclosing parentheses or braces.", HandleCursorCommand));  // cursor movement and selection
+  t.Put(131, Cmd(kFileUnlessLow, "Select Block", "Selects the innermost enclosing parentheses or braces.", HandleSelectBlock));
   t.Put(132, Cmd(kFileUnlessLow, "Select Match", "Selects up to the matching bracket, quote or preprocessor line.", HandleSelectMatch));
-  t.Put(133, Cmd(kFileUnlessLow, "Select Function or Symbol", "Selects the function or symbol at the cursor."));  // cursor movement and selection
-  t.Put(134, Cmd(kFileUnlessLow, "Select To", "Extends the selection to the mouse pointer."));  // cursor movement and selection
+  t.Put(133, Cmd(kFileUnlessLow, "Select Function or Symbol", "Selects the function or symbol at the cursor.", HandleSelectFunctionOrSymbol));
+  t.Put(134, Cmd(kFileUnlessLow, "Select To", "Extends the selection to the mouse pointer.", HandleMouseSelectCommand));  // mouse selection
   t.Put(135, Cmd(kWritableProjectUnlessLow, "", ""));  // synchronize; without the dialog
   t.Put(136, Base(kNoMasks, "Runs a command or macro.", HandleRunByName));  // run by name
   t.Put(137, Cmd(kFileUnlessLow, "Insert New Line", "Splits the line at the cursor without moving the cursor.", HandleLineEditing));  // line editing
@@ -286,14 +288,14 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(148, Cmd(kFileUnlessLow, "Select Line Down", "Extends the selection down one line.", HandleCursorCommand));  // selection extension
   t.Put(149, Cmd(kFileUnlessLow, "End Of Selection", "Moves the cursor to the end of the selection.", HandleCursorCommand));  // cursor movement and selection
   t.Put(150, Cmd(kFileUnlessLow, "Search Backward", "Searches backward for the current pattern.", HandleSearchAgain));  // search forward or backward
-  t.Put(151, Cmd(kFileUnlessLow, "Make Column Selection", "Starts a column selection at the mouse pointer."));  // cursor movement and selection
+  t.Put(151, Cmd(kFileUnlessLow, "Make Column Selection", "Starts a column selection at the mouse pointer.", HandleMouseSelectCommand));  // mouse selection
   t.Put(152, Cmd(kNeedsOtherWindow, "Select Next Window", "Activates the next window."));
   t.Put(153, Cmd(kNeedsAnyFile, "Close Window", "Closes the current window.", HandleCloseWindow));
   t.Put(154, Cmd(kFileUnlessLow, "Tile One Window", "Minimizes the other windows so that the current one fills the area."));  // tile one or two windows
   t.Put(155, Cmd(kNeedsAnyFile, "Zoom Window", "Maximizes or restores the current window."));
   t.Put(157, Cmd(kFileUnlessLow, "Restore Lines", "Restores the changed lines to their saved text.", HandleRestoreLines));
-  t.Put(158, Cmd(kFileUnlessLow, "Function Up", "Moves the cursor to the previous function."));  // cursor movement and selection
-  t.Put(159, Cmd(kFileUnlessLow, "Function Down", "Moves the cursor to the next function."));  // cursor movement and selection
+  t.Put(158, Cmd(kFileUnlessLow, "Function Up", "Moves the cursor to the previous function.", HandleFunctionStep));  // function steps
+  t.Put(159, Cmd(kFileUnlessLow, "Function Down", "Moves the cursor to the next function.", HandleFunctionStep));  // function steps
   t.Put(160, Cmd(kFileUnlessLow, "Beginning Of Selection", "Moves the cursor to the beginning of the selection.", HandleCursorCommand));  // cursor movement and selection
   t.Put(161, Cmd(kUnlessLow, "", "", HandleNotImplemented));  // placeholder
   t.Put(162, Cmd(kUnlessLow, "", "", HandleNotImplemented));  // placeholder

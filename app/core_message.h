@@ -12,8 +12,11 @@ namespace codalith {
 
 enum class MessageKind : uint8_t {
   Key,          // a translated key code (keyCode), sent as the key message to `window`
-  MouseButton,  // a button press in a client or non-client area (cancels tips, is input)
-  MouseMove,    // counts as input time only
+  MouseButton,  // a button press in a client or non-client area (cancels tips, is input):
+                // keyCode is its mouse key code, (x, y) the point in `window`
+  MouseMove,    // counts as input time only: the pointer at (x, y) in `window` with the
+                // buttons of `argument` held (mouse key button bits); a release is a move
+                // without the released button
   Command,      // a menu choice or toolbar button: run `command` with `argument`
   Execute,      // an execute string from the command socket; answer with `replyId`
   Activate,     // the application was activated (flag 1) or deactivated (flag 0)
@@ -27,10 +30,12 @@ enum class MessageKind : uint8_t {
 
 struct CoreMessage {
   MessageKind kind = MessageKind::Empty;
-  uint32_t keyCode = 0;       // Key
-  int window = 0;             // Key: target window id, 0 = the frame
+  uint32_t keyCode = 0;  // Key, MouseButton
+  int window = 0;        // Key, mouse messages: target window id, 0 = the frame
+  int32_t x = 0;         // mouse messages: client coordinates in `window`
+  int32_t y = 0;
   CommandNumber command = 0;  // Command
-  uint32_t argument = 0;      // Command argument, Quit exit code, Activate flag
+  uint32_t argument = 0;      // Command argument, Quit exit code, Activate flag, buttons
   std::string text;           // Execute: the execute string
   uint64_t replyId = 0;       // Execute: the connection to answer
   uint64_t sequence = 0;      // set by the queue: the order in which messages were posted

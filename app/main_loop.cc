@@ -114,12 +114,14 @@ void MainLoop::Dispatch(CoreMessage m) {
       case MessageKind::WindowFocus:
         if (app_.hooks.windowFocus) app_.hooks.windowFocus(app_, m.window);
         break;
+      case MessageKind::MouseButton:
+      case MessageKind::MouseMove:
+        if (app_.hooks.mouseMessage) app_.hooks.mouseMessage(app_, m);
+        break;
       case MessageKind::EndSession:
         EndSessionWithoutQuestions(app_);
         break;
       case MessageKind::Activate:
-      case MessageKind::MouseButton:
-      case MessageKind::MouseMove:
       case MessageKind::Paint:
       case MessageKind::Empty:
       case MessageKind::Quit:

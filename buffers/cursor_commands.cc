@@ -430,17 +430,6 @@ CommandStatus HandleCursorCommand(App& /*app*/, CommandNumber command) {
       SelectRange(w, r.lnFirst, s, r.lnFirst, e);
       return kDone;
     }
-    case kCmdSelectBlock: {
-      for (auto [open, close] : {std::pair{'(', ')'}, std::pair{'{', '}'}}) {
-        Pos a = ScanBackward(b, r.lnFirst, r.ichFirst, open, close);
-        if (!a.found()) continue;
-        Pos z = ScanForward(b, a.line, a.index, open, close, true);
-        if (!z.found()) continue;
-        SelectRange(w, a.line, a.index, z.line, z.index + 1);
-        return kDone;
-      }
-      return Beep();
-    }
     case kCmdParenLeft:
     case kCmdParenRight:
     case kCmdBlockUp:
@@ -463,6 +452,20 @@ CommandStatus HandleCursorCommand(App& /*app*/, CommandNumber command) {
     default:
       return kFailed;
   }
+}
+
+bool SelectEnclosingBlock(DocumentWindow& w) {
+  FileBuffer& b = w.Buffer();
+  const EditRange& r = w.selection.range;
+  for (auto [open, close] : {std::pair{'(', ')'}, std::pair{'{', '}'}}) {
+    Pos a = ScanBackward(b, r.lnFirst, r.ichFirst, open, close);
+    if (!a.found()) continue;
+    Pos z = ScanForward(b, a.line, a.index, open, close, true);
+    if (!z.found()) continue;
+    SelectRange(w, a.line, a.index, z.line, z.index + 1);
+    return true;
+  }
+  return false;
 }
 
 CommandStatus HandleSelectMatch(App& /*app*/, CommandNumber /*command*/) {

@@ -18,8 +18,11 @@ struct DocumentWindow;
 // Enter, Backspace, Tab, Back Tab, Delete Character.
 CommandStatus HandleTypingCommand(App& app, CommandNumber command);
 // Cursor movement, selection and selection extension (7-10, 13, 14, 17-22, 37-40, 44, 50, 51,
-// 68, 128-131, 145-149, 160, 253, 254, 292, 313-315, 361, 362).
+// 68, 128-130, 145-149, 160, 253, 254, 292, 313-315, 361, 362).
 CommandStatus HandleCursorCommand(App& app, CommandNumber command);
+// Selects the innermost "(" ... ")" around the selection's start or, failing that, "{" ... "}";
+// false (nothing changed) when there is neither. Select Block's first step.
+bool SelectEnclosingBlock(DocumentWindow& window);
 // Select Match (132).
 CommandStatus HandleSelectMatch(App& app, CommandNumber command);
 // Page Down/Up, Scroll Line Down/Up, Scroll Half Page Down/Up, Scroll Left/Right.

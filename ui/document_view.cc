@@ -2,21 +2,36 @@
 
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <string>
 
+#include "app/key_code.h"
 #include "app/message_queue.h"
 #include "buffers/edit_options.h"
 #include "buffers/file_buffer.h"
 #include "buffers/line_store.h"
 #include "buffers/text_units.h"
+#include "buffers/view/mouse_select.h"
 #include "ui/key_translation.h"
 
 namespace codalith {
 namespace {
+
+constexpr int kDragRepeatMs = 50;  // auto-scroll pace while the pointer is held still
+
+// The mouse key button bits of a set of held Qt buttons.
+uint32_t ButtonBits(Qt::MouseButtons buttons) {
+  uint32_t bits = 0;
+  if (buttons & Qt::LeftButton) bits |= kMouseLeft;
+  if (buttons & Qt::RightButton) bits |= kMouseRight;
+  if (buttons & Qt::MiddleButton) bits |= kMouseMiddle;
+  return bits;
+}
 
 // Draws a line one character per column, so that the caret and the selection, which the core
 // measures in columns, line up with the text even where a glyph comes from a fallback font
@@ -56,6 +71,8 @@ QtWindowMetrics::QtWindowMetrics(const QFont& font) {
   charWidth_ = std::max(1, fm.horizontalAdvance(QLatin1Char('M')));
   lineHeight_ = std::max(1, fm.lineSpacing());
   ascent_ = fm.ascent();
+  systemNWidth_ =
+      std::max(1, QFontMetrics(QGuiApplication::font()).horizontalAdvance(QLatin1Char('N')));
 }
 
 int32_t QtWindowMetrics::Rows(const DocumentWindow& window) const {
@@ -93,6 +110,9 @@ DocumentView::DocumentView(int32_t windowId, MessageQueue& queue, const QtWindow
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   if (DocumentWindow* w = Window()) w->platformWindow = this;
+  setMouseTracking(true);  // for the pointer's shape over the hit zones
+  dragTimer_.setInterval(kDragRepeatMs);
+  connect(&dragTimer_, &QTimer::timeout, this, &DocumentView::RepeatOutsideText);
 }
 
 DocumentWindow* DocumentView::Window() const {
@@ -120,7 +140,12 @@ void DocumentView::paintEvent(QPaintEvent*) {
     GetLineBytes(buffer, line, bytes);
     // The selection on this line, in columns; a selection that goes on past the line's end
     // shows one more column for the line break.
-    if (sel.fExtended && line >= sel.lnFirst && line <= sel.lnLast) {
+    if (w->selection.column() && line >= sel.lnFirst && line <= sel.lnLast) {
+      // A column selection covers the characters between its pixel bounds on every line.
+      const int32_t x1 = w->IndexToX(line, w->XToIndex(line, w->selection.xLeft));
+      const int32_t x2 = w->IndexToX(line, w->XToIndex(line, w->selection.xRight));
+      p.fillRect(x1, y, x2 - x1, lh, palette().highlight());
+    } else if (sel.fExtended && line >= sel.lnFirst && line <= sel.lnLast) {
       uint32_t from = line == sel.lnFirst ? sel.ichFirst : 0;
       bool toEnd = line < sel.lnLast || sel.ichLim > bytes.size();
       uint32_t to = toEnd ? static_cast<uint32_t>(bytes.size()) : sel.ichLim;
@@ -140,7 +165,14 @@ void DocumentView::paintEvent(QPaintEvent*) {
       bytes.clear();
     uint32_t index = std::min<uint32_t>(sel.ichFirst, static_cast<uint32_t>(bytes.size()));
     int32_t x = left + static_cast<int32_t>(ColumnOfIndex(bytes, index, tabWidth)) * cw;
-    p.fillRect(x, (sel.lnFirst - w->topLine) * lh, 2, lh, palette().text());
+    const int32_t y = (sel.lnFirst - w->topLine) * lh;
+    if (w->selection.flags & kSelMargin) {
+      // A caret between lines points at the boundary above its line: typing opens a line there.
+      p.fillRect(x - cw, y, 2 * cw, 2, palette().text());
+      p.fillRect(x - 1, y, 2, lh / 2, palette().text());
+    } else {
+      p.fillRect(x, y, 2, lh, palette().text());
+    }
   }
 }
 
@@ -173,6 +205,115 @@ void DocumentView::resizeEvent(QResizeEvent* e) {
     w->flags |= kWinUpdateRows;
   }
   QWidget::resizeEvent(e);
+}
+
+}  // namespace codalith
+
+namespace codalith {
+
+void DocumentView::PostButton(QMouseEvent* e, bool doubleClick) {
+  MouseAction action;
+  switch (e->button()) {
+    case Qt::LeftButton:
+      action = doubleClick ? MouseAction::LeftDouble : MouseAction::LeftPress;
+      break;
+    case Qt::RightButton:
+      action = doubleClick ? MouseAction::RightDouble : MouseAction::RightPress;
+      break;
+    case Qt::MiddleButton:
+      action = doubleClick ? MouseAction::MiddleDouble : MouseAction::MiddlePress;
+      break;
+    default:
+      return;
+  }
+  const Qt::KeyboardModifiers mods = e->modifiers();
+  MouseState state;
+  state.ctrl = mods & Qt::ControlModifier;
+  state.shift = mods & Qt::ShiftModifier;
+  state.alt = mods & Qt::AltModifier;
+  state.leftDown = e->buttons() & Qt::LeftButton;
+  state.rightDown = e->buttons() & Qt::RightButton;
+  state.middleDown = e->buttons() & Qt::MiddleButton;
+  CoreMessage m;
+  m.kind = MessageKind::MouseButton;
+  m.keyCode = MouseKey(action, state);
+  m.window = windowId_;
+  m.x = e->position().toPoint().x();
+  m.y = e->position().toPoint().y();
+  queue_.Post(std::move(m));
+  dragPoint_ = e->position().toPoint();
+  if (e->button() == Qt::LeftButton) dragTimer_.start();
+}
+
+void DocumentView::PostMove(QPoint point, Qt::MouseButtons buttons) {
+  CoreMessage m;
+  m.kind = MessageKind::MouseMove;
+  m.window = windowId_;
+  m.x = point.x();
+  m.y = point.y();
+  m.argument = ButtonBits(buttons);
+  queue_.Post(std::move(m));
+}
+
+void DocumentView::mousePressEvent(QMouseEvent* e) {
+  PostButton(e, false);
+  e->accept();
+}
+
+void DocumentView::mouseDoubleClickEvent(QMouseEvent* e) {
+  PostButton(e, true);
+  e->accept();
+}
+
+void DocumentView::mouseMoveEvent(QMouseEvent* e) {
+  dragPoint_ = e->position().toPoint();
+  // Hovering only shapes the pointer; the core hears of moves while a button is held.
+  if (e->buttons() != Qt::NoButton)
+    PostMove(dragPoint_, e->buttons());
+  else
+    ShapePointer(dragPoint_);
+  e->accept();
+}
+
+void DocumentView::ShapePointer(QPoint point) {
+  const DocumentWindow* w = Window();
+  if (!w || !w->buffer) return;
+  switch (HitTest(*w, point.x(), point.y()).zone) {
+    case HitZone::Text:
+      setCursor(Qt::IBeamCursor);
+      break;
+    case HitZone::Margin:
+      setCursor(Qt::PointingHandCursor);  // whole lines
+      break;
+    case HitZone::BetweenLines:
+      setCursor(Qt::SplitVCursor);  // the boundary above a line
+      break;
+    case HitZone::SourceLink:
+    case HitZone::Bookmark:
+    case HitZone::None:
+      setCursor(Qt::ArrowCursor);
+      break;
+  }
+}
+
+void DocumentView::mouseReleaseEvent(QMouseEvent* e) {
+  if (!(e->buttons() & Qt::LeftButton)) dragTimer_.stop();
+  PostMove(e->position().toPoint(), e->buttons());
+  e->accept();
+}
+
+void DocumentView::RepeatOutsideText() {
+  const DocumentWindow* w = Window();
+  if (!w || !(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+    dragTimer_.stop();
+    return;
+  }
+  // Inside the text the core follows real moves; outside it the held pointer keeps scrolling.
+  const int32_t rows = w->Rows() * metrics_.lineHeight();
+  if (dragPoint_.y() >= 0 && dragPoint_.y() < rows && dragPoint_.x() > w->textLeft &&
+      dragPoint_.x() < w->textRight)
+    return;
+  PostMove(dragPoint_, Qt::LeftButton);
 }
 
 }  // namespace codalith

@@ -1,10 +1,16 @@
 #pragma once
 // The widget of a document window (window class "swmgr"): it draws the core's DocumentWindow
 // record — the buffer's lines from the top line, tabs expanded, in a fixed-pitch font, with
-// the selection and the caret — and turns keys, focus and the close box into core messages.
-// It holds no editing state of its own; the core owns the window.
+// the selection and the caret — and turns keys, mouse buttons, focus and the close box into
+// core messages. It holds no editing state of its own; the core owns the window.
+//
+// Mouse: a press or double click posts its mouse key code and point; while a button is held,
+// every move and the release post the point and the buttons still held. While the left button
+// is held outside the text, a timer repeats the last point so that the core keeps scrolling.
 
 #include <QFont>
+#include <QPoint>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 
@@ -24,6 +30,8 @@ class QtWindowMetrics final : public WindowMetrics {
   uint32_t IndexAtTextX(const DocumentWindow& window, std::string_view text, int32_t x,
                         int32_t tabWidth) const override;
   int32_t HorizontalStep(const DocumentWindow& window, int32_t tabWidth) const override;
+  int32_t LineHeight(const DocumentWindow&) const override { return lineHeight_; }
+  int32_t SystemNWidth(const DocumentWindow&) const override { return systemNWidth_; }
 
   int32_t charWidth() const { return charWidth_; }
   int32_t lineHeight() const { return lineHeight_; }
@@ -33,6 +41,7 @@ class QtWindowMetrics final : public WindowMetrics {
   int32_t charWidth_;
   int32_t lineHeight_;
   int32_t ascent_;
+  int32_t systemNWidth_;
 };
 
 class DocumentView final : public QWidget {
@@ -48,15 +57,25 @@ class DocumentView final : public QWidget {
   void keyPressEvent(QKeyEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
   bool focusNextPrevChild(bool) override { return false; }  // Tab is a key like any other
 
  private:
   DocumentWindow* Window() const;
+  void PostButton(QMouseEvent* e, bool doubleClick);
+  void PostMove(QPoint point, Qt::MouseButtons buttons);
+  void RepeatOutsideText();
+  void ShapePointer(QPoint point);
 
   int32_t windowId_;
   MessageQueue& queue_;
   const QtWindowMetrics& metrics_;
   QFont font_;
+  QTimer dragTimer_;  // repeats the held pointer's position outside the text
+  QPoint dragPoint_;  // the last point posted while the left button is held
 };
 
 }  // namespace codalith

@@ -51,14 +51,19 @@ class WindowMetrics {
                                 int32_t tabWidth) const = 0;
   // Pixels of one sideways scroll step (the tab width in average characters).
   virtual int32_t HorizontalStep(const DocumentWindow& window, int32_t tabWidth) const = 0;
+  // Pixels of one row. Rows start at client y 0; row r covers [r, r + 1) line heights.
+  virtual int32_t LineHeight(const DocumentWindow& window) const = 0;
+  // The width of "N" in the variable-pitch system font: the unit of the hit zones between
+  // lines.
+  virtual int32_t SystemNWidth(const DocumentWindow& window) const = 0;
 };
 
 // Every character `charWidth` pixels wide, tabs to multiples of the tab width, a fixed number
-// of rows: batch mode and tests.
+// of rows `lineHeight` pixels high: batch mode and tests.
 class FixedMetrics : public WindowMetrics {
  public:
-  explicit FixedMetrics(int32_t charWidth = 8, int32_t rows = 40)
-      : charWidth_(charWidth), rows_(rows) {}
+  explicit FixedMetrics(int32_t charWidth = 8, int32_t rows = 40, int32_t lineHeight = 16)
+      : charWidth_(charWidth), rows_(rows), lineHeight_(lineHeight) {}
   int32_t Rows(const DocumentWindow&) const override { return rows_; }
   int32_t TextX(const DocumentWindow&, std::string_view text, uint32_t index,
                 int32_t tabWidth) const override;
@@ -67,11 +72,14 @@ class FixedMetrics : public WindowMetrics {
   int32_t HorizontalStep(const DocumentWindow&, int32_t tabWidth) const override {
     return tabWidth * charWidth_;
   }
+  int32_t LineHeight(const DocumentWindow&) const override { return lineHeight_; }
+  int32_t SystemNWidth(const DocumentWindow&) const override { return charWidth_; }
   void SetRows(int32_t rows) { rows_ = rows; }
 
  private:
   int32_t charWidth_;
   int32_t rows_;
+  int32_t lineHeight_;
 };
 
 // The metrics in use; nullptr restores the built-in FixedMetrics (8 px, 40 rows).
