@@ -106,10 +106,14 @@ CaptureStep KeyAssignments::OfferKey(size_t index, uint32_t keyCode) {
   return CaptureStep::Assigned;
 }
 
-bool KeyAssignments::DeleteKey(size_t position) {
-  if (!app_.keys.UnbindKey(position)) return false;
-  Changed();
-  return true;
+bool KeyAssignments::DeleteKey(size_t index, uint32_t key) {
+  for (const KeyRow& k : KeysOf(index)) {
+    if (k.key != key) continue;
+    if (!app_.keys.UnbindKey(k.position)) return false;
+    Changed();
+    return true;
+  }
+  return false;
 }
 
 bool KeyAssignments::Reset(int layout) {

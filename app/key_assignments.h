@@ -60,8 +60,9 @@ class KeyAssignments {
   // running the command?" for a built-in command's click, and, when the key belongs to
   // another named command, "OK to remove that keystroke from the "%s" command?".
   CaptureStep OfferKey(size_t index, uint32_t keyCode);
-  // "Delete": unbinds the pair at table position `position`.
-  bool DeleteKey(size_t position);
+  // "Delete": unbinds `key` from the command at list index `index`; false when that command
+  // does not have it.
+  bool DeleteKey(size_t index, uint32_t key);
   // "Reset..": after "Are you sure you want to reset keyboard to defaults?" (OK/Cancel),
   // replaces the table with layout 1 or 2. False when declined or not a layout.
   bool Reset(int layout);

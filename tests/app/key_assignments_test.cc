@@ -131,7 +131,7 @@ TEST_F(KeyAssignmentsTest, LeavingKeepsOrRestoresTheTable) {
     const size_t row = dialog.IndexOf(kGoToLine);
     ASSERT_EQ(dialog.KeysOf(row).size(), 2u);
     EXPECT_EQ(dialog.KeysOf(row)[0].name, "F5");
-    EXPECT_TRUE(dialog.DeleteKey(dialog.KeysOf(row)[0].position));
+    EXPECT_TRUE(dialog.DeleteKey(row, dialog.KeysOf(row)[0].key));
     fx.frontend.answers = {AlertButton::Ok};
     EXPECT_TRUE(dialog.Reset(kClassicKeyLayout));
     dialog.Finish(KeyDialogEnd::Cancel, row);
@@ -165,7 +165,7 @@ TEST_F(KeyAssignmentsTest, UserCommandsMadeForMacrosGoUnlessBoundOrQueued) {
     ASSERT_EQ(dialog.OfferKey(row, altF12), CaptureStep::Assigned);
     const CommandNumber made = dialog.Commands()[row].command;
     EXPECT_GE(made, kFirstUserCommand);
-    EXPECT_TRUE(dialog.DeleteKey(dialog.KeysOf(row)[0].position));
+    EXPECT_TRUE(dialog.DeleteKey(row, dialog.KeysOf(row)[0].key));
     dialog.Finish(KeyDialogEnd::Ok, row);
     EXPECT_EQ(app.dispatcher.userCommands.Get(made), nullptr);
   }
