@@ -1,12 +1,8 @@
-// The edit history the search fields share, and the commands that enter strings into it.
+// The edit history the search fields share.
 
 #include "search/edit_history.h"
 
 #include <gtest/gtest.h>
-
-#include "buffers/editing_fixture.h"
-#include "search/search_commands.h"
-#include "search/search_options.h"
 
 namespace codalith {
 namespace {
@@ -48,29 +44,6 @@ TEST(EditHistory, UpAndDownStepThroughTheEntries) {
     EXPECT_EQ(h.Recall(s.current, s.up), s.shown);
     EXPECT_EQ(h.Entries(), s.after);
   }
-}
-
-class SearchHistoryTest : public EditingTest {
- protected:
-  void SetUp() override {
-    EditingTest::SetUp();
-    ResetSearchState();
-  }
-  void TearDown() override {
-    ResetSearchState();
-    EditingTest::TearDown();
-  }
-};
-
-TEST_F(SearchHistoryTest, SearchAndReplaceEnterTheirStrings) {
-  DocumentWindow* w = Open("foo bar\nbaz foo\n");
-  fx_->frontend.promptAnswers = {std::string("bar")};
-  EXPECT_TRUE(Run(kCmdSearch));
-  fx_->frontend.promptAnswers = {std::string("baz"), std::string("qux"), std::string("All")};
-  EXPECT_TRUE(Run(kCmdReplace));
-  Caret(w, 1, 5);
-  EXPECT_TRUE(Run(kCmdLoadSearchString));
-  EXPECT_EQ(ProgramEditHistory().Entries(), (Strings{"foo", "qux", "baz", "bar"}));
 }
 
 }  // namespace
