@@ -6,7 +6,7 @@
 # Before timing, one run of each editor build prints how its time splits into loading the
 # file and searching it.
 #
-#   [PREVIOUS=OLD_TOOL] bench/search_file.sh FILE [BUILD_DIR]   (Release, -DCODALITH_BENCH=ON)
+#   [PREVIOUS=OLD_TOOL] [JSON=FILE] bench/search_file.sh FILE [BUILD_DIR]   (Release, -DCODALITH_BENCH=ON)
 #   make FILE for example by concatenating a source tree's .c files (never commit it)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,9 +20,11 @@ echo "matching lines: grep $(grep -c mutex_lock "$file"), editor $("$tool" mutex
 echo "editor phases: $("$tool" --phases mutex_lock "$file" 2>&1 >/dev/null)" >&2
 echo "editor line by line: $("$tool" --by-lines --phases mutex_lock "$file" 2>&1 >/dev/null)" >&2
 extra=()
+# JSON=FILE keeps every run's time (hyperfine --export-json), for medians.
+[ -n "${JSON:-}" ] && extra+=(--export-json "$JSON")
 if [ -n "$previous" ]; then
   echo "previous build phases: $("$previous" --phases mutex_lock "$file" 2>&1 >/dev/null)" >&2
-  extra=(-n "previous word" "'$previous' mutex_lock '$file' | cat"
+  extra+=(-n "previous word" "'$previous' mutex_lock '$file' | cat"
     -n "previous folded word" "'$previous' --fold MUTEX_LOCK '$file' | cat")
 fi
 hyperfine --warmup 1 --runs "$runs" \
