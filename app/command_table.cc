@@ -19,6 +19,7 @@
 
 #include "app/command_context.h"
 #include "app/command_handlers.h"
+#include "app/key_assignments.h"
 #include "app/key_lists.h"
 #include "buffers/editing_commands.h"
 #include "buffers/file_commands.h"
@@ -210,7 +211,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(69, Cmd(kUnlessLow, "Document Options...", "Changes the options of the document types."));
   t.Put(70, Cmd(kUnlessLow, "Page Setup...", "Changes the page layout for printing."));
   t.Put(71, Cmd(kUnlessLow, "General Options...", "Changes the general program options."));
-  t.Put(72, Cmd(kUnlessLow, "Key Assignments...", "Assigns commands to keys."));
+  t.Put(72, Cmd(kUnlessLow, "Key Assignments...", "Assigns commands to keys.", HandleKeyAssignments));
   t.Put(73, Cmd(kUnlessLow, "Menu Assignments...", "Assigns commands to menus."));
   t.Put(74, Cmd(kUnlessLow, "New Project...", "Creates a new project."));
   t.Put(75, Cmd(kUnlessLow, "Open Project...", "Opens a project."));

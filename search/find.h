@@ -27,10 +27,19 @@ inline constexpr int32_t kFindCancelInterval = 40;
 //   backwards: candidates from `start` - 1 down in `line` (from the end of the previous line
 //              when `start` is 0 or less), each earlier line from its end, down to firstLine.
 // On Found, `line`, `start` and `end` (exclusive) hold the match; otherwise they are unchanged.
-// `cancelled`, when given, is asked every kFindCancelInterval lines.
+// `cancelled`, when given, is asked every kFindCancelInterval lines (at most once per block).
+//
+// When every match must contain some literal (literal_scan.h), the lines after the start line
+// are not read one by one: their bytes are read in large blocks from the runs' disk files and
+// scanned for the literal, and only the lines where it occurs are matched. The result is
+// always that of FindNextByLines.
 FindResult FindNext(FileBuffer& buffer, int32_t firstLine, int32_t limitLine, int32_t& line,
                     int32_t& start, int32_t& end, CompiledPattern& pattern,
                     const std::function<bool()>& cancelled = {});
+// The same step, reading and matching every line (the reference for the block search).
+FindResult FindNextByLines(FileBuffer& buffer, int32_t firstLine, int32_t limitLine, int32_t& line,
+                           int32_t& start, int32_t& end, CompiledPattern& pattern,
+                           const std::function<bool()>& cancelled = {});
 
 // FindNext, then, when `wrap` is set and nothing was found, once more from the other end:
 // forwards from line 0, offset 0, when limitLine is the buffer's line count and the search did

@@ -14,6 +14,7 @@
 #include "buffers/line_store.h"
 #include "buffers/text_units.h"
 #include "buffers/view/document_window.h"
+#include "search/edit_history.h"
 #include "search/find.h"
 #include "search/pattern_match.h"
 #include "search/renumber.h"
@@ -213,6 +214,7 @@ CommandStatus HandleSearchForSelection(App& app, CommandNumber command) {
     PlaySound(kSoundWarning);
     return CommandStatus::Failed;
   }
+  ProgramEditHistory().Enter(CutAtCharBoundary(word, kMaxSearchStringLength));
   SetSearchPattern(word);
   if (load) return CommandStatus::Done;
   SetSearchOptionBits(&app, kSearchBackward, command == kCmdSearchBackwardForSelection);
@@ -223,8 +225,12 @@ CommandStatus HandleSearchDialog(App& app, CommandNumber) {
   DocumentWindow* w = CurrentWindow();
   if (w == nullptr) return CommandStatus::Failed;
   EnsureSearchListingOptions(&app);
-  const auto answer = app.frontend.Prompt("Search", "F&ind:", CurrentSearch().pattern);
+  // The field starts with the current pattern, else the most recent string typed anywhere.
+  const std::string& current = CurrentSearch().pattern;
+  const auto answer = app.frontend.Prompt(
+      "Search", "F&ind:", current.empty() ? ProgramEditHistory().Front() : current);
   if (!answer || answer->empty()) return CommandStatus::Cancelled;
+  ProgramEditHistory().Enter(*answer);
   SetSearchPattern(*answer);
   if (SelectionScopeApplies(*w)) {
     const EditRange r = NormalizeRange(w->Buffer(), w->selection.range);
@@ -242,6 +248,8 @@ CommandStatus HandleReplaceDialog(App& app, CommandNumber) {
   if (!oldText || oldText->empty()) return CommandStatus::Cancelled;
   const auto newText = app.frontend.Prompt("Replace", "New:", s.replacement);
   if (!newText) return CommandStatus::Cancelled;
+  ProgramEditHistory().Enter(*oldText);
+  ProgramEditHistory().Enter(*newText);
   SetSearchPattern(*oldText, *newText);
   // A replace run always goes forwards, and the option stays off afterwards.
   SetSearchOptionBits(&app, kSearchBackward, false);

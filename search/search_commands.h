@@ -5,7 +5,10 @@
 // The dialogs are one-line prompts for now: Search asks for the pattern, Replace for the old
 // and the new text; every option comes from the current SearchOptions, and the scope is what
 // the dialogs would start with (the selection's lines when the selection spans lines, is a
-// column selection or covers a whole line; otherwise the whole file).
+// column selection or covers a whole line; otherwise the whole file). The strings typed into
+// them, and the words Search for Selection and Load Search String take, go into the edit
+// history (edit_history.h); the Search prompt starts with the latest one when no pattern is
+// current.
 
 #include <cstddef>
 #include <string>

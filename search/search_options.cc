@@ -1,6 +1,7 @@
 #include "search/search_options.h"
 
 #include "app/app.h"
+#include "search/edit_history.h"
 
 namespace codalith {
 
@@ -55,6 +56,7 @@ SearchState& CurrentSearch() {
 
 void ResetSearchState() {
   State() = SearchState{};
+  ProgramEditHistory().Clear();
 }
 
 std::string_view CutAtCharBoundary(std::string_view text, std::size_t maxBytes) {

@@ -17,6 +17,8 @@
 #include "platform/clock.h"
 #include "platform/command_socket.h"
 #include "platform/signal_watcher.h"
+#include "ui/frame_window.h"
+#include "ui/key_assignments_dialog.h"
 #include "ui/qt_frontend.h"
 
 namespace {
@@ -125,7 +127,11 @@ int main(int argc, char** argv) {
   codalith::QtFrontend frontend(queue);
   codalith::App app(frontend, clock, queue);
   codalith::SetFrontend(&frontend);
+  codalith::SetKeyAssignmentsView([&frontend](codalith::KeyAssignments& dialog, size_t& selected) {
+    return codalith::RunKeyAssignmentsDialog(frontend.frame(), dialog, selected);
+  });
   int code = codalith::RunProgram(app, args);
+  codalith::SetKeyAssignmentsView({});
   codalith::SetFrontend(nullptr);
   return code;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "buffers/editing_fixture.h"
+#include "search/edit_history.h"
 #include "search/search_options.h"
 
 namespace codalith {
@@ -200,6 +201,17 @@ TEST_F(SearchCommandsTest, GoToLine) {
     EXPECT_EQ(Run(kCmdGoToLine), c.ok);
     EXPECT_EQ(w->selection.range, Range(c.line, 0, c.line, 0));
   }
+}
+
+TEST_F(SearchCommandsTest, SearchReplaceAndLoadSearchStringEnterTheEditHistory) {
+  DocumentWindow* w = Open("foo bar\nbaz foo\n");
+  fx_->frontend.promptAnswers = {std::string("bar")};
+  EXPECT_TRUE(Run(kCmdSearch));
+  fx_->frontend.promptAnswers = {std::string("baz"), std::string("qux"), std::string("All")};
+  EXPECT_TRUE(Run(kCmdReplace));
+  Caret(w, 1, 5);
+  EXPECT_TRUE(Run(kCmdLoadSearchString));
+  EXPECT_EQ(ProgramEditHistory().Entries(), (std::vector<std::string>{"foo", "qux", "baz", "bar"}));
 }
 
 }  // namespace
