@@ -372,7 +372,7 @@ bool InsertLine(FileBuffer& b, int32_t index, std::string_view text, LineEnd end
     EditFailure(kEditNotAllowed);
     return false;
   }
-  detail::RunsChanged();
+  detail::RunsChange runsChange;
   if (!WritePendingLine()) return false;
   if (static_cast<int64_t>(b.lineCount) + 1 > kMaxLinesAfterInsert) {
     EditFailure(kEditTooManyLines);
@@ -417,7 +417,7 @@ bool DeleteLines(FileBuffer& b, int32_t first, int32_t count) {
     EditFailure(kEditNotAllowed);
     return false;
   }
-  detail::RunsChanged();
+  detail::RunsChange runsChange;
   detail::PendingLine& p = Pending();
   // A pending line among the deleted ones is dropped without being written.
   bool dropPending = p.owner == &b && p.line >= first && p.line < first + count;
@@ -448,7 +448,7 @@ bool DeleteLines(FileBuffer& b, int32_t first, int32_t count) {
 
 bool CopyLines(FileBuffer& s, int32_t first, int32_t count, FileBuffer& t, int32_t targetIndex,
                int32_t replace, bool changed) {
-  detail::RunsChanged();
+  detail::RunsChange runsChange;
   if (!WritePendingLine()) return false;
   if (!BeginEdit(t)) return false;
   bool ok = true;
@@ -531,7 +531,7 @@ bool ClearBuffer(FileBuffer& b) {
     EditFailure(kEditMacroRunning);
     return false;
   }
-  detail::RunsChanged();
+  detail::RunsChange runsChange;
   detail::DropPending(b);
   int32_t n = b.lineCount;
   if (n > 0) NotifyLinesRemoved(b, 0, n - 1);

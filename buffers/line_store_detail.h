@@ -21,6 +21,15 @@ PendingLine& Pending();
 
 // Forgets the cursor and the run-search memory; called by everything that changes runs.
 void RunsChanged();
+// For operations that read positions (split offsets) and then change the table: forgets on
+// entry and again on exit, since the reads in between remember the table as it was.
+class RunsChange {
+ public:
+  RunsChange() { RunsChanged(); }
+  ~RunsChange() { RunsChanged(); }
+  RunsChange(const RunsChange&) = delete;
+  RunsChange& operator=(const RunsChange&) = delete;
+};
 
 struct Located {
   size_t run = 0;

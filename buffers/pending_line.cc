@@ -45,7 +45,7 @@ bool WritePendingLine() {
   }
   std::optional<uint32_t> at = detail::AppendToScratch(bytes);
   if (!at) return false;  // the line stays pending: its text is not lost
-  detail::RunsChanged();
+  detail::RunsChange runsChange;
   size_t r = b.runs.FindRun(static_cast<uint32_t>(p.line));
   LineRun& run = b.runs[r];
   assert(run.pending());
@@ -81,7 +81,7 @@ bool BeginLineEdit(FileBuffer& b, int32_t line, std::string& text) {
     return false;
   }
   if (!detail::Reserve(b, 2, 0)) return false;
-  detail::RunsChanged();
+  detail::RunsChange runsChange;
   uint32_t l = static_cast<uint32_t>(line);
   uint32_t offLine = detail::SplitOffset(b, line);
   uint32_t offNext = detail::SplitOffset(b, line + 1);

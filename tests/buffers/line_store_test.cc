@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "buffers/line_listener.h"
 #include "line_store_fixture.h"
 
@@ -413,6 +415,47 @@ TEST_F(LineStoreTest, UndoLevelsAndTheDirtyFlag) {
   EXPECT_TRUE(c->flags & kBufDirty);
   DropUndoList(*c);  // as a save does
   EXPECT_EQ(Undo(*c), 1);
+}
+
+
+// Reads remember where the last line was found; an edit that reads split offsets before it
+// changes the table must not leave that memory describing the old table.
+TEST_F(LineStoreTest, ReadsAfterAnEditSeeTheNewTable) {
+  struct Step {
+    const char* name;
+    std::function<bool(FileBuffer&)> edit;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Step> steps = {
+      {"insert",
+       [](FileBuffer& b) { return InsertLine(b, 3, "new"); },
+       {"l0", "l1", "l2", "new", "l3", "l4", "l5", "l6", "l7"}},
+      {"delete",
+       [](FileBuffer& b) { return DeleteLines(b, 2, 2); },
+       {"l0", "l1", "l4", "l5", "l6", "l7"}},
+      {"copy",
+       [](FileBuffer& b) { return CopyLines(b, 6, 2, b, 1, 0, true); },
+       {"l0", "l6", "l7", "l1", "l2", "l3", "l4", "l5", "l6", "l7"}},
+      {"replace",
+       [](FileBuffer& b) { return ReplaceLine(b, 4, "four") && WritePendingLine(); },
+       {"l0", "l1", "l2", "l3", "four", "l5", "l6", "l7"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    FileBuffer* b = Load("l0\nl1\nl2\nl3\nl4\nl5\nl6\nl7\n", std::string(step.name) + ".txt");
+    std::string line;
+    ASSERT_TRUE(GetLineBytes(*b, 5, line));  // remembers the run and the position of line 5
+    ASSERT_TRUE(step.edit(*b));
+    for (size_t i = step.expected.size(); i-- > 0;) {
+      ASSERT_TRUE(GetLineBytes(*b, static_cast<int32_t>(i), line));
+      EXPECT_EQ(line, step.expected[i]) << "line " << i;
+    }
+    for (size_t i = 0; i < step.expected.size(); ++i) {
+      ASSERT_TRUE(GetLineBytes(*b, static_cast<int32_t>(i), line));
+      EXPECT_EQ(line, step.expected[i]) << "line " << i;
+    }
+    FreeFileBuffer(b, false);
+  }
 }
 
 }  // namespace
