@@ -12,6 +12,7 @@
 #include "parse/buffer_parse.h"
 #include "platform/command_socket.h"
 #include "platform/signal_watcher.h"
+#include "project/project_commands.h"
 
 namespace codalith {
 
@@ -34,9 +35,11 @@ App::App(Frontend& frontendIn, Clock& clockIn, MessageQueue& queueIn)
   RegisterEditing(*this);
   RegisterFileCommands(*this);
   RegisterParsing(*this);
+  RegisterProjectOperations(*this);
 }
 
 App::~App() {
+  UnregisterProjectOperations(*this);
   SetEditOptionsProvider(nullptr);
   queue.SetWakeCallback(nullptr);
 }

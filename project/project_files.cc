@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iterator>
 #include <new>
 
-#include "project/db_bytes.h"
 #include "parse/symbol_type.h"
+#include "project/db_bytes.h"
 
 namespace codalith {
 
@@ -150,6 +151,24 @@ bool ProjectFiles::InsertSorted(uint32_t entry) {
   size_t pos = UpperBound(key);
   try {
     entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(pos), entry);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool ProjectFiles::InsertSortedMany(std::vector<uint32_t> added) {
+  auto less = [this](uint32_t a, uint32_t b) {
+    return CompareSymbolNames(KeyOf(FileEntryRecord(a)), KeyOf(FileEntryRecord(b))) < 0;
+  };
+  try {
+    std::stable_sort(added.begin(), added.end(), less);
+    std::vector<uint32_t> merged;
+    merged.reserve(entries_.size() + added.size());
+    // std::merge takes from the first range while keys are equal: old entries stay first.
+    std::merge(entries_.begin(), entries_.end(), added.begin(), added.end(),
+               std::back_inserter(merged), less);
+    entries_ = std::move(merged);
   } catch (const std::bad_alloc&) {
     return false;
   }
