@@ -175,7 +175,17 @@ bool ProjectFiles::InsertSortedMany(std::vector<uint32_t> added) {
   return true;
 }
 
-size_t ProjectFiles::PositionOf(int32_t rec) const {
+size_t ProjectFiles::PositionOf(int32_t rec) {
+  // By key first: a synchronization asks this once per file, and a scan of the whole index
+  // each time made it quadratic in the number of files.
+  if (rec < 0) return npos;
+  const std::string key = KeyOf(static_cast<uint32_t>(rec));
+  for (size_t i = LowerBound(key); i < entries_.size(); ++i) {
+    uint32_t other = FileEntryRecord(entries_[i]);
+    if (static_cast<int32_t>(other) == rec) return i;
+    if (CompareSymbolNames(KeyOf(other), key) != 0) break;
+  }
+  // A record whose stored path changed behind the index: the slow way.
   for (size_t i = 0; i < entries_.size(); ++i)
     if (static_cast<int32_t>(FileEntryRecord(entries_[i])) == rec) return i;
   return npos;

@@ -108,7 +108,7 @@ class ProjectFiles {
   // equal keys in the order given. One merge instead of a move of the index per entry.
   bool InsertSortedMany(std::vector<uint32_t> added);
   // Position of the record's entry, or npos.
-  size_t PositionOf(int32_t rec) const;
+  size_t PositionOf(int32_t rec);
   void EraseAt(size_t pos) { entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(pos)); }
   void SetEntry(size_t pos, uint32_t entry) { entries_[pos] = entry; }
   // The record stored with exactly this path, or -1: a binary search by display key, then the
