@@ -13,6 +13,7 @@
 #include "parse/buffer_parse.h"
 #include "platform/command_socket.h"
 #include "platform/signal_watcher.h"
+#include "project/project_commands.h"
 
 namespace codalith {
 
@@ -36,9 +37,11 @@ App::App(Frontend& frontendIn, Clock& clockIn, MessageQueue& queueIn)
   RegisterMouseActions(*this);
   RegisterFileCommands(*this);
   RegisterParsing(*this);
+  RegisterProjectOperations(*this);
 }
 
 App::~App() {
+  UnregisterProjectOperations(*this);
   SetEditOptionsProvider(nullptr);
   queue.SetWakeCallback(nullptr);
 }

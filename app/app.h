@@ -63,6 +63,7 @@ struct AppHooks {
   std::function<void(App&, const std::string& symbol)> jumpToSymbol;
   std::function<bool(App&)> hasCurrentFile;
   std::function<bool(App&)> isProjectOpen;
+  std::function<bool(App&)> isProjectReadOnly;  // the current project's files are read-only
   std::function<bool(App&)> saveClips;
   std::function<bool(App&)> closeSession;     // save questions, workspace; false = cancelled
   std::function<bool(App&)> writeCheckpoint;  // recovery checkpoint

@@ -84,6 +84,8 @@ std::string CommandDispatcher::CommandName(CommandNumber command) const {
 uint32_t CommandDispatcher::CommandContext(App& app) const {
   uint32_t flags = app.hooks.contextFlags ? app.hooks.contextFlags(app) : kContextNoFile;
   if (app.hooks.isProjectOpen && app.hooks.isProjectOpen(app)) flags |= kContextProjectOpen;
+  if (app.hooks.isProjectReadOnly && app.hooks.isProjectReadOnly(app))
+    flags |= kContextProjectReadOnly;
   if (IsMemoryLow()) flags |= kContextLowMemory;
   if (hooks.isRecording && hooks.isRecording()) flags |= kContextRecording;
   if (hooks.recordingExists && hooks.recordingExists()) flags |= kContextRecordingExists;

@@ -127,8 +127,12 @@ CommandLineResult ProcessCommandLine(App& app, const std::vector<std::string>& a
   if (haveSymbol && app.hooks.jumpToSymbol) app.hooks.jumpToSymbol(app, symbolToFind);
   if (!activateLast.empty() && app.hooks.activateFile) app.hooks.activateFile(app, activateLast);
   if (result.synchronize) {
-    RunCommand(app, kCmdSynchronizeFilesQuietly);
-    if (result.exitAfterSync) app.queue.Post(CoreMessage{MessageKind::Close});
+    bool synchronized = RunCommand(app, kCmdSynchronizeFilesQuietly);
+    if (result.exitAfterSync) {
+      // -ub ends the run: its exit status tells a script whether the database is up to date.
+      if (!synchronized) app.exitCode = 1;
+      app.queue.Post(CoreMessage{MessageKind::Close});
+    }
   }
   return result;
 }

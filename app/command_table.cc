@@ -26,6 +26,7 @@
 #include "buffers/file_manage_commands.h"
 #include "buffers/view/mouse_actions.h"
 #include "parse/symbol_navigation.h"
+#include "project/project_commands.h"
 #include "search/search_commands.h"
 
 namespace codalith {
@@ -206,23 +207,23 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(64, Cmd(kNoMasks, "About Codalith...", "Shows the program's version and copyright."));  // about
   t.Put(65, Cmd(kUnlessLow, "Help Mode", "Shows help for the next command chosen."));
   t.Put(66, Cmd(kFileUnlessLow, "Go To Line...", "Moves the cursor to a line number.", HandleGoToLine));
-  t.Put(67, Cmd(kUnlessReadOnlyOrLow, "Project Options...", "Changes the options of the current project."));
+  t.Put(67, Cmd(kUnlessReadOnlyOrLow, "Project Options...", "Changes the options of the current project.", HandleProjectOptions));
   t.Put(68, Cmd(kFileUnlessLow, "Select Paragraph", "Selects whole paragraphs.", HandleCursorCommand));  // cursor movement and selection
   t.Put(69, Cmd(kUnlessLow, "Document Options...", "Changes the options of the document types."));
   t.Put(70, Cmd(kUnlessLow, "Page Setup...", "Changes the page layout for printing."));
   t.Put(71, Cmd(kUnlessLow, "General Options...", "Changes the general program options."));
   t.Put(72, Cmd(kUnlessLow, "Key Assignments...", "Assigns commands to keys.", HandleKeyAssignments));
   t.Put(73, Cmd(kUnlessLow, "Menu Assignments...", "Assigns commands to menus."));
-  t.Put(74, Cmd(kUnlessLow, "New Project...", "Creates a new project."));
-  t.Put(75, Cmd(kUnlessLow, "Open Project...", "Opens a project."));
-  t.Put(76, Cmd(kNeedsProject, "Close Project", "Closes the current project."));
-  t.Put(77, Cmd(kUnlessLow, "Remove Project...", "Deletes a project."));
-  t.Put(78, Cmd(kWritableProjectOutsideClipboard, "Add File...", "Adds files to the current project."));
-  t.Put(79, Cmd(kWritableProjectOutsideClipboard, "Remove File...", "Removes files from the current project."));
+  t.Put(74, Cmd(kUnlessLow, "New Project...", "Creates a new project.", HandleNewProject));
+  t.Put(75, Cmd(kUnlessLow, "Open Project...", "Opens a project.", HandleOpenProject));
+  t.Put(76, Cmd(kNeedsProject, "Close Project", "Closes the current project.", HandleCloseProject));
+  t.Put(77, Cmd(kUnlessLow, "Remove Project...", "Deletes a project.", HandleRemoveProject));
+  t.Put(78, Cmd(kWritableProjectOutsideClipboard, "Add File...", "Adds files to the current project.", HandleAddFile));
+  t.Put(79, Cmd(kWritableProjectOutsideClipboard, "Remove File...", "Removes files from the current project.", HandleRemoveFile));
   t.Put(80, Cmd(kFileUnlessLow, "Reform Paragraph", "Reflows the paragraph to the right margin.", HandleReformParagraph));
-  t.Put(81, Cmd(kProjectUnlessLow, "Project Report...", "Writes a report of the current project's files and symbols."));
+  t.Put(81, Cmd(kProjectUnlessLow, "Project Report...", "Writes a report of the current project's files and symbols.", HandleProjectReport));
   t.Put(82, Cmd(kFileUnlessLow, "Symbol Info...", "Shows the declaration of the symbol at the cursor."));
-  t.Put(83, Cmd(kWritableProjectUnlessLow, "Add File List...", "Adds the files named in a list file to the current project."));
+  t.Put(83, Cmd(kWritableProjectUnlessLow, "Add File List...", "Adds the files named in a list file to the current project.", HandleAddFileList));
   t.Put(84, Cmd(kFileUnlessLow, "Jump To Link", "Jumps to the target of the source link on the current line."));
   t.Put(85, Cmd(kFileUnlessLow, "Selection History...", "Lists the recent selection positions."));  // marks and selection history
   t.Put(86, Cmd(kFileUnlessLow, "Jump To Definition", "Jumps to the definition of the symbol at the cursor."));
@@ -255,7 +256,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(113, Cmd(kNeedsOtherWindow, "Select Previous Window", "Activates the previous window."));
   t.Put(114, Base(kNoMasks, "Views a file in a window.", nullptr));
   t.Put(115, Cmd(kNoMasks, "Save Workspace...", "Saves the open files and windows as a workspace."));
-  t.Put(116, Cmd(kWritableProjectUnlessLow, "Synchronize Files...", "Updates the project's symbols from its changed files."));  // synchronize
+  t.Put(116, Cmd(kWritableProjectUnlessLow, "Synchronize Files...", "Updates the project's symbols from its changed files.", HandleSynchronizeFiles));  // synchronize
   t.Put(117, Cmd(kNeedsAnyFile, "Close All", "Closes all files.", HandleCloseAll));
   t.Put(118, Cmd(kNoMasks, "Activate File Menu", "Opens the File menu."));  // menu activation
   t.Put(119, Cmd(kNoMasks, "Activate Edit Menu", "Opens the Edit menu."));  // menu activation
@@ -274,7 +275,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(132, Cmd(kFileUnlessLow, "Select Match", "Selects up to the matching bracket, quote or preprocessor line.", HandleSelectMatch));
   t.Put(133, Cmd(kFileUnlessLow, "Select Function or Symbol", "Selects the function or symbol at the cursor.", HandleSelectFunctionOrSymbol));
   t.Put(134, Cmd(kFileUnlessLow, "Select To", "Extends the selection to the mouse pointer.", HandleMouseSelectCommand));  // mouse selection
-  t.Put(135, Cmd(kWritableProjectUnlessLow, "", ""));  // synchronize; without the dialog
+  t.Put(135, Cmd(kWritableProjectUnlessLow, "", "", HandleSynchronizeFiles));  // synchronize; without the dialog
   t.Put(136, Base(kNoMasks, "Runs a command or macro.", HandleRunByName));  // run by name
   t.Put(137, Cmd(kFileUnlessLow, "Insert New Line", "Splits the line at the cursor without moving the cursor.", HandleLineEditing));  // line editing
   t.Put(138, Cmd(kNoMasks, "", ""));  // about; unnamed alias of 64
@@ -302,7 +303,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(162, Cmd(kUnlessLow, "", "", HandleNotImplemented));  // placeholder
   t.Put(248, Cmd(kSelectionUnlessLow, "Duplicate", "Inserts a copy of the selection after it.", HandleClipboardCommand));
   t.Put(249, Cmd(kProjectUnlessLow, "", "", HandleNotImplemented));  // placeholder
-  t.Put(250, Cmd(kProjectUnlessLow, "Rebuild Corrupt Project...", "Rebuilds the symbol database of a damaged project."));
+  t.Put(250, Cmd(kProjectUnlessLow, "Rebuild Corrupt Project...", "Rebuilds the symbol database of a damaged project.", HandleRebuildCorruptProject));
   t.Put(251, Cmd(kFileUnlessLow, "Insert File...", "Inserts the text of a file at the cursor.", HandleInsertFile));
   t.Put(252, Cmd(kSelectionUnlessLow, "Save Selection...", "Saves the selection to a file.", HandleSaveSelection));
   t.Put(253, Cmd(kFileUnlessLow, "Select To Top Of File", "Extends the selection to the beginning of the file.", HandleCursorCommand));  // cursor movement and selection

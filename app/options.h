@@ -10,9 +10,15 @@ namespace codalith {
 namespace opt {
 constexpr uint32_t kBackgroundSync = 1u << 0;    // "Background synchronization every"
 constexpr uint32_t kSuppressWarnings = 1u << 6;  // "Suppress warning messages"
+// New projects: "Use Configuration from" Project, "Use Workspace from" Project, "Change to root
+// directory when opened".
+constexpr uint32_t kNewProjectOwnConfiguration = 1u << 8;
+constexpr uint32_t kNewProjectOwnWorkspace = 1u << 9;
+constexpr uint32_t kNewProjectChangeToRoot = 1u << 10;
 constexpr uint32_t kAddNewFilesAutomatically = 1u << 14;
 constexpr uint32_t kSynchronizeOnStartup = 1u << 16;
 constexpr uint32_t kSleepInBackground = 1u << 20;
+constexpr uint32_t kParseOleMacros = 1u << 22;  // "Parse standard C/C++ OLE macros"
 constexpr uint32_t kLetOthersOverwrite = 1u << 23;
 constexpr uint32_t kReloadInBackground = 1u << 24;
 constexpr uint32_t kSaveAllOnDeactivate = 1u << 25;

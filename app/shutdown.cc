@@ -21,7 +21,10 @@ void FinishExit(App& app) {
   if (app.hooks.saveConfigurationIfChanged) app.hooks.saveConfigurationIfChanged(app);
   SaveFramePlacement(app);
   app.frontend.DestroyFrame();
-  app.queue.Post(CoreMessage{MessageKind::Quit});
+  // An exit code set before (a failed -ub synchronization) is the program's.
+  CoreMessage quit{MessageKind::Quit};
+  quit.argument = static_cast<uint32_t>(app.exitCode);
+  app.queue.Post(std::move(quit));
 }
 
 }  // namespace

@@ -126,6 +126,23 @@ FileBuffer* LoadFileBuffer(const std::string& path, const FileOptions& options, 
   return b;
 }
 
+namespace {
+
+BufferOpenedListener& OpenedListener() {
+  static BufferOpenedListener listener;
+  return listener;
+}
+
+void NotifyOpened(FileBuffer& buffer) {
+  if (OpenedListener()) OpenedListener()(buffer);
+}
+
+}  // namespace
+
+void SetBufferOpenedListener(BufferOpenedListener listener) {
+  OpenedListener() = std::move(listener);
+}
+
 OpenResult OpenFileBuffer(const std::string& path, const FileOptions& options, bool askToCreate,
                           bool readOnly) {
   ClearDiskFileErrors();
@@ -159,6 +176,7 @@ OpenResult OpenFileBuffer(const std::string& path, const FileOptions& options, b
       return result;
     }
     result.created = true;
+    NotifyOpened(*result.buffer);
     return result;
   }
   LoadFailure failure;
@@ -166,6 +184,7 @@ OpenResult OpenFileBuffer(const std::string& path, const FileOptions& options, b
   ShowStatus("");
   if (result.buffer) {
     result.created = true;
+    NotifyOpened(*result.buffer);
     return result;
   }
   switch (failure) {

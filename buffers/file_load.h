@@ -10,6 +10,7 @@
 // bytes).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "buffers/file_buffer.h"
@@ -48,6 +49,12 @@ struct OpenResult {
 // changes nothing.
 OpenResult OpenFileBuffer(const std::string& path, const FileOptions& options, bool askToCreate,
                           bool readOnly = false);
+
+// Called for every buffer OpenFileBuffer makes (loaded, or created empty after "Create it?").
+// Modules that hang state on buffers by their file name register here (a project gives the
+// buffer its project and FileRecord); buffers/ itself knows nothing of them. Empty: none.
+using BufferOpenedListener = std::function<void(FileBuffer& buffer)>;
+void SetBufferOpenedListener(BufferOpenedListener listener);
 
 // OpenPath's first step: `path` made absolute against `workingDir`; nullopt-like empty result
 // after showing "Directory of %s does not exist." when its folder is missing.

@@ -310,6 +310,15 @@ int WriteBufferToFile(FileBuffer& b, const std::string& path, SaveFormat format,
   return kSaveDone;
 }
 
+namespace {
+
+BufferSavedListener& SavedListener() {
+  static BufferSavedListener listener;
+  return listener;
+}
+
+}  // namespace
+
 int SaveFile(FileBuffer& b, bool saveAs, const std::optional<std::string>& name,
              const FileOptions& options, const SaveAsDialog& dialog) {
   if (saveAs) b.flags &= ~kBufReplacedAcrossFiles;
@@ -344,8 +353,15 @@ int SaveFile(FileBuffer& b, bool saveAs, const std::optional<std::string>& name,
     return kSaveFailed;
   }
   int status = WriteBufferToFile(b, target, format, options);
-  if (status == kSaveDone) b.flags &= ~kBufCapture;
+  if (status == kSaveDone) {
+    b.flags &= ~kBufCapture;
+    if (SavedListener()) SavedListener()(b);
+  }
   return status;
+}
+
+void SetBufferSavedListener(BufferSavedListener listener) {
+  SavedListener() = std::move(listener);
 }
 
 }  // namespace codalith

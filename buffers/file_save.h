@@ -99,6 +99,12 @@ using SaveAsDialog =
 int SaveFile(FileBuffer& buffer, bool saveAs, const std::optional<std::string>& name,
              const FileOptions& options, const SaveAsDialog& dialog);
 
+// Called after every successful Save or Save As of a buffer, with the buffer under its new
+// name. A project stores the saved file's symbols from here ("Updating Symbol Database...");
+// buffers/ itself knows nothing of projects. Empty: none.
+using BufferSavedListener = std::function<void(FileBuffer& buffer)>;
+void SetBufferSavedListener(BufferSavedListener listener);
+
 // The buffer's read-only flag brought up to date with the file system.
 void RefreshReadOnly(FileBuffer& buffer);
 

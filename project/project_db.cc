@@ -380,6 +380,35 @@ int32_t AddFileRecord(ProjectHandle h, const FileRecord& record, int32_t existin
   return rec;
 }
 
+std::vector<int32_t> AddFileRecords(ProjectHandle h, std::span<const FileRecord> records) {
+  std::vector<int32_t> out(records.size(), -1);
+  OpenProject* p = GetProject(h);
+  if (!p || ReadOnly(*p)) return out;
+  Settle(*p);
+  std::vector<uint32_t> added;
+  added.reserve(records.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    FileRecord r = records[i];
+    r.path = RelativeToProject(records[i].path, p->directory);
+    if (r.path.empty() || r.path.size() > kMaxFilePathLength) continue;
+    int32_t rec = p->files.Add(r);
+    if (rec < 0) continue;
+    out[i] = rec;
+    added.push_back(static_cast<uint32_t>(rec) | kFileNeedsIndex | kFileNeedsSymbols);
+  }
+  if (added.empty()) return out;
+  if (!p->files.InsertSortedMany(std::move(added))) {
+    for (int32_t& rec : out)
+      if (rec >= 0) {
+        p->files.Delete(rec);
+        rec = -1;
+      }
+    return out;
+  }
+  p->state |= kProjTrailerModified;
+  return out;
+}
+
 bool RemoveSymbols(ProjectHandle h, int32_t fileRec) {
   OpenProject* p = GetProject(h);
   FileRecord fr;

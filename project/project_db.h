@@ -19,13 +19,14 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "parse/symbol_type.h"
 #include "platform/file_stamp.h"
 #include "project/project_files.h"
 #include "project/quick_search_index.h"
 #include "project/record_file.h"
 #include "project/symbol_store.h"
-#include "parse/symbol_type.h"
 
 namespace codalith {
 
@@ -113,6 +114,9 @@ ProjectHandle FindOpenProject(std::string_view name);
 // Adds a file index entry (both flags set) for `existing`, or with -1 first adds `record` to
 // the project file (its path made relative). The record number, or -1.
 int32_t AddFileRecord(ProjectHandle h, const FileRecord& record, int32_t existing = -1);
+// AddFileRecord(h, r) for each new record in turn, in one pass over the file index: the same
+// records and the same index. The record numbers, -1 for a record that could not be added.
+std::vector<int32_t> AddFileRecords(ProjectHandle h, std::span<const FileRecord> records);
 bool RemoveFile(ProjectHandle h, int32_t rec);
 bool RenameFile(ProjectHandle h, int32_t rec, std::string_view newPath);
 int32_t FindFile(ProjectHandle h, std::string_view path);

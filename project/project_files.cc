@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iterator>
 #include <new>
 
-#include "project/db_bytes.h"
 #include "parse/symbol_type.h"
+#include "project/db_bytes.h"
 
 namespace codalith {
 
@@ -156,7 +157,35 @@ bool ProjectFiles::InsertSorted(uint32_t entry) {
   return true;
 }
 
-size_t ProjectFiles::PositionOf(int32_t rec) const {
+bool ProjectFiles::InsertSortedMany(std::vector<uint32_t> added) {
+  auto less = [this](uint32_t a, uint32_t b) {
+    return CompareSymbolNames(KeyOf(FileEntryRecord(a)), KeyOf(FileEntryRecord(b))) < 0;
+  };
+  try {
+    std::stable_sort(added.begin(), added.end(), less);
+    std::vector<uint32_t> merged;
+    merged.reserve(entries_.size() + added.size());
+    // std::merge takes from the first range while keys are equal: old entries stay first.
+    std::merge(entries_.begin(), entries_.end(), added.begin(), added.end(),
+               std::back_inserter(merged), less);
+    entries_ = std::move(merged);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+size_t ProjectFiles::PositionOf(int32_t rec) {
+  // By key first: a synchronization asks this once per file, and a scan of the whole index
+  // each time made it quadratic in the number of files.
+  if (rec < 0) return npos;
+  const std::string key = KeyOf(static_cast<uint32_t>(rec));
+  for (size_t i = LowerBound(key); i < entries_.size(); ++i) {
+    uint32_t other = FileEntryRecord(entries_[i]);
+    if (static_cast<int32_t>(other) == rec) return i;
+    if (CompareSymbolNames(KeyOf(other), key) != 0) break;
+  }
+  // A record whose stored path changed behind the index: the slow way.
   for (size_t i = 0; i < entries_.size(); ++i)
     if (static_cast<int32_t>(FileEntryRecord(entries_[i])) == rec) return i;
   return npos;

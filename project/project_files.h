@@ -103,8 +103,12 @@ class ProjectFiles {
   size_t UpperBound(std::string_view key);
   size_t LowerBound(std::string_view key);
   bool InsertSorted(uint32_t entry);
+  // Inserts many entries at once, leaving exactly the index that InsertSorted called for each
+  // of them in turn would: each new entry after every entry of an equal key, new entries of
+  // equal keys in the order given. One merge instead of a move of the index per entry.
+  bool InsertSortedMany(std::vector<uint32_t> added);
   // Position of the record's entry, or npos.
-  size_t PositionOf(int32_t rec) const;
+  size_t PositionOf(int32_t rec);
   void EraseAt(size_t pos) { entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(pos)); }
   void SetEntry(size_t pos, uint32_t entry) { entries_[pos] = entry; }
   // The record stored with exactly this path, or -1: a binary search by display key, then the

@@ -4,8 +4,8 @@
 #include <cassert>
 #include <new>
 
-#include "project/db_bytes.h"
 #include "parse/symbol_type.h"
+#include "project/db_bytes.h"
 
 namespace codalith {
 

@@ -19,6 +19,7 @@
 #include "platform/signal_watcher.h"
 #include "ui/frame_window.h"
 #include "ui/key_assignments_dialog.h"
+#include "project/project_build.h"
 #include "ui/qt_frontend.h"
 
 namespace {
@@ -38,7 +39,12 @@ const char kUsage[] =
     "  +LINE FILE     open FILE at line LINE\n"
     "  -f SYMBOL      jump to the definition of SYMBOL\n"
     "  -p PROJECT     open PROJECT (-pt: without marking option changes; -pc: close it)\n"
-    "  -u, -ub        synchronize the project (-ub: then exit)\n"
+    "  -u, -ub        synchronize the project (-ub: then exit; with --batch the exit\n"
+    "                 status is 0 when the project is up to date)\n"
+    "  --new-project PATH [--add-tree DIR]... [--add-list FILE]...\n"
+    "                 (with --batch) create the project PATH, add every eligible file of\n"
+    "                 each folder tree and every file named in each list file, synchronize\n"
+    "                 and exit (status 0 on success)\n"
     "\n"
     "The program directory is $CODALITH_HOME, else $XDG_DATA_HOME/codalith.\n";
 
@@ -111,7 +117,8 @@ int main(int argc, char** argv) {
     codalith::App app(frontend, clock, queue);
     app.batch = true;
     codalith::SetFrontend(&frontend);
-    int code = codalith::RunProgram(app, args);
+    int code = codalith::HasProjectBuildOptions(args) ? codalith::RunProjectBuild(app, args)
+                                                      : codalith::RunProgram(app, args);
     codalith::SetFrontend(nullptr);
     return code;
   }

@@ -1,0 +1,453 @@
+#include "project/project_commands.h"
+
+#include <optional>
+#include <vector>
+
+#include "app/alerts.h"
+#include "app/app.h"
+#include "app/command_numbers.h"
+#include "app/frontend.h"
+#include "buffers/file_buffer.h"
+#include "buffers/file_load.h"
+#include "buffers/file_save.h"
+#include "buffers/view/document_window.h"
+#include "platform/file_io.h"
+#include "platform/fs_util.h"
+#include "project/base_project.h"
+#include "project/current_project.h"
+#include "project/option_words.h"
+#include "project/project_list.h"
+#include "project/project_lock.h"
+#include "project/project_membership.h"
+#include "project/project_open.h"
+#include "project/project_report.h"
+#include "project/project_sync.h"
+
+namespace codalith {
+namespace {
+
+CommandStatus Status(bool ok) {
+  return ok ? CommandStatus::Done : CommandStatus::Failed;
+}
+
+OpenProject* Current() {
+  return GetProject(CurrentProject());
+}
+
+// The check box words of a prompt stand-in: each word sets its flag; unknown words fail.
+struct CheckWord {
+  const char* word;
+  bool* value;
+};
+bool ParseCheckWords(std::string_view text, std::initializer_list<CheckWord> words) {
+  for (const CheckWord& w : words) *w.value = false;
+  for (std::string_view token : SplitWords(text)) {
+    bool known = false;
+    for (const CheckWord& w : words)
+      if (SameWord(token, w.word)) *w.value = known = true;
+    if (!known) {
+      AlertF(AlertKind::Error, "Invalid Option: %s", std::string(token));
+      return false;
+    }
+  }
+  return true;
+}
+std::string CheckWordsText(std::initializer_list<std::pair<const char*, bool>> words) {
+  std::string out;
+  for (const auto& [word, on] : words)
+    if (on) {
+      if (!out.empty()) out += ' ';
+      out += word;
+    }
+  return out;
+}
+
+bool RefuseReadOnly(const OpenProject& p) {
+  if (!(p.state & kProjReadOnly)) return false;
+  AlertF(AlertKind::Error, "Project %s is Read-Only.  Files cannot be added or removed.",
+         ProjectBareName(p.name));
+  return true;
+}
+
+void SetOptionBit(App& app, uint32_t bit, bool on) {
+  uint32_t word = on ? (app.options.word | bit) : (app.options.word & ~bit);
+  if (word == app.options.word) return;
+  app.options.word = word;
+  if (app.hooks.markConfigChanged) app.hooks.markConfigChanged(app);
+}
+
+// A saved buffer's file, when it is in a project, gets its symbols stored now.
+void OnBufferSaved(App& app, FileBuffer& b) {
+  if (b.project >= 0 && FilePath(b.project, b.projectFile) != b.name) {
+    b.project = -1;  // saved under another name: no longer that project file
+    b.projectFile = -1;
+  }
+  AttachBuffer(b);
+  OpenProject* p = GetProject(b.project);
+  if (!p || (p->state & kProjReadOnly)) return;
+  ShowStatus("Updating Symbol Database...");
+  StoreBufferSymbols(app, b.project, b.projectFile, b, false);
+  if (p->options & kOptQuickSearchIndex)
+    BuildQuickSearchFromBuffer(app, b.project, b.projectFile, b, false);
+  ShowStatus("");
+}
+
+bool OpenProjectByName(App& app, const std::string& input) {
+  std::string name = ResolveProjectName(input, app.dirs.startup);
+  if (name.empty()) return false;
+  if (OpenProject* p = Current()) {
+    if (p->name == name) return true;
+    if (!CloseCurrent(app)) return false;
+  }
+  return OpenAsCurrent(app, name, app.state != AppState::Starting);
+}
+
+void OpenLastProject(App& app) {
+  auto name = ProjectRecordName(ReadLastProject());
+  if (name && PathExists(*name + ".PR")) OpenAsCurrent(app, *name, false);
+}
+
+bool CreateProjectNamed(App& app, const std::string& input) {
+  if (!CreateProjectAsCurrent(app, NewProjectName(input, app.dirs.program))) return false;
+  HandleAddFile(app, kCmdAddFile);
+  return CloseCurrent(app);
+}
+
+// Removing all files: the file list's remove-all choice.
+CommandStatus RemoveAllFiles(App& app, ProjectHandle h) {
+  bool deleteToo = false;
+  if (Alert(AlertKind::YesNo, "Do you want to delete the files from disk also?") ==
+      AlertButton::Yes) {
+    PlaySound(kSoundWarning);
+    deleteToo = Alert(AlertKind::YesNo, "Are you SURE you want to delete the files?", true) ==
+                AlertButton::Yes;
+  }
+  std::vector<std::string> paths;
+  for (size_t i = 0; i < FileCount(h); ++i)
+    paths.push_back(FilePath(h, static_cast<int32_t>(FileEntryRecord(FileIndexEntry(h, i)))));
+  bool ok = true;
+  for (auto it = paths.rbegin(); it != paths.rend(); ++it)
+    ok &= RemoveProjectFile(app, h, *it, deleteToo, /*quiet=*/true);
+  FlushAllDatabases();
+  return Status(ok);
+}
+
+void DeleteProjectFiles(const std::string& name) {
+  for (const char* ext : {".PR", ".PS", ".WK", ".CF", ".PI"})
+    CurrentFileSystem().Unlink(name + ext);
+  CurrentFileSystem().Unlink(ProjectLockPath(name));
+}
+
+}  // namespace
+
+bool CreateProjectAsCurrent(App& app, const std::string& name) {
+  if (name.empty()) return false;
+  if (Current() && !CloseCurrent(app)) return false;
+  SetDefaultProjectOptions(NewProjectOptions(app.options));
+  ProjectHandle h = CreateDatabase(name);
+  if (h == kNoProject) {
+    AlertF(AlertKind::Error, "There was an error creating project \"%s\".", name);
+    return false;
+  }
+  SetCurrentProject(h);
+  OpenProject& p = *GetProject(h);
+  // The project starts from the current settings, not from files an older project left.
+  if (!(p.options & kOptGlobalWorkspace)) CurrentFileSystem().Unlink(name + ".WK");
+  if (!(p.options & kOptGlobalConfiguration)) CurrentFileSystem().Unlink(name + ".CF");
+  ChooseProjectFiles(app, p);
+  ChangeToProjectDirectory(h);
+  AttachOpenBuffers(h);
+  FlushAllDatabases();
+  UpdateTitle(app);
+  return true;
+}
+
+CommandStatus HandleNewProject(App& app, CommandNumber) {
+  if (!AskToCloseCurrent(app)) return CommandStatus::Cancelled;
+  auto answer = app.frontend.Prompt("New Project", "Project Files (*.PR):", "");
+  if (!answer || answer->empty()) return CommandStatus::Cancelled;
+  if (!CreateProjectAsCurrent(app, NewProjectName(*answer, app.dirs.startup)))
+    return CommandStatus::Failed;
+  HandleAddFile(app, kCmdAddFile);
+  return CommandStatus::Done;
+}
+
+CommandStatus HandleOpenProject(App& app, CommandNumber) {
+  if (!AskToCloseCurrent(app)) return CommandStatus::Cancelled;
+  auto answer = app.frontend.Prompt("Open Project", "Project Files (*.PR):", "");
+  if (!answer || answer->empty()) return CommandStatus::Cancelled;
+  std::string name = ResolveProjectName(*answer, app.dirs.startup);
+  if (name.empty()) {
+    AlertF(AlertKind::Error, "There was an error opening project: \"%s\".", *answer);
+    return CommandStatus::Failed;
+  }
+  return Status(OpenAsCurrent(app, name, true));
+}
+
+CommandStatus HandleCloseProject(App& app, CommandNumber) {
+  return CloseCurrent(app) ? CommandStatus::Done : CommandStatus::Cancelled;
+}
+
+CommandStatus HandleRemoveProject(App& app, CommandNumber) {
+  auto answer = app.frontend.Prompt("Remove Project", "Project Files (*.PR):", "");
+  if (!answer || answer->empty()) return CommandStatus::Cancelled;
+  std::string name = ResolveProjectName(*answer, app.dirs.startup);
+  if (name.empty()) {
+    AlertF(AlertKind::Error, "There was an error opening project: \"%s\".", *answer);
+    return CommandStatus::Failed;
+  }
+  ProjectHandle open = FindOpenProject(name);
+  if (open != kNoProject && open != CurrentProject()) {
+    AlertF(AlertKind::Info, "Cannot remove \"%s\".  Some project files are open.", name);
+    return CommandStatus::Failed;
+  }
+  if (open != kNoProject && !CloseCurrent(app)) return CommandStatus::Cancelled;
+  PlaySound(kSoundWarning);
+  if (AlertF(AlertKind::YesNo, "Are you sure you want to remove project \"%s\"?", name) !=
+      AlertButton::Yes)
+    return CommandStatus::Cancelled;
+  if (Alert(AlertKind::YesNo, "Delete all files in project?", true) == AlertButton::Yes) {
+    PlaySound(kSoundWarning);
+    if (Alert(AlertKind::YesNo, "Are you SURE you want to delete all files in project?", true) ==
+        AlertButton::Yes) {
+      ProjectHandle h = OpenDatabase(name);
+      if (h != kNoProject) {
+        AttachOpenBuffers(h);
+        ChangeToProjectDirectory(h);
+        for (size_t i = 0; i < FileCount(h); ++i) {
+          std::string path =
+              FilePath(h, static_cast<int32_t>(FileEntryRecord(FileIndexEntry(h, i))));
+          if (!FindFileBuffer(path)) CurrentFileSystem().Unlink(path);
+        }
+        DetachBuffers(h);
+        CloseDatabase(h);
+      }
+    }
+  }
+  int32_t rec = FindProjectRecord(name);
+  DeleteProjectFiles(name);
+  if (rec >= 0) {
+    if (ReadLastProject() == rec) WriteLastProject(-1);
+    DeleteProjectRecord(rec);
+  }
+  // A run started with -pt keeps the recorded project only until a project is removed.
+  SetKeepLastProject(false);
+  return CommandStatus::Done;
+}
+
+CommandStatus HandleAddFile(App& app, CommandNumber) {
+  ProjectHandle h = CurrentProject();
+  OpenProject* p = GetProject(h);
+  if (!p || RefuseReadOnly(*p)) return CommandStatus::Failed;
+  const std::string title = Format("Add to Project: \"%s\"", p->name);
+  bool any = false;
+  for (;;) {
+    auto answer = app.frontend.Prompt(title, "File or folder:", "");
+    if (!answer || answer->empty()) break;
+    std::string path = AbsolutePath(*answer, app.dirs.startup);
+    if (IsDirectory(path))
+      any |= AddDirectory(app, h, path, /*tree=*/true, /*progress=*/true).added > 0;
+    else
+      any |= AddFile(app, h, path);
+  }
+  AttachOpenBuffers(h);
+  FlushAllDatabases();
+  return any ? CommandStatus::Done : CommandStatus::Cancelled;
+}
+
+CommandStatus HandleAddFileList(App& app, CommandNumber) {
+  ProjectHandle h = CurrentProject();
+  if (!GetProject(h)) return CommandStatus::Failed;
+  auto answer = app.frontend.Prompt("Add Project Files From List", "List file:", "");
+  if (!answer || answer->empty()) return CommandStatus::Cancelled;
+  AddResult r = AddFileList(app, h, AbsolutePath(*answer, app.dirs.startup));
+  FlushAllDatabases();
+  if (r.stopped) return r.added ? CommandStatus::Done : CommandStatus::Cancelled;
+  return Status(r.failed == 0);
+}
+
+CommandStatus HandleRemoveFile(App& app, CommandNumber) {
+  ProjectHandle h = CurrentProject();
+  OpenProject* p = GetProject(h);
+  if (!p || RefuseReadOnly(*p)) return CommandStatus::Failed;
+  FileBuffer* b = CurrentBuffer();
+  std::string initial = b && b->project == h ? b->name : std::string();
+  auto answer =
+      app.frontend.Prompt(Format("Remove from Project: \"%s\"", p->name), "File:", initial);
+  if (!answer || answer->empty()) return CommandStatus::Cancelled;
+  if (*answer == "*") return RemoveAllFiles(app, h);
+  bool ok = RemoveProjectFile(app, h, AbsolutePath(*answer, app.dirs.startup), false, false);
+  FlushAllDatabases();
+  return Status(ok);
+}
+
+CommandStatus HandleSynchronizeFiles(App& app, CommandNumber command) {
+  ProjectHandle h = CurrentProject();
+  if (!GetProject(h)) return CommandStatus::Failed;
+  bool addNew = app.options.Has(opt::kAddNewFilesAutomatically);
+  bool suppress = app.options.Has(opt::kSuppressWarnings);
+  bool force = false;
+  if (command != kCmdSynchronizeFilesQuietly) {
+    auto answer = app.frontend.Prompt(
+        "Synchronize Files", "Options:",
+        CheckWordsText({{"AddNew", addNew}, {"Force", force}, {"SuppressWarnings", suppress}}));
+    if (!answer) return CommandStatus::Cancelled;
+    if (!ParseCheckWords(*answer,
+                         {{"AddNew", &addNew}, {"Force", &force}, {"SuppressWarnings", &suppress}}))
+      return CommandStatus::Failed;
+    SetOptionBit(app, opt::kAddNewFilesAutomatically, addNew);
+    SetOptionBit(app, opt::kSuppressWarnings, suppress);
+  }
+  return Status(
+      Synchronize(app, h, command != kCmdSynchronizeFilesQuietly, force, suppress, addNew));
+}
+
+CommandStatus HandleProjectReport(App& app, CommandNumber) {
+  switch (RunProjectReport(app)) {
+    case 0:
+      return CommandStatus::Done;
+    case 2:
+      return CommandStatus::Cancelled;
+    default:
+      return CommandStatus::Failed;
+  }
+}
+
+CommandStatus HandleRebuildCorruptProject(App& app, CommandNumber) {
+  ProjectHandle h = CurrentProject();
+  OpenProject* p = GetProject(h);
+  if (!p) return CommandStatus::Failed;
+  std::string name = p->name;
+  if (AlertF(AlertKind::YesNo,
+             "Rebuilding project %s may take a few minutes.  Do you want to continue?",
+             name) != AlertButton::Yes)
+    return CommandStatus::Cancelled;
+  SetDefaultProjectOptions(NewProjectOptions(app.options));
+  if (RebuildProjectCommand(h)) return CommandStatus::Done;
+  // The project is abandoned: it closes without its workspace and keeps its crash marks.
+  DetachBuffers(h);
+  CloseCurrent(app);
+  AlertF(AlertKind::Error, "Project: %s is no longer open.", name);
+  return CommandStatus::Failed;
+}
+
+CommandStatus HandleProjectOptions(App& app, CommandNumber) {
+  ProjectHandle h = CurrentProject();
+  OpenProject* p = GetProject(h);
+  if (!p) {
+    // The defaults new projects take.
+    bool globalConfig = !app.options.Has(opt::kNewProjectOwnConfiguration);
+    bool globalWorkspace = !app.options.Has(opt::kNewProjectOwnWorkspace);
+    bool root = app.options.Has(opt::kNewProjectChangeToRoot);
+    auto answer = app.frontend.Prompt("Project Options", "Options:",
+                                      CheckWordsText({{"GlobalConfiguration", globalConfig},
+                                                      {"GlobalWorkspace", globalWorkspace},
+                                                      {"ChangeToRoot", root}}));
+    if (!answer) return CommandStatus::Cancelled;
+    if (!ParseCheckWords(*answer, {{"GlobalConfiguration", &globalConfig},
+                                   {"GlobalWorkspace", &globalWorkspace},
+                                   {"ChangeToRoot", &root}}))
+      return CommandStatus::Failed;
+    SetOptionBit(app, opt::kNewProjectOwnConfiguration, !globalConfig);
+    SetOptionBit(app, opt::kNewProjectOwnWorkspace, !globalWorkspace);
+    SetOptionBit(app, opt::kNewProjectChangeToRoot, root);
+    return CommandStatus::Done;
+  }
+  const uint32_t before = p->options;
+  bool globalConfig = before & kOptGlobalConfiguration;
+  bool globalWorkspace = before & kOptGlobalWorkspace;
+  bool root = before & kOptChangeToRoot;
+  bool index = before & kOptQuickSearchIndex;
+  auto answer = app.frontend.Prompt("Project Options", "Options:",
+                                    CheckWordsText({{"GlobalConfiguration", globalConfig},
+                                                    {"GlobalWorkspace", globalWorkspace},
+                                                    {"ChangeToRoot", root},
+                                                    {"QuickSearchIndex", index}}));
+  if (!answer) return CommandStatus::Cancelled;
+  if (!ParseCheckWords(*answer, {{"GlobalConfiguration", &globalConfig},
+                                 {"GlobalWorkspace", &globalWorkspace},
+                                 {"ChangeToRoot", &root},
+                                 {"QuickSearchIndex", &index}}))
+    return CommandStatus::Failed;
+  // 1. Switching the index off removes it, after asking.
+  bool dropIndex = false;
+  if ((before & kOptQuickSearchIndex) && !index &&
+      (p->quickSearch || PathExists(p->name + ".PI"))) {
+    switch (Alert(AlertKind::YesNoCancel,
+                  "Are you sure you want to remove the project's Search Index?")) {
+      case AlertButton::Cancel:
+        return CommandStatus::Cancelled;
+      case AlertButton::Yes:
+        dropIndex = true;
+        break;
+      default:
+        index = true;
+        break;
+    }
+  }
+  uint32_t after = (globalConfig ? kOptGlobalConfiguration : 0) |
+                   (globalWorkspace ? kOptGlobalWorkspace : 0) | (root ? kOptChangeToRoot : 0) |
+                   (index ? kOptQuickSearchIndex : 0);
+  // 2. and 3.
+  if (app.hooks.saveConfigurationIfChanged) app.hooks.saveConfigurationIfChanged(app);
+  const bool workspaceMoved = (after ^ before) & kOptGlobalWorkspace;
+  const bool configMoved = (after ^ before) & kOptGlobalConfiguration;
+  if (workspaceMoved && app.hooks.closeSession && !app.hooks.closeSession(app))
+    return CommandStatus::Cancelled;
+  // 4.
+  if (dropIndex) DeleteQuickSearchIndex(h);
+  if (after != before) {
+    p->options = after;
+    p->state |= kProjTrailerModified;
+  }
+  ChooseProjectFiles(app, *p);
+  // 5.
+  if (configMoved && app.hooks.loadConfigurationFrom)
+    app.hooks.loadConfigurationFrom(app, app.dirs.configFile);
+  if (workspaceMoved && app.hooks.restoreWorkspace) app.hooks.restoreWorkspace(app, true);
+  FlushDatabase(h);
+  return CommandStatus::Done;
+}
+
+void RegisterProjectOperations(App& app) {
+  InstallProjectLock();
+  AppHooks& hooks = app.hooks;
+  hooks.isProjectOpen = [](App&) { return Current() != nullptr; };
+  hooks.isProjectReadOnly = [](App&) {
+    OpenProject* p = Current();
+    return p && (p->state & kProjReadOnly);
+  };
+  hooks.openProjectByName = OpenProjectByName;
+  hooks.closeProject = CloseCurrentQuietly;
+  hooks.openLastProject = OpenLastProject;
+  hooks.ensureBaseProject = [](App& a) { EnsureBaseProject(a); };
+  hooks.createProjectNamed = CreateProjectNamed;
+  hooks.projectAddFile = [](App& a, const std::string& path) {
+    ProjectHandle h = CurrentProject();
+    bool ok = AddFile(a, h, path);
+    FlushDatabase(h);
+    return ok;
+  };
+  hooks.projectRemoveFile = [](App& a, const std::string& path) {
+    ProjectHandle h = CurrentProject();
+    bool ok = RemoveProjectFile(a, h, path, false, false);
+    FlushDatabase(h);
+    return ok;
+  };
+  hooks.checkProjectTimeStamps = BackgroundCheck;
+  hooks.synchronizeOutOfDateFiles = BackgroundSynchronize;
+  SetBufferOpenedListener([](FileBuffer& b) { AttachBuffer(b); });
+  SetBufferSavedListener([&app](FileBuffer& b) { OnBufferSaved(app, b); });
+  app.idle.Register(idle_step::kFlushProjects, /*pollFirst=*/true, "flush projects",
+                    [](App&, const IdlePass&) {
+                      FlushAllDatabases();
+                      return IdleResult::Continue;
+                    });
+}
+
+void UnregisterProjectOperations(App&) {
+  SetBufferOpenedListener(nullptr);
+  SetBufferSavedListener(nullptr);
+}
+
+}  // namespace codalith

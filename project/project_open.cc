@@ -1,0 +1,192 @@
+#include "project/project_open.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include "app/alerts.h"
+#include "app/app.h"
+#include "app/frontend.h"
+#include "buffers/file_buffer.h"
+#include "platform/fs_util.h"
+#include "project/current_project.h"
+#include "project/project_list.h"
+
+namespace codalith {
+namespace {
+
+std::string WithoutProjectExtension(std::string_view path) {
+  std::string s(path);
+  if (s.size() > 3 && strcasecmp(s.c_str() + s.size() - 3, ".PR") == 0) s.resize(s.size() - 3);
+  return s;
+}
+
+}  // namespace
+
+void ChooseProjectFiles(App& app, const OpenProject& p) {
+  app.dirs.configFile = (p.options & kOptGlobalConfiguration)
+                            ? JoinPath(app.dirs.program, "GLOBAL.CF")
+                            : p.name + ".CF";
+  app.dirs.workspaceFile =
+      (p.options & kOptGlobalWorkspace) ? JoinPath(app.dirs.program, "GLOBAL.WK") : p.name + ".WK";
+}
+
+namespace {
+
+void ChooseGlobalFiles(App& app) {
+  app.dirs.configFile = JoinPath(app.dirs.program, "GLOBAL.CF");
+  app.dirs.workspaceFile = JoinPath(app.dirs.program, "GLOBAL.WK");
+}
+
+}  // namespace
+
+uint32_t NewProjectOptions(const GeneralOptions& options) {
+  uint32_t o = 0;
+  if (!options.Has(opt::kNewProjectOwnConfiguration)) o |= kOptGlobalConfiguration;
+  if (!options.Has(opt::kNewProjectOwnWorkspace)) o |= kOptGlobalWorkspace;
+  if (options.Has(opt::kNewProjectChangeToRoot)) o |= kOptChangeToRoot;
+  return o;
+}
+
+std::string ResolveProjectName(std::string_view input, const std::string& base) {
+  std::string name = WithoutProjectExtension(input);
+  if (name.empty()) return {};
+  if (name.find('/') == std::string::npos) {
+    int32_t rec = FindProjectRecord(name);
+    if (rec >= 0) {
+      if (auto stored = ProjectRecordName(rec)) return *stored;
+    }
+    std::string local = AbsolutePath(name, base);
+    return PathExists(local + ".PR") ? local : std::string();
+  }
+  return AbsolutePath(name, base);
+}
+
+std::string NewProjectName(std::string_view input, const std::string& base) {
+  std::string name = WithoutProjectExtension(input);
+  return name.empty() ? std::string() : AbsolutePath(name, base);
+}
+
+bool OpenAsCurrent(App& app, const std::string& name, bool restoreWorkspace) {
+  SetDefaultProjectOptions(NewProjectOptions(app.options));
+  ProjectHandle h = OpenDatabase(name);
+  if (h == kNoProject) return false;
+  SetCurrentProject(h);
+  OpenProject& p = *GetProject(h);
+  ChooseProjectFiles(app, p);
+  // During start-up the spine loads the configuration and the workspace itself, from the
+  // paths chosen here.
+  if (app.state != AppState::Starting) {
+    if (app.hooks.loadConfigurationFrom) app.hooks.loadConfigurationFrom(app, app.dirs.configFile);
+    if (restoreWorkspace && app.hooks.restoreWorkspace) app.hooks.restoreWorkspace(app, true);
+  }
+  AttachOpenBuffers(h);
+  if (p.options & kOptChangeToRoot) ChangeToProjectDirectory(h);
+  if (app.options.Has(opt::kSynchronizeOnStartup)) {
+    uint64_t now = app.clock.NowMs();
+    uint64_t back = (static_cast<uint64_t>(app.options.syncIntervalMinutes) + 1) * 60000u;
+    app.lastSyncMs = now > back ? now - back : 0;
+  }
+  UpdateTitle(app);
+  app.frontend.RefreshWindows();
+  return true;
+}
+
+bool CloseCurrent(App& app) {
+  ProjectHandle h = CurrentProject();
+  OpenProject* p = GetProject(h);
+  if (!p) return true;
+  if (!(p->state & kProjAbandoned)) {
+    if (app.hooks.closeSession && !app.hooks.closeSession(app)) return false;
+    if (app.hooks.saveConfigurationIfChanged) app.hooks.saveConfigurationIfChanged(app);
+  }
+  DetachBuffers(h);
+  CloseDatabase(h);
+  SetCurrentProject(kNoProject);
+  ChooseGlobalFiles(app);
+  if (app.hooks.loadConfigurationFrom) app.hooks.loadConfigurationFrom(app, app.dirs.configFile);
+  if (app.hooks.restoreWorkspace) app.hooks.restoreWorkspace(app, true);
+  UpdateTitle(app);
+  app.frontend.RefreshWindows();
+  return true;
+}
+
+void CloseCurrentQuietly(App& app) {
+  ProjectHandle h = CurrentProject();
+  OpenProject* p = GetProject(h);
+  // The end of a run records which project start-up reopens next time.
+  if (app.state == AppState::Exiting && !KeepLastProject()) {
+    int32_t rec = p ? p->directoryRecord : -1;
+    if (ReadLastProject() != rec) WriteLastProject(rec);
+  }
+  if (!p) return;
+  DetachBuffers(h);
+  CloseDatabase(h);
+  SetCurrentProject(kNoProject);
+}
+
+bool AskToCloseCurrent(App& app) {
+  OpenProject* p = GetProject(CurrentProject());
+  if (!p) return true;
+  std::string name = p->name;
+  if (AlertF(AlertKind::YesNo, "OK to Close current project: \"%s\"?", name) != AlertButton::Yes)
+    return false;
+  if (!CloseCurrent(app)) {
+    AlertF(AlertKind::Info, "Project \"%s\" not closed.", name);
+    return false;
+  }
+  return true;
+}
+
+void AttachOpenBuffers(ProjectHandle h) {
+  OpenProject* p = GetProject(h);
+  if (!p) return;
+  for (FileBuffer* b : AllFileBuffers()) {
+    if (b->special() || b->project >= 0) continue;
+    int32_t rec = FindFile(h, b->name);
+    if (rec < 0) continue;
+    b->project = h;
+    b->projectFile = rec;
+    if (p->state & kProjReadOnly) b->flags |= kBufReadOnly;
+  }
+}
+
+bool AttachBuffer(FileBuffer& buffer) {
+  ProjectHandle h = CurrentProject();
+  OpenProject* p = GetProject(h);
+  if (!p || buffer.special()) return false;
+  if (buffer.project == h) return true;
+  if (buffer.project >= 0) return false;
+  int32_t rec = FindFile(h, buffer.name);
+  if (rec < 0) return false;
+  buffer.project = h;
+  buffer.projectFile = rec;
+  if (p->state & kProjReadOnly) buffer.flags |= kBufReadOnly;
+  return true;
+}
+
+void DetachBuffers(ProjectHandle h) {
+  for (FileBuffer* b : AllFileBuffers())
+    if (b->project == h) {
+      b->project = -1;
+      b->projectFile = -1;
+    }
+}
+
+FileBuffer* ProjectBuffer(ProjectHandle h, const std::string& path) {
+  FileBuffer* b = FindFileBuffer(path);
+  return b && b->project == h ? b : nullptr;
+}
+
+void UpdateTitle(App& app) {
+  OpenProject* p = GetProject(CurrentProject());
+  app.frontend.SetTitle(p ? "Codalith - " + ProjectBareName(p->name) : std::string("Codalith"));
+}
+
+void ChangeToProjectDirectory(ProjectHandle h) {
+  OpenProject* p = GetProject(h);
+  if (p && chdir(p->directory.c_str()) != 0) {
+    // A project whose folder went away still opens; it just stays where it was.
+  }
+}
+
+}  // namespace codalith

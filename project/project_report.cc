@@ -1,0 +1,245 @@
+#include "project/project_report.h"
+
+#include <strings.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cctype>
+#include <unordered_set>
+
+#include "app/alerts.h"
+#include "app/app.h"
+#include "app/frontend.h"
+#include "buffers/file_buffer.h"
+#include "buffers/file_close.h"
+#include "buffers/file_commands.h"
+#include "buffers/line_store.h"
+#include "parse/symbol_type.h"
+#include "platform/file_io.h"
+#include "platform/fs_util.h"
+#include "project/current_project.h"
+#include "project/option_words.h"
+#include "project/project_sync.h"
+
+namespace codalith {
+namespace {
+
+struct FlagWord {
+  const char* word;
+  bool ReportOptions::*field;
+};
+constexpr FlagWord kFlagWords[] = {
+    {"Size", &ReportOptions::size},
+    {"Obj", &ReportOptions::objSize},
+    {"Lines", &ReportOptions::lineCount},
+    {"Date", &ReportOptions::date},
+    {"Normalize", &ReportOptions::normalizeNames},
+    {"Symbols", &ReportOptions::includeSymbols},
+    {"LineNumbers", &ReportOptions::lineNumbers},
+    {"Parameters", &ReportOptions::parameters},
+};
+
+std::string WithoutBlanks(std::string_view s) {
+  std::string out;
+  for (char c : s)
+    if (c != ' ') out += c;
+  return out;
+}
+
+std::optional<uint64_t> SizeOnDisk(const std::string& path) {
+  FileStat st;
+  if (CurrentFileSystem().Stat(path, &st) != 0) return std::nullopt;
+  return st.size;
+}
+
+bool EndsWithNoCase(const std::string& s, const char* suffix) {
+  size_t n = std::char_traits<char>::length(suffix);
+  return s.size() >= n && strcasecmp(s.c_str() + s.size() - n, suffix) == 0;
+}
+
+// The object file of a .C or .ASM file: the same name with .OBJ (or .obj).
+std::string ObjColumn(const std::string& path) {
+  if (EndsWithNoCase(path, ".c") || EndsWithNoCase(path, ".asm")) {
+    std::string stem = path.substr(0, path.rfind('.'));
+    for (const char* ext : {".OBJ", ".obj"})
+      if (auto size = SizeOnDisk(stem + ext)) return Format("  %7ld", static_cast<int64_t>(*size));
+  }
+  return "        -";
+}
+
+// The stored last-write time as the short date of the user's locale.
+std::string ShortDate(uint64_t fileTime) {
+  if (fileTime < kFileTimeUnixEpoch) return "";
+  time_t t = static_cast<time_t>((fileTime - kFileTimeUnixEpoch) / 10'000'000);
+  struct tm tm;
+  char buf[64];
+  if (!localtime_r(&t, &tm) || strftime(buf, sizeof buf, "%x", &tm) == 0) return "";
+  return buf;
+}
+
+// The file's symbols in chain order, bounded and checked like every walk of stored chains.
+std::vector<SymbolRecord> FileSymbols(ProjectHandle h, int32_t fileRec, int32_t head) {
+  std::vector<SymbolRecord> out;
+  OpenProject* p = GetProject(h);
+  if (!p) return out;
+  std::unordered_set<int32_t> seen;
+  for (int32_t cur = head; cur != kEndOfList && seen.insert(cur).second;) {
+    SymbolRecord r;
+    if (!p->symbols.Read(cur, &r) || r.fileRecord != fileRec) break;
+    cur = r.next;
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+// A buffer named `name` holding `lines`, shown in a window; an open one is refilled.
+bool ShowReportBuffer(App& app, const std::string& name, const std::vector<std::string>& lines) {
+  FileBuffer* b = FindFileBuffer(name);
+  if (!b) b = NewFile(name);
+  if (!b || !ClearBuffer(*b) || !BeginBulkAppend(*b)) return false;
+  bool ok = true;
+  for (const std::string& line : lines) ok = ok && BulkAppendLine(*b, line);
+  ok = EndBulkAppend(*b) && ok;
+  b->flags |= kBufLastLineTerminated | kBufDirty;
+  return ok && ShowBuffer(app, *b, 0) != nullptr;
+}
+
+}  // namespace
+
+ReportOptions& CurrentReportOptions() {
+  static ReportOptions options;
+  return options;
+}
+
+std::string ReportOptionWords(const ReportOptions& o) {
+  std::string out;
+  auto add = [&out](std::string_view w) {
+    if (!out.empty()) out += ' ';
+    out += w;
+  };
+  for (const FlagWord& f : kFlagWords)
+    if (o.*(f.field)) add(f.word);
+  add(o.sortByName ? "Name" : "Occurence");
+  if (o.criteria & ReportOptions::kReportAllKinds) add("All");
+  for (int t = 0; t < kSymbolTypeCount; ++t)
+    if (o.criteria & (1u << t)) add(WithoutBlanks(SymbolTypeName(static_cast<uint8_t>(t))));
+  return out;
+}
+
+std::optional<ReportOptions> ParseReportOptionWords(std::string_view words) {
+  ReportOptions o;
+  for (const FlagWord& f : kFlagWords) o.*(f.field) = false;
+  o.criteria = 0;
+  for (std::string_view w : SplitWords(words)) {
+    auto is = [w](std::string_view name) { return SameWord(w, name); };
+    bool known = false;
+    for (const FlagWord& f : kFlagWords)
+      if (is(f.word)) o.*(f.field) = known = true;
+    if (is("Name")) o.sortByName = known = true;
+    if (is("Occurence") || is("Occurrence")) {
+      o.sortByName = false;
+      known = true;
+    }
+    if (is("All")) {
+      o.criteria |= ReportOptions::kReportAllKinds;
+      known = true;
+    }
+    for (int t = 0; t < kSymbolTypeCount && !known; ++t)
+      if (is(WithoutBlanks(SymbolTypeName(static_cast<uint8_t>(t))))) {
+        o.criteria |= 1u << t;
+        known = true;
+      }
+    if (!known) return std::nullopt;
+  }
+  return o;
+}
+
+std::vector<std::string> ProjectReportLines(App& app, ProjectHandle h, const ReportOptions& o) {
+  std::vector<std::string> out;
+  OpenProject* p = GetProject(h);
+  if (!p) return out;
+  // 1. and 2.
+  out.push_back(Format("Project Report for %s", p->name));
+  out.emplace_back();
+  std::string heading = Format("%-35s", "File");
+  if (o.size) heading += Format("%9s", "Size");
+  if (o.objSize) heading += Format("    %5s", "Obj");
+  if (o.lineCount) heading += Format("  %5s", "Lines");
+  if (o.date) heading += Format("%10s", "Date");
+  out.push_back(heading);
+  out.push_back(std::string(78, '-'));
+
+  // 3. and 4.
+  uint64_t totalBytes = 0, totalLines = 0;
+  int64_t totalSymbols = 0;
+  const size_t files = FileCount(h);
+  app.frontend.ProgressBegin("Project Report");
+  for (size_t i = 0; i < files; ++i) {
+    if (i % 20 == 0 &&
+        !app.frontend.ProgressTick("Creating Project Report File...",
+                                   static_cast<int>(i * 100 / std::max<size_t>(files, 1))))
+      break;
+    auto rec = static_cast<int32_t>(FileEntryRecord(FileIndexEntry(h, i)));
+    FileRecord fr;
+    if (!ReadFileRecord(h, rec, &fr)) continue;
+    std::string full = JoinProjectPath(fr.path, p->directory);
+    std::string line = Format("%-35s", o.normalizeNames ? FileDisplayKey(fr.path) : full);
+    if (o.size) {
+      uint64_t size = SizeOnDisk(full).value_or(0);
+      totalBytes += size;
+      line += Format("  %7ld", static_cast<int64_t>(size));
+    }
+    if (o.objSize) line += ObjColumn(full);
+    if (o.lineCount) {
+      totalLines += static_cast<uint64_t>(std::max(fr.lineCount, 0));
+      line += Format("  %5d", fr.lineCount);
+    }
+    if (o.date) line += Format("  %12s", ShortDate(fr.lastWrite));
+    out.push_back(std::move(line));
+    if (!o.includeSymbols) continue;
+    std::vector<SymbolRecord> symbols = FileSymbols(h, rec, fr.symbolHead);
+    if (o.sortByName)
+      std::stable_sort(symbols.begin(), symbols.end(),
+                       [](const SymbolRecord& a, const SymbolRecord& b) {
+                         return CompareSymbolNames(a.name, b.name) < 0;
+                       });
+    for (const SymbolRecord& s : symbols) {
+      bool chosen = (o.criteria & ReportOptions::kReportAllKinds) ||
+                    (s.type < 31 && (o.criteria & (1u << s.type)));
+      if (!chosen) continue;
+      std::string symbolLine = Format("    %-33s", s.name);
+      if (o.lineNumbers) symbolLine += Format("  %21d", s.lnFirst + 1);
+      out.push_back(std::move(symbolLine));
+      ++totalSymbols;
+    }
+  }
+  app.frontend.ProgressEnd();
+
+  // 5.
+  out.emplace_back();
+  out.push_back(Format("Total Files: %12d", static_cast<int64_t>(files)));
+  if (o.size) out.push_back(Format("Total Bytes: %12lu", totalBytes));
+  if (o.lineCount) out.push_back(Format("Total Lines: %12lu", totalLines));
+  if (o.includeSymbols) out.push_back(Format("Total Symbols:   %8d", totalSymbols));
+  return out;
+}
+
+int RunProjectReport(App& app) {
+  ProjectHandle h = CurrentProject();
+  OpenProject* p = GetProject(h);
+  if (!p) return 1;
+  ReportOptions& kept = CurrentReportOptions();
+  auto words = app.frontend.Prompt("Project Report", "Report options:", ReportOptionWords(kept));
+  if (!words) return 2;
+  auto chosen = ParseReportOptionWords(*words);
+  if (!chosen) {
+    AlertF(AlertKind::Error, "Invalid Option: %s", *words);
+    return 1;
+  }
+  kept = *chosen;
+  if (!ConfirmSynchronization(app)) return 2;
+  std::vector<std::string> lines = ProjectReportLines(app, h, kept);
+  return ShowReportBuffer(app, p->name + ".RPT", lines) ? 0 : 1;
+}
+
+}  // namespace codalith

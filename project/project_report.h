@@ -1,0 +1,55 @@
+#pragma once
+// Project Report...: a text listing the project's files (and optionally their stored symbols)
+// with chosen columns and totals, opened as a new buffer N.RPT.
+//
+// Until the dialog toolkit exists the options dialog is one prompt holding the chosen options
+// as words, for example "Size Lines Date Normalize Symbols LineNumbers Name All"; the words are
+// the dialog's labels without blanks, case ignored (the criteria are the symbol kinds' names,
+// "All" for every kind).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "project/project_db.h"
+
+namespace codalith {
+
+struct App;
+
+struct ReportOptions {
+  // Files group.
+  bool size = true;
+  bool objSize = false;
+  bool lineCount = true;
+  bool date = true;
+  bool normalizeNames = true;  // NAME (DIR) instead of the full path
+  // Symbols group.
+  bool includeSymbols = false;
+  bool lineNumbers = true;
+  bool parameters = false;  // kept with the options, not used by the report
+  bool sortByName = true;   // else Occurence: chain order
+  // Bit t for SymbolType t, bit 31 for All.
+  uint32_t criteria = kReportAllKinds;
+  static constexpr uint32_t kReportAllKinds = 1u << 31;
+
+  bool operator==(const ReportOptions&) const = default;
+};
+
+// The options kept for the next report (with the configuration, once it stores them).
+ReportOptions& CurrentReportOptions();
+
+std::string ReportOptionWords(const ReportOptions& options);
+// nullopt when a word is not known.
+std::optional<ReportOptions> ParseReportOptionWords(std::string_view words);
+
+// The report's lines for project `h`.
+std::vector<std::string> ProjectReportLines(App& app, ProjectHandle h,
+                                            const ReportOptions& options);
+
+// The command: options prompt, the synchronization question, the report buffer.
+int RunProjectReport(App& app);  // 0 done, 1 failed, 2 cancelled
+
+}  // namespace codalith

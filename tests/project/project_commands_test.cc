@@ -1,0 +1,137 @@
+// The project commands as a user runs them: opening and closing, the lock against other
+// instances, Remove Project..., the report, and saving a project file.
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "buffers/edit_bracket.h"
+#include "buffers/file_commands.h"
+#include "buffers/file_load.h"
+#include "buffers/file_save.h"
+#include "project/project_lock.h"
+#include "project/project_membership.h"
+#include "project/project_sync.h"
+#include "project_ops_fixture.h"
+
+namespace codalith::testing {
+namespace {
+
+class ProjectCommandsTest : public ProjectOpsTest {};
+
+TEST_F(ProjectCommandsTest, AnotherInstanceHoldingTheLockKeepsTheProjectOut) {
+  const std::string name = dir_.File("APP");
+  NewProject();
+  ASSERT_TRUE(Run(kCmdCloseProject));
+
+  // The other instance: another open file description of the lock file.
+  int other = open(ProjectLockPath(name).c_str(), O_RDWR);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  ui().promptAnswers = {name};
+  EXPECT_FALSE(Run(kCmdOpenProject));
+  EXPECT_EQ(Recorded("error: "),
+            std::vector<std::string>{"Project " + name +
+                                     " is already open by another Codalith instance. It cannot "
+                                     "be opened."});
+  EXPECT_EQ(CurrentProject(), kNoProject);
+
+  // Once it lets go, this instance opens the project and holds the lock until it closes it.
+  ASSERT_EQ(flock(other, LOCK_UN), 0);
+  ui().promptAnswers = {"APP"};  // a bare name is looked up in the project directory file
+  ASSERT_TRUE(Run(kCmdOpenProject));
+  EXPECT_EQ(GetProject(CurrentProject())->name, name);
+  EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+  ASSERT_TRUE(Run(kCmdCloseProject));
+  EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  close(other);
+}
+
+TEST_F(ProjectCommandsTest, RemoveProjectRefusesAProjectOpenButNotCurrent) {
+  std::string src = Write("src.c", "int f(void) { return 0; }\n");
+  NewProject("A");
+  ProjectHandle other = CreateDatabase(dir_.File("B"));
+  ASSERT_NE(other, kNoProject);
+  ui().promptAnswers = {dir_.File("B")};
+  EXPECT_FALSE(Run(kCmdRemoveProject));
+  EXPECT_EQ(Recorded("info: "), std::vector<std::string>{"Cannot remove \"" + dir_.File("B") +
+                                                         "\".  Some project files are open."});
+  EXPECT_TRUE(PathExists(dir_.File("B.PR")));
+  ASSERT_TRUE(CloseDatabase(other));
+
+  // The current project is closed first; two confirmations delete its files as well.
+  ASSERT_TRUE(AddFile(app(), CurrentProject(), src));
+  ui().promptAnswers = {dir_.File("A")};
+  ui().answers = {AlertButton::Yes, AlertButton::Yes, AlertButton::Yes};
+  ASSERT_TRUE(Run(kCmdRemoveProject));
+  EXPECT_EQ(CurrentProject(), kNoProject);
+  for (const char* gone : {"A.PR", "A.PS", "A.lock", "src.c"})
+    EXPECT_FALSE(PathExists(dir_.File(gone))) << gone;
+  EXPECT_EQ(FindProjectRecord(dir_.File("A")), -1);
+  EXPECT_GE(FindProjectRecord(dir_.File("B")), 0);
+}
+
+TEST_F(ProjectCommandsTest, ReportHasTheChosenColumnsAndTotals) {
+  Write("src/a.c", "int alpha(void)\n{\n  return 1;\n}\n#define ZED 1\n");
+  Write("src/sub/b.c", "int beta;\n");
+  ProjectHandle h = NewProject();
+  ASSERT_EQ(AddDirectory(app(), h, dir_.File("src"), true, false).added, 2u);
+  ASSERT_TRUE(Synchronize(app(), h, false, false, true, false));
+  const std::string pad31(31, ' ');
+  const std::string dashes(78, '-');
+  const struct {
+    const char* options;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"Lines Normalize",
+       {"Project Report for " + dir_.File("APP"), "", "File" + pad31 + "  Lines", dashes,
+        "a.c (src)" + std::string(26, ' ') + "      5",
+        "b.c (src/sub)" + std::string(22, ' ') + "      1", "",
+        "Total Files: " + std::string(11, ' ') + "2",
+        "Total Lines: " + std::string(11, ' ') + "6"}},
+      // Without Normalize File Names the full paths; only the symbols of the chosen kinds.
+      {"Symbols Name Constant Variable",
+       {"Project Report for " + dir_.File("APP"), "", "File" + pad31, dashes,
+        Format("%-35s", dir_.File("src/a.c")), "    ZED" + std::string(30, ' '),
+        Format("%-35s", dir_.File("src/sub/b.c")), "    beta" + std::string(29, ' '), "",
+        "Total Files: " + std::string(11, ' ') + "2",
+        "Total Symbols:   " + std::string(7, ' ') + "2"}},
+  };
+  for (const auto& c : cases) {
+    ui().promptAnswers = {std::string(c.options)};
+    ASSERT_TRUE(Run(kCmdProjectReport)) << c.options;
+    FileBuffer* report = FindFileBuffer(dir_.File("APP.RPT"));
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(Lines(*report), c.lines) << c.options;
+  }
+}
+
+TEST_F(ProjectCommandsTest, SavingAProjectFileStoresItsSymbols) {
+  std::string a = Write("a.c", "int one(void) { return 1; }\n");
+  ProjectHandle h = NewProject();
+  ASSERT_TRUE(AddFile(app(), h, a));
+  ASSERT_TRUE(Run(kCmdCloseProject));
+
+  // Opened before the project: the project takes it when it opens.
+  OpenResult opened = OpenFileBuffer(a, CurrentFileOptions(app()), false);
+  ASSERT_NE(opened.buffer, nullptr);
+  FileBuffer& b = *opened.buffer;
+  EXPECT_EQ(b.project, -1);
+  ui().promptAnswers = {dir_.File("APP")};
+  ASSERT_TRUE(Run(kCmdOpenProject));
+  h = CurrentProject();
+  EXPECT_EQ(b.project, h);
+  EXPECT_EQ(b.projectFile, FindFile(h, a));
+
+  ASSERT_TRUE(BeginEdit(b));
+  ASSERT_TRUE(ReplaceLine(b, 0, "int two(void) { return 2; }"));
+  ASSERT_TRUE(EndEdit(b));
+  ASSERT_EQ(SaveFile(b, false, std::nullopt, CurrentFileOptions(app()), nullptr), kSaveDone);
+  EXPECT_TRUE(HasSymbol(h, "two"));
+  EXPECT_FALSE(HasSymbol(h, "one"));
+  auto status = Recorded("status: ");
+  EXPECT_NE(std::find(status.begin(), status.end(), "Updating Symbol Database..."), status.end());
+}
+
+}  // namespace
+}  // namespace codalith::testing
