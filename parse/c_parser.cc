@@ -181,7 +181,7 @@ void CParser::AddSymbol(std::string_view name, uint8_t type, std::size_t lnFirst
   s.ichName = ichName;
   s.level = level == ~0u ? level_ : level;
   s.parameter = parameter;
-  (into ? into : list_)->Add(s);
+  (into ? into : list_)->Append(s);
 }
 
 bool CParser::SkipTo(char c, std::size_t lines) {
@@ -988,7 +988,7 @@ bool CParser::ParseMemberBody(std::size_t braceLine, std::size_t braceColumn, st
     s.ichName = m.ichName;
     s.level = level_;
     s.classIndex = classIndex;
-    list_->Add(s);
+    list_->Append(s);
   }
   return ok;
 }

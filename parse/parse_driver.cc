@@ -58,7 +58,7 @@ bool RunCustomTagPass(SymbolList& list, LineSource& source, std::string_view pat
     s.type = type;
     s.lnFirst = s.lnName = ln;
     s.ichFirst = s.ichName = group->first;
-    list.Add(s);  // open: the next tag or the end closes it
+    list.Append(s);  // open: the next tag or the end closes it
   }
   if (count > 0) list.CloseOpen(count - 1);
   return true;

@@ -16,6 +16,9 @@ bool Refused(Language language, std::string_view name, uint8_t type) {
   return false;
 }
 
+// Marks a parent index that is still a queue index (see Append).
+constexpr int32_t kQueuedParent = 1 << 30;
+
 }  // namespace
 
 std::size_t SymbolList::UpperBound(std::string_view name) const {
@@ -25,7 +28,48 @@ std::size_t SymbolList::UpperBound(std::string_view name) const {
   return static_cast<std::size_t>(it - elements_.begin());
 }
 
+void SymbolList::Settle() const {
+  if (queue_.empty()) return;
+  const std::size_t n = elements_.size();
+  const std::size_t m = queue_.size();
+  std::vector<uint32_t> order(m);
+  for (std::size_t k = 0; k < m; ++k) order[k] = static_cast<uint32_t>(k);
+  std::stable_sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
+    return CompareSymbolNames(queue_[a].name, queue_[b].name) < 0;
+  });
+  std::vector<ParsedSymbol> merged;
+  merged.reserve(n + m);
+  std::vector<std::size_t> oldTo(n), queuedTo(m);
+  std::size_t i = 0, k = 0;
+  while (i < n || k < m) {
+    // Among equal names the elements already sorted were inserted first.
+    if (k < m && (i == n || CompareSymbolNames(queue_[order[k]].name, elements_[i].name) < 0)) {
+      queuedTo[order[k]] = merged.size();
+      merged.push_back(std::move(queue_[order[k]]));
+      ++k;
+    } else {
+      oldTo[i] = merged.size();
+      merged.push_back(std::move(elements_[i]));
+      ++i;
+    }
+  }
+  // Parent indexes name the element inserted before each queued one; it may have moved.
+  for (ParsedSymbol& e : merged) {
+    if (e.parentIndex >= 0 && (e.parentIndex & kQueuedParent)) {
+      e.parentIndex = static_cast<int32_t>(queuedTo[e.parentIndex & ~kQueuedParent]);
+    }
+  }
+  auto translate = [&](std::optional<Place>& p) {
+    if (p) p = Place{p->queued ? queuedTo[p->index] : oldTo[p->index], false};
+  };
+  translate(open_);
+  translate(lastInserted_);
+  elements_ = std::move(merged);
+  queue_.clear();
+}
+
 std::pair<std::size_t, std::size_t> SymbolList::EqualRange(std::string_view name) const {
+  Settle();
   const auto lower = std::lower_bound(
       elements_.begin(), elements_.end(), name,
       [](const ParsedSymbol& e, std::string_view n) { return CompareSymbolNames(e.name, n) < 0; });
@@ -40,34 +84,36 @@ std::optional<std::size_t> SymbolList::Find(std::string_view name, uint32_t inst
   return std::nullopt;
 }
 
-void SymbolList::CloseElement(std::size_t index, std::size_t lnFirstOfNew) {
-  ParsedSymbol& open = elements_[index];
+void SymbolList::CloseElement(Place place, std::size_t lnFirstOfNew) {
+  ParsedSymbol& open = Element(place);
   std::size_t end = lnFirstOfNew;
   if (closeToNext_) {
     // The nearest element that starts after the open one bounds it.
     std::optional<std::size_t> nearest;
-    for (const ParsedSymbol& e : elements_) {
-      if (e.lnFirst > open.lnFirst && (!nearest || e.lnFirst < *nearest)) nearest = e.lnFirst;
+    for (const auto* part : {&elements_, &queue_}) {
+      for (const ParsedSymbol& e : *part) {
+        if (e.lnFirst > open.lnFirst && (!nearest || e.lnFirst < *nearest)) nearest = e.lnFirst;
+      }
     }
     end = nearest ? *nearest : open.lnFirst + 1;
   }
   open.lineCount = end > open.lnFirst ? end - open.lnFirst : 1;
 }
 
-std::optional<std::size_t> SymbolList::Add(const SymbolSpec& entry) {
+bool SymbolList::Append(const SymbolSpec& entry) {
   const std::string_view name = entry.name.substr(0, std::min(entry.name.size(), kMaxSymbolName));
-  if (Refused(language_, name, entry.type)) return std::nullopt;
+  if (Refused(language_, name, entry.type)) return false;
 
   const bool opens = !entry.lnLast.has_value();
-  if (opens && open_ && *open_ < elements_.size() && elements_[*open_].lnFirst <= entry.lnFirst) {
+  if (opens && open_ && Element(*open_).lnFirst <= entry.lnFirst)
     CloseElement(*open_, entry.lnFirst);
-  }
 
-  const std::size_t at = UpperBound(name);
+  // A new element goes after every element of an equal name: its instance follows the last.
   uint32_t instance = 0;
-  if (at > 0 && CompareSymbolNames(elements_[at - 1].name, name) == 0) {
-    instance = std::min(elements_[at - 1].Instance() + 1, kMaxInstance);
-  }
+  auto [slot, fresh] = lastInstance_.try_emplace(SymbolNameKey(name), 0);
+  if (!fresh) instance = std::min(slot->second + 1, kMaxInstance);
+  slot->second = instance;
+
   ParsedSymbol s;
   s.name.assign(name);
   s.lnFirst = entry.lnFirst;
@@ -80,23 +126,42 @@ std::optional<std::size_t> SymbolList::Add(const SymbolSpec& entry) {
                (std::min(entry.level, kMaxNestingLevel) << 24);
   s.extra = entry.extra;
   s.classIndex = entry.classIndex;
-  s.parentIndex = lastInserted_ ? static_cast<int32_t>(*lastInserted_) : -1;
-  elements_.insert(elements_.begin() + static_cast<std::ptrdiff_t>(at), std::move(s));
-  if (open_ && *open_ >= at) ++*open_;
-  if (opens) open_ = at;
-  lastInserted_ = at;
-  return at;
+  if (lastInserted_) {
+    // A queued parent is named by its queue index until the merge gives it a position.
+    s.parentIndex =
+        static_cast<int32_t>(lastInserted_->index) | (lastInserted_->queued ? kQueuedParent : 0);
+  }
+  queue_.push_back(std::move(s));
+  const Place here{queue_.size() - 1, true};
+  if (opens) open_ = here;
+  lastInserted_ = here;
+  return true;
+}
+
+std::optional<std::size_t> SymbolList::Add(const SymbolSpec& entry) {
+  if (!Append(entry)) return std::nullopt;
+  Settle();
+  return lastInserted_->index;
 }
 
 void SymbolList::Remove(std::size_t i) {
+  Settle();
   if (i >= elements_.size()) return;
+  const std::string name = elements_[i].name;
   elements_.erase(elements_.begin() + static_cast<std::ptrdiff_t>(i));
-  auto shift = [i](std::optional<std::size_t>& p) {
+  // The next instance of the name follows its last remaining element.
+  const auto [first, last] = EqualRange(name);
+  if (first == last) {
+    lastInstance_.erase(SymbolNameKey(name));
+  } else {
+    lastInstance_[SymbolNameKey(name)] = elements_[last - 1].Instance();
+  }
+  auto shift = [i](std::optional<Place>& p) {
     if (!p) return;
-    if (*p == i) {
+    if (p->index == i) {
       p.reset();
-    } else if (*p > i) {
-      --*p;
+    } else if (p->index > i) {
+      --p->index;
     }
   };
   shift(open_);
@@ -105,14 +170,16 @@ void SymbolList::Remove(std::size_t i) {
 
 void SymbolList::Clear() {
   elements_.clear();
+  queue_.clear();
+  lastInstance_.clear();
   classNames_.clear();
   open_.reset();
   lastInserted_.reset();
 }
 
 void SymbolList::CloseOpen(std::size_t lnLast) {
-  if (!open_ || *open_ >= elements_.size()) return;
-  ParsedSymbol& e = elements_[*open_];
+  if (!open_) return;
+  ParsedSymbol& e = Element(*open_);
   e.lineCount = lnLast >= e.lnFirst ? lnLast - e.lnFirst + 1 : 1;
   open_.reset();
 }

@@ -10,6 +10,13 @@
 //   3. At most one element is open (line count 0, extent waiting for the next symbol); adding
 //      another open element closes it.
 //   4. Names are 1..63 bytes.
+//
+// A parse adds tens of thousands of symbols to one list (generated register headers hold more
+// than 70,000), so Append does not insert in place: it numbers the instance from a table of
+// the last instance per name and queues the element; the queue is merged into the sorted
+// elements (a stable sort of the queue, then one merge in which earlier elements come first
+// among equal names) before anything reads the list. The result is exactly the list that
+// inserting one at a time gives.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "parse/language.h"
@@ -75,16 +83,28 @@ class SymbolList {
 
   Language language() const { return language_; }
   SymbolList* Parent() const { return parent_; }
-  std::size_t Size() const { return elements_.size(); }
-  bool Empty() const { return elements_.empty(); }
-  const ParsedSymbol& operator[](std::size_t i) const { return elements_[i]; }
-  ParsedSymbol& At(std::size_t i) { return elements_[i]; }
-  const std::vector<ParsedSymbol>& Elements() const { return elements_; }
+  std::size_t Size() const { return elements_.size() + queue_.size(); }
+  bool Empty() const { return elements_.empty() && queue_.empty(); }
+  const ParsedSymbol& operator[](std::size_t i) const {
+    Settle();
+    return elements_[i];
+  }
+  ParsedSymbol& At(std::size_t i) {
+    Settle();
+    return elements_[i];
+  }
+  const std::vector<ParsedSymbol>& Elements() const {
+    Settle();
+    return elements_;
+  }
 
   // Inserts the symbol; returns its position, or nullopt when the name is refused: empty; a
   // reserved word of a C, C++ or Java list (unless the type is #-Directive); beginning with a
   // digit (except in resource scripts). The name is cut to 63 bytes.
   std::optional<std::size_t> Add(const SymbolSpec& entry);
+  // Add for callers that do not need the position: the element is queued (see above). False
+  // when the name is refused.
+  bool Append(const SymbolSpec& entry);
   // Removes the element at i (positions after it shift down).
   void Remove(std::size_t i);
   void Clear();
@@ -106,15 +126,26 @@ class SymbolList {
   const std::vector<std::string>& ClassNames() const { return classNames_; }
 
  private:
+  // Where an element is: a position in the sorted elements, or an index into the queue.
+  struct Place {
+    std::size_t index = 0;
+    bool queued = false;
+  };
   std::size_t UpperBound(std::string_view name) const;
-  void CloseElement(std::size_t index, std::size_t lnFirstOfNew);
+  ParsedSymbol& Element(Place p) const { return p.queued ? queue_[p.index] : elements_[p.index]; }
+  void CloseElement(Place open, std::size_t lnFirstOfNew);
+  // Merges the queue into the sorted elements.
+  void Settle() const;
 
   Language language_;
   SymbolList* parent_;
-  std::vector<ParsedSymbol> elements_;
+  mutable std::vector<ParsedSymbol> elements_;
+  mutable std::vector<ParsedSymbol> queue_;  // appended, in insertion order
+  // For every name present (SymbolNameKey): the instance of the last element of its run.
+  std::unordered_map<std::string, uint32_t> lastInstance_;
   std::vector<std::string> classNames_;
-  std::optional<std::size_t> lastInserted_;
-  std::optional<std::size_t> open_;
+  mutable std::optional<Place> lastInserted_;
+  mutable std::optional<Place> open_;
   bool closeToNext_ = false;
 };
 

@@ -79,4 +79,15 @@ int CompareSymbolNames(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
+std::string SymbolNameKey(std::string_view name) {
+  std::size_t i = 0;
+  while (i < name.size() && name[i] == '_') ++i;
+  std::string key;
+  key.reserve(name.size() - i + 4);
+  for (std::size_t k = i; k < name.size(); ++k) key.push_back(static_cast<char>(Lower(name[k])));
+  key.push_back('\0');
+  key += std::to_string(i);
+  return key;
+}
+
 }  // namespace codalith

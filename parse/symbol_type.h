@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace codalith {
@@ -51,5 +52,7 @@ std::optional<SymbolType> SymbolTypeFromName(std::string_view name);
 // (underscores included) decide. So "Foo" and "foo" compare
 // equal and "_foo" sorts just after "foo". Negative, zero or positive like strcmp.
 int CompareSymbolNames(std::string_view a, std::string_view b);
+// A key that two names share exactly when CompareSymbolNames finds them equal (for hashing).
+std::string SymbolNameKey(std::string_view name);
 
 }  // namespace codalith

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "parse/symbol_type.h"
 
 namespace codalith {
 namespace {
 
-SymbolSpec MakeEntry(std::string_view name, std::size_t line, SymbolType type = SymbolType::Function) {
+SymbolSpec MakeEntry(std::string_view name, std::size_t line,
+                     SymbolType type = SymbolType::Function) {
   SymbolSpec s;
   s.name = name;
   s.type = static_cast<uint8_t>(type);
@@ -108,6 +112,79 @@ TEST(SymbolList, OpenExtentsCloseAtTheNextOpenSymbol) {
   u.lnLast.reset();
   mixed.Add(u);
   EXPECT_EQ(mixed[*mixed.Find("tag")].lineCount, 3u);
+}
+
+// Appended symbols wait in a queue that is merged before any read; the list must be exactly the
+// one that inserting each symbol in place gives (order, instances, extents), whatever mix of
+// appends, positioned adds, removals and reads happens. The model below inserts in place.
+TEST(SymbolList, QueuedAppendsGiveTheListOfInsertingInPlace) {
+  struct Model {
+    struct E {
+      std::string name;
+      uint32_t instance;
+      std::size_t lnFirst, lineCount;
+    };
+    std::vector<E> e;
+    std::optional<std::size_t> open;
+    std::size_t Add(const std::string& name, std::size_t line, bool opens) {
+      if (opens && open && e[*open].lnFirst <= line)
+        e[*open].lineCount = line > e[*open].lnFirst ? line - e[*open].lnFirst : 1;
+      std::size_t at = 0;
+      while (at < e.size() && CompareSymbolNames(name, e[at].name) >= 0) ++at;
+      uint32_t inst = 0;
+      if (at > 0 && CompareSymbolNames(e[at - 1].name, name) == 0)
+        inst = std::min<uint32_t>(e[at - 1].instance + 1, kMaxInstance);
+      e.insert(e.begin() + static_cast<std::ptrdiff_t>(at), E{name, inst, line, opens ? 0u : 1u});
+      if (open && *open >= at) ++*open;
+      if (opens) open = at;
+      return at;
+    }
+    void Remove(std::size_t i) {
+      e.erase(e.begin() + static_cast<std::ptrdiff_t>(i));
+      if (open && *open == i)
+        open.reset();
+      else if (open && *open > i)
+        --*open;
+    }
+  };
+  const char* names[] = {"a", "A", "_a", "b", "__b", "B_", "ab", "aB", "c"};
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    SymbolList list;
+    Model model;
+    std::size_t line = 0;
+    for (int step = 0; step < 300; ++step) {
+      const std::string name = names[rng() % std::size(names)];
+      const bool opens = rng() % 3 == 0;
+      SymbolSpec s = MakeEntry(name, line);
+      if (opens) s.lnLast.reset();
+      line += rng() % 3;
+      switch (rng() % 8) {
+        case 0:
+          ASSERT_EQ(list.Add(s), model.Add(name, s.lnFirst, opens));
+          break;
+        case 1:
+          if (!model.e.empty()) {
+            const std::size_t i = rng() % model.e.size();
+            list.Remove(i);
+            model.Remove(i);
+          }
+          break;
+        default:
+          ASSERT_TRUE(list.Append(s));
+          model.Add(name, s.lnFirst, opens);
+      }
+      ASSERT_EQ(list.Size(), model.e.size());
+      if (rng() % 10 != 0) continue;  // let the queue grow between reads
+      for (std::size_t i = 0; i < model.e.size(); ++i) {
+        ASSERT_EQ(list[i].name, model.e[i].name) << i;
+        ASSERT_EQ(list[i].Instance(), model.e[i].instance) << i;
+        ASSERT_EQ(list[i].lineCount, model.e[i].lineCount) << i;
+        ASSERT_EQ(list[i].lnFirst, model.e[i].lnFirst) << i;
+      }
+    }
+  }
 }
 
 }  // namespace
