@@ -12,6 +12,7 @@
 #include "parse/buffer_parse.h"
 #include "platform/command_socket.h"
 #include "platform/signal_watcher.h"
+#include "project/lookup_commands.h"
 
 namespace codalith {
 
@@ -34,6 +35,7 @@ App::App(Frontend& frontendIn, Clock& clockIn, MessageQueue& queueIn)
   RegisterEditing(*this);
   RegisterFileCommands(*this);
   RegisterParsing(*this);
+  RegisterLookupCommands(*this);
 }
 
 App::~App() {

@@ -8,10 +8,12 @@
 namespace codalith {
 
 namespace opt {
-constexpr uint32_t kBackgroundSync = 1u << 0;    // "Background synchronization every"
-constexpr uint32_t kSuppressWarnings = 1u << 6;  // "Suppress warning messages"
+constexpr uint32_t kBackgroundSync = 1u << 0;           // "Background synchronization every"
+constexpr uint32_t kSuppressWarnings = 1u << 6;         // "Suppress warning messages"
+constexpr uint32_t kSearchSymbolPathAlways = 1u << 13;  // "Search symbol path, even if ..."
 constexpr uint32_t kAddNewFilesAutomatically = 1u << 14;
 constexpr uint32_t kSynchronizeOnStartup = 1u << 16;
+constexpr uint32_t kTryHelpTopic = 1u << 17;  // "Try Help Topic if symbol not found"
 constexpr uint32_t kSleepInBackground = 1u << 20;
 constexpr uint32_t kLetOthersOverwrite = 1u << 23;
 constexpr uint32_t kReloadInBackground = 1u << 24;
