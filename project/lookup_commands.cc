@@ -163,16 +163,16 @@ std::optional<SymbolLocation> FindOneDefinition(App& app, const LookupRequest& r
     if (c.button == 0) return found[static_cast<size_t>(row)];
     SymbolLocation l = found[static_cast<size_t>(row)];
     if (OpenLocation(app, l)) {
-      const CommandStatus s = ShowSymbolInfo(app, l);
+      const InfoChoice choice = ShowSymbolInfo(app, l);
       ReleaseLocation(app, l);
-      if (s == CommandStatus::Done) return std::nullopt;  // it jumped
+      if (choice == InfoChoice::Jump) return found[static_cast<size_t>(row)];
     }
   }
   if (cancelled) *cancelled = true;
   return std::nullopt;
 }
 
-CommandStatus ShowSymbolInfo(App& app, SymbolLocation& l) {
+InfoChoice ShowSymbolInfo(App& app, SymbolLocation& l) {
   std::vector<std::string> rows{DescribeLocation(l), std::string()};
   if (l.buffer) {
     const int32_t last = std::min(l.LnLim(), l.lnFirst + kMaxInfoLines);
@@ -190,15 +190,15 @@ CommandStatus ShowSymbolInfo(App& app, SymbolLocation& l) {
         0);
     switch (c.button) {
       case 1:
-        return JumpToLocation(app, l) ? CommandStatus::Done : CommandStatus::Failed;
+        return InfoChoice::Jump;
       case 2:
         LookUpReferences(app, l.name);
-        return CommandStatus::Cancelled;
+        return InfoChoice::Close;
       case 3:
         l.flags ^= kLocLeaveFileOpen;
         continue;
       default:
-        return CommandStatus::Cancelled;
+        return InfoChoice::Close;
     }
   }
 }
@@ -228,9 +228,10 @@ CommandStatus HandleSymbolInfo(App& app, CommandNumber) {
   if (!found) return cancelled ? CommandStatus::Cancelled : CommandStatus::Failed;
   if (found->flags & kLocHelpTopic) return CommandStatus::Done;
   if (!OpenLocation(app, *found)) return CommandStatus::Failed;
-  const CommandStatus s = ShowSymbolInfo(app, *found);
+  if (ShowSymbolInfo(app, *found) == InfoChoice::Jump)
+    return JumpToLocation(app, *found) ? CommandStatus::Done : CommandStatus::Failed;
   ReleaseLocation(app, *found);
-  return s;
+  return CommandStatus::Cancelled;
 }
 
 CommandStatus HandleBrowseSymbols(App& app, CommandNumber command) {
@@ -271,9 +272,9 @@ CommandStatus HandleBrowseSymbols(App& app, CommandNumber command) {
         return JumpToLocation(app, l) ? CommandStatus::Done : CommandStatus::Failed;
       case 1:
         if (OpenLocation(app, l)) {
-          const CommandStatus s = ShowSymbolInfo(app, l);
+          if (ShowSymbolInfo(app, l) == InfoChoice::Jump)
+            return JumpToLocation(app, l) ? CommandStatus::Done : CommandStatus::Failed;
           ReleaseLocation(app, l);
-          if (s == CommandStatus::Done) return s;
         }
         continue;
       case 2:

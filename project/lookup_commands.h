@@ -39,8 +39,10 @@ std::optional<SymbolLocation> FindOneDefinition(App& app, const LookupRequest& r
                                                 uint32_t flags, bool* cancelled = nullptr);
 
 // The Symbol Info dialog for an opened location: its description, the lines of its extent,
-// Close, Jump, References and the Leave File Open check.
-CommandStatus ShowSymbolInfo(App& app, SymbolLocation& location);
+// Close, Jump, References and the Leave File Open check (which sets kLocLeaveFileOpen on the
+// location). References looks the name up and closes the dialog; Jump is left to the caller.
+enum class InfoChoice { Close, Jump };
+InfoChoice ShowSymbolInfo(App& app, SymbolLocation& location);
 
 // Look Up References for a name (the multi-file search owns it); empty: not available.
 void SetReferencesHook(std::function<CommandStatus(App&, const std::string& name)> hook);

@@ -112,6 +112,11 @@ TEST_F(JumpTest, TwoDefinitionsAreOfferedInMultipleDefinitions) {
   EXPECT_EQ(rows[1], "  2 f - Function in a.c at line 1 (3 lines)");
   EXPECT_EQ(to, (At{a, 0, 5, 6}));
 
+  // Info.. on the first row, then Jump in Symbol Info: that row's definition.
+  frontend().listAnswers.push_back({1, 0});
+  frontend().listAnswers.push_back({1, 0});
+  EXPECT_EQ(Jump(w, 2, 2), (At{b, 2, 5, 6}));
+
   // Cancel leaves the window where it was.
   frontend().listAnswers.push_back({2, 0});
   SetCurrentWindow(w);
