@@ -103,5 +103,15 @@ TEST_F(LookupCommandsTest, TheJumpRecorderHearsWhereAJumpLeftAndWhereItLanded) {
   EXPECT_EQ(heard, (std::vector<std::pair<int32_t, uint32_t>>{{3, 10}, {0, 4}}));
 }
 
+TEST_F(LookupCommandsTest, TheCommandLineJumpOpensTheDefinitionOfTheNamedSymbol) {
+  const std::string util = Write("util.c", "\nint calc(int v)\n{\n  return v;\n}\n");
+  SetCurrentProject(MakeProject("APP", {util}));
+  ASSERT_TRUE(app().hooks.jumpToSymbol) << "the App wires it";
+  app().hooks.jumpToSymbol(app(), "calc");
+  ASSERT_NE(CurrentWindow(), nullptr);
+  EXPECT_EQ(CurrentBuffer()->name, util);
+  EXPECT_EQ(CurrentWindow()->selection.range.lnFirst, 1);
+}
+
 }  // namespace
 }  // namespace codalith
