@@ -10,8 +10,9 @@
 #     PROJECT  the project's name (default KERNEL)
 #
 # The program directory is $CODALITH_HOME (default: TREE/.codalith-bench). When it has no
-# project of that name yet, one is built from every *.c and *.h of TREE with make_project;
-# GTAGS and cscope.out are made in TREE when missing. RUNS=5 sets the timed rounds.
+# project of that name yet, one is built with make_project from the files of TREE listed in
+# $FILES (paths relative to TREE, one a line), by default every *.c and *.h of TREE; GTAGS and
+# cscope.out are made in TREE from the same list when missing. RUNS=5 sets the timed rounds.
 set -euo pipefail
 build=$(realpath "$1")
 tree=$(realpath "$2")
@@ -28,15 +29,21 @@ median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2
 now() { date +%s.%N; }
 
 cd "$tree"
-if [ ! -e "$CODALITH_HOME/$project.PR" ]; then
-  echo "== building project $project from $tree"
-  find . -type f \( -name '*.c' -o -name '*.h' \) | sed "s|^\.|$tree|" | sort \
-    | "$build/bench/make_project" "$CODALITH_HOME/$project"
+list=$CODALITH_HOME/files.list
+if [ -n "${FILES:-}" ]; then
+  sort "$FILES" > "$list"
+elif [ ! -e "$list" ]; then
+  find . -type f \( -name '*.c' -o -name '*.h' \) | sed 's|^\./||' | sort > "$list"
 fi
-if [ ! -e GTAGS ]; then echo "== gtags"; gtags; fi
+echo "== $(wc -l < "$list") files"
+if [ ! -e "$CODALITH_HOME/$project.PR" ]; then
+  echo "== building project $project"
+  sed "s|^|$tree/|" "$list" | "$build/bench/make_project" "$CODALITH_HOME/$project"
+fi
+if [ ! -e GTAGS ]; then echo "== gtags"; gtags -f "$list"; fi
 if [ ! -e cscope.out ]; then
   echo "== cscope -b"
-  find . -type f \( -name '*.c' -o -name '*.h' \) > cscope.files
+  cp "$list" cscope.files
   cscope -b -q -k
 fi
 
