@@ -15,6 +15,8 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/directories.h"
 #include "parse/document_type.h"
@@ -38,29 +40,32 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_project: cannot create %s\n", argv[1]);
     return 1;
   }
-  DocumentTypeTable types;
-  BeginBulkStore(h);
-  size_t files = 0;
+  // Every file is added first: adding a file reads the index, which would merge the pending
+  // insertions of a bulk store after each file.
+  std::vector<std::pair<std::string, int32_t>> files;
   std::string path;
   while (std::getline(std::cin, path)) {
     if (path.empty()) continue;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
     FileRecord r;
     r.path = path;
     const int32_t rec = AddFileRecord(h, r);
-    if (rec < 0) continue;
+    if (rec >= 0) files.emplace_back(path, rec);
+  }
+  DocumentTypeTable types;
+  BeginBulkStore(h);
+  for (const auto& [file, rec] : files) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
     TextLines lines(text.str());
-    ParseAndStoreSymbols(h, rec, lines, types.Type(types.TypeForFile(path)), ParseRequest{},
-                         GetFileStamp(path).value_or(FileStamp{}), path);
-    ++files;
+    ParseAndStoreSymbols(h, rec, lines, types.Type(types.TypeForFile(file)), ParseRequest{},
+                         GetFileStamp(file).value_or(FileStamp{}), file);
   }
   EndBulkStore(h);
   const size_t symbols = SymbolCount(h);
   const bool closed = CloseDatabase(h);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%zu files, %zu symbols, %.1f s\n", files, symbols, seconds);
+  std::printf("%zu files, %zu symbols, %.1f s\n", files.size(), symbols, seconds);
   return closed ? 0 : 1;
 }
