@@ -13,6 +13,7 @@
 #include "parse/buffer_parse.h"
 #include "platform/command_socket.h"
 #include "platform/signal_watcher.h"
+#include "project/lookup_commands.h"
 #include "project/project_commands.h"
 
 namespace codalith {
@@ -38,6 +39,7 @@ App::App(Frontend& frontendIn, Clock& clockIn, MessageQueue& queueIn)
   RegisterFileCommands(*this);
   RegisterParsing(*this);
   RegisterProjectOperations(*this);
+  RegisterLookupCommands(*this);
 }
 
 App::~App() {

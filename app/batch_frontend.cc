@@ -57,6 +57,20 @@ std::optional<std::string> BatchFrontend::Prompt(std::string_view title, std::st
   return std::nullopt;
 }
 
+ListChoice BatchFrontend::ChooseFromList(std::string_view title,
+                                         const std::vector<std::string>& rows,
+                                         const std::vector<std::string>& buttons, int initialRow) {
+  Emit("list: " + std::string(title));
+  for (const std::string& row : rows) Emit("  " + row);
+  if (!listAnswers.empty()) {
+    ListChoice c = listAnswers.front();
+    listAnswers.pop_front();
+    return c;
+  }
+  if (buttons.empty() || rows.empty()) return {};
+  return {0, initialRow};
+}
+
 void BatchFrontend::SetStatusText(std::string_view text) {
   if (text.empty()) return;
   Emit("status: " + std::string(text));

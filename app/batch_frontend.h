@@ -23,6 +23,10 @@ class BatchFrontend : public Frontend {
   AlertButton ShowAlert(const AlertRequest& request) override;
   std::optional<std::string> Prompt(std::string_view title, std::string_view prompt,
                                     std::string_view initial) override;
+  // Writes "list: TITLE" and one "  ROW" line per row; answers from listAnswers, else the
+  // default button on the initial row.
+  ListChoice ChooseFromList(std::string_view title, const std::vector<std::string>& rows,
+                            const std::vector<std::string>& buttons, int initialRow) override;
   void ProgressBegin(std::string_view) override {}
   bool ProgressTick(std::string_view, int) override { return !cancelProgress; }
   void ProgressEnd() override {}
@@ -48,6 +52,8 @@ class BatchFrontend : public Frontend {
   std::deque<AlertButton> answers;
   // Answers given to the next prompts; when empty, the initial text (nullopt: cancel).
   std::deque<std::optional<std::string>> promptAnswers;
+  // Answers given to the next list dialogs.
+  std::deque<ListChoice> listAnswers;
   bool cancelProgress = false;
   int refreshCount = 0;
   const std::string& title() const { return title_; }

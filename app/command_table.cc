@@ -27,6 +27,7 @@
 #include "buffers/view/mouse_actions.h"
 #include "parse/symbol_navigation.h"
 #include "project/project_commands.h"
+#include "project/lookup_commands.h"
 #include "search/search_commands.h"
 
 namespace codalith {
@@ -201,7 +202,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(58, Cmd(kNeedsAnyFile, "Close", "Closes the current file.", HandleCloseFile));
   t.Put(59, Cmd(kNeedsFile, "Save", "Saves the current file.", HandleSaveFile));
   t.Put(60, Cmd(kNeedsFile, "Save As...", "Saves the current file under a new name.", HandleSaveFile));
-  t.Put(61, Cmd(kProjectUnlessLow, "Browse Global Symbols...", "Lists the symbols of the current project."));
+  t.Put(61, Cmd(kProjectUnlessLow, "Browse Global Symbols...", "Lists the symbols of the current project.", HandleBrowseSymbols));  // symbol browsers
   t.Put(62, Cmd(kFileUnlessLow, "Search...", "Searches for text or a regular expression.", HandleSearchDialog));
   t.Put(63, Cmd(kFileUnlessLow, "Replace...", "Replaces text in the current file.", HandleReplaceDialog));
   t.Put(64, Cmd(kNoMasks, "About Codalith...", "Shows the program's version and copyright."));  // about
@@ -222,11 +223,11 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(79, Cmd(kWritableProjectOutsideClipboard, "Remove File...", "Removes files from the current project.", HandleRemoveFile));
   t.Put(80, Cmd(kFileUnlessLow, "Reform Paragraph", "Reflows the paragraph to the right margin.", HandleReformParagraph));
   t.Put(81, Cmd(kProjectUnlessLow, "Project Report...", "Writes a report of the current project's files and symbols.", HandleProjectReport));
-  t.Put(82, Cmd(kFileUnlessLow, "Symbol Info...", "Shows the declaration of the symbol at the cursor."));
+  t.Put(82, Cmd(kFileUnlessLow, "Symbol Info...", "Shows the declaration of the symbol at the cursor.", HandleSymbolInfo));
   t.Put(83, Cmd(kWritableProjectUnlessLow, "Add File List...", "Adds the files named in a list file to the current project.", HandleAddFileList));
   t.Put(84, Cmd(kFileUnlessLow, "Jump To Link", "Jumps to the target of the source link on the current line."));
   t.Put(85, Cmd(kFileUnlessLow, "Selection History...", "Lists the recent selection positions."));  // marks and selection history
-  t.Put(86, Cmd(kFileUnlessLow, "Jump To Definition", "Jumps to the definition of the symbol at the cursor."));
+  t.Put(86, Cmd(kFileUnlessLow, "Jump To Definition", "Jumps to the definition of the symbol at the cursor.", HandleJumpToDefinition));
   t.Put(87, Cmd(kUndoUnlessLow, "Undo", "Undoes the last edit.", HandleUndo));  // undo
   t.Put(88, Cmd(kRedoUnlessLow, "Redo", "Redoes the last undone edit.", HandleRedo));  // redo
   t.Put(89, Cmd(kNeedsFile, "Save All", "Saves all modified files.", HandleSaveAll));  // save all
@@ -245,7 +246,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(102, Cmd(kFileUnlessLow, "Copy Line", "Copies the current line to the clipboard.", HandleLineEditing));  // line editing
   t.Put(103, Cmd(kSelectionUnlessLow, "Copy To Clip...", "Copies the selection to a named clip."));  // named clips
   t.Put(104, Cmd(kFileUnlessLow, "Next File...", "Closes the current file and opens another.", HandleNextFile));
-  t.Put(105, Cmd(kFileUnlessLow, "Browse Local File Symbols...", "Lists the symbols of the current file."));
+  t.Put(105, Cmd(kFileUnlessLow, "Browse Local File Symbols...", "Lists the symbols of the current file.", HandleBrowseSymbols));  // symbol browsers
   t.Put(106, Cmd(kFileUnlessLow, "Go Forward", "Returns to the next position in the jump history."));
   t.Put(107, Cmd(kFileUnlessLow, "Go Back Toggle", "Alternates between the last two positions in the jump history."));
   t.Put(108, Cmd(kFileUnlessLow, "Mark...", "Sets, removes or goes to bookmarks."));  // marks and selection history
@@ -400,7 +401,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(408, Cmd(kUnlessLow, "Syntax Color...", "Changes the colors of syntax elements."));
   t.Put(409, Cmd(kUnlessLow, "Language Options...", "Changes the keywords and options of a language."));
   t.Put(410, Cmd(kUnlessLow, "Activate Search Results", "Shows the search results file."));
-  t.Put(411, Cmd(kUnlessLow, "Complete Symbol", "Completes the word at the cursor to a symbol name."));  // context window
+  t.Put(411, Cmd(kUnlessLow, "Complete Symbol", "Completes the word at the cursor to a symbol name.", HandleCompleteSymbol));  // context window
   t.Put(417, Cmd(kOtherWindowUnlessLow, "Last Window", "Activates the window used before the current one."));
   t.Put(418, Cmd(kUnlessLow, "Create Command List", "Lists all commands and their descriptions in a file.", HandleCreateKeyList));  // key and command lists
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace codalith {
 
@@ -34,6 +35,14 @@ AlertButton DefaultButton(const AlertRequest& request);
 // Short word naming the kind, as batch mode prints it ("info", "error", "question", "stop").
 const char* AlertKindWord(AlertKind kind);
 
+// The answer of a list dialog: the button pressed (its index among the buttons given) and the
+// row selected then; button -1 when the dialog was closed without a button.
+struct ListChoice {
+  int button = -1;
+  int row = -1;
+  bool operator==(const ListChoice&) const = default;
+};
+
 struct FrameRect {
   int left = 0, top = 0, right = 0, bottom = 0;
   bool operator==(const FrameRect&) const = default;
@@ -50,6 +59,15 @@ class Frontend {
   // One line of text; nullopt when cancelled.
   virtual std::optional<std::string> Prompt(std::string_view title, std::string_view prompt,
                                             std::string_view initial) = 0;
+  // A list of text rows with a row of buttons under it. The first button is the default one
+  // (Enter or a double click on a row presses it); `initialRow` starts selected. A front end
+  // that cannot show lists answers "closed".
+  virtual ListChoice ChooseFromList(std::string_view /*title*/,
+                                    const std::vector<std::string>& /*rows*/,
+                                    const std::vector<std::string>& /*buttons*/,
+                                    int /*initialRow*/) {
+    return {};
+  }
 
   // --- progress box -----------------------------------------------------------------------
   virtual void ProgressBegin(std::string_view title) = 0;

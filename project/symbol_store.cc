@@ -87,7 +87,7 @@ void SymbolStore::Attach(RecordFile* file, uint32_t capacity) {
   entries_.clear();
   capacity_ = capacity;
   flags_ = 0;
-  keys_.clear();
+  keyChunks_.clear();
   bulk_ = false;
   pending_.clear();
   pendingByKey_.clear();
@@ -124,7 +124,7 @@ bool SymbolStore::Write(int32_t rec, const SymbolRecord& r) {
   uint8_t buf[kSymbolRecordSize] = {};
   EncodeSymbolRecord(r, buf);
   if (!file_->Write(rec, buf)) {
-    if (static_cast<uint32_t>(rec) < keys_.size()) keys_[static_cast<size_t>(rec)].loaded = false;
+    ForgetKey(rec);
     return false;
   }
   Remember(rec, r);
@@ -133,13 +133,21 @@ bool SymbolStore::Write(int32_t rec, const SymbolRecord& r) {
 
 bool SymbolStore::Delete(int32_t rec) {
   if (!file_ || rec < 0) return false;
-  if (static_cast<uint32_t>(rec) < keys_.size()) keys_[static_cast<size_t>(rec)].loaded = false;
+  ForgetKey(rec);
   return file_->Delete(rec);
 }
 
 SymbolStore::CachedKey& SymbolStore::Cached(uint32_t rec) {
-  if (rec >= keys_.size()) keys_.resize(static_cast<size_t>(rec) + 1);
-  return keys_[rec];
+  const size_t chunk = rec / kKeyChunk;
+  if (chunk >= keyChunks_.size()) keyChunks_.resize(chunk + 1);
+  if (!keyChunks_[chunk]) keyChunks_[chunk] = std::make_unique<std::array<CachedKey, kKeyChunk>>();
+  return (*keyChunks_[chunk])[rec % kKeyChunk];
+}
+
+void SymbolStore::ForgetKey(int32_t rec) {
+  const size_t chunk = static_cast<uint32_t>(rec) / kKeyChunk;
+  if (rec >= 0 && chunk < keyChunks_.size() && keyChunks_[chunk])
+    (*keyChunks_[chunk])[static_cast<uint32_t>(rec) % kKeyChunk].loaded = false;
 }
 
 SymbolKey SymbolStore::KeyOf(uint32_t rec) {

@@ -29,9 +29,10 @@
 // merges them in one pass; the resulting entries and capacity are exactly those of inserting
 // one at a time.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -119,7 +120,7 @@ class SymbolStore {
   bool Write(int32_t rec, const SymbolRecord& r);
   bool Delete(int32_t rec);
   // Drops every cached key (after the file was changed behind the store's back).
-  void ForgetKeys() { keys_.clear(); }
+  void ForgetKeys() { keyChunks_.clear(); }
 
   // --- index --------------------------------------------------------------------------------
   const std::vector<uint32_t>& entries() const { return entries_; }
@@ -168,6 +169,7 @@ class SymbolStore {
     bool loaded = false;
   };
   CachedKey& Cached(uint32_t rec);
+  void ForgetKey(int32_t rec);
   void Remember(int32_t rec, const SymbolRecord& r);
   static std::string PendingKey(const SymbolKey& key);
 
@@ -175,8 +177,12 @@ class SymbolStore {
   std::vector<uint32_t> entries_;
   uint32_t capacity_ = kSymbolIndexGrowth;
   uint32_t flags_ = 0;
-  // A deque: growing it keeps references (and the names viewed through KeyOf) valid.
-  std::deque<CachedKey> keys_;
+  // Keys are cached in chunks of kKeyChunk records, each made on first use: a lookup's binary
+  // search touches a few chunks instead of sizing a cache for the whole file, a full pass (a
+  // merge, a rebuild) fills them all, and growing never moves a key (the names viewed through
+  // KeyOf stay valid).
+  static constexpr size_t kKeyChunk = 256;
+  std::vector<std::unique_ptr<std::array<CachedKey, kKeyChunk>>> keyChunks_;
 
   bool bulk_ = false;
   std::vector<uint32_t> pending_;

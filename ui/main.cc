@@ -17,9 +17,10 @@
 #include "platform/clock.h"
 #include "platform/command_socket.h"
 #include "platform/signal_watcher.h"
+#include "project/lookup_batch.h"
+#include "project/project_build.h"
 #include "ui/frame_window.h"
 #include "ui/key_assignments_dialog.h"
-#include "project/project_build.h"
 #include "ui/qt_frontend.h"
 
 namespace {
@@ -28,6 +29,7 @@ const char kUsage[] =
     "usage: codalith [--batch] [options] [+LINE] [FILE]...\n"
     "       codalith --exec 'STRING'\n"
     "       codalith --symbols FILE...\n"
+    "       codalith --batch -p PROJECT --lookup SYMBOL | --symbol-list\n"
     "\n"
     "  --batch        run without a window: messages go to stderr, questions take their\n"
     "                 default answer; the command socket and idle work run as usual\n"
@@ -36,6 +38,10 @@ const char kUsage[] =
     "                 its answer (0, 1 after a syntax error) or 2 when no instance runs\n"
     "  --symbols      parse the files by their document types and print their symbols,\n"
     "                 one a line: NAME, TYPE, FILE and LINE separated by tabs\n"
+    "  --lookup SYMBOL  print the definitions of SYMBOL in PROJECT, its symbol path and the\n"
+    "                 Base project, one a line: NAME, TYPE, FILE and LINE separated by tabs;\n"
+    "                 the exit status is 0 when found, 1 when not\n"
+    "  --symbol-list  print the symbol list file of PROJECT (every symbol of its index)\n"
     "  +LINE FILE     open FILE at line LINE\n"
     "  -f SYMBOL      jump to the definition of SYMBOL\n"
     "  -p PROJECT     open PROJECT (-pt: without marking option changes; -pc: close it)\n"
@@ -84,6 +90,10 @@ int main(int argc, char** argv) {
   // A mode of its own: no window, no project, no start-up.
   if (argc >= 2 && std::string(argv[1]) == "--symbols")
     return codalith::RunSymbolsMode(std::vector<std::string>(argv + 2, argv + argc), stdout);
+  // Project queries answered from the database alone (--lookup, --symbol-list).
+  if (auto code = codalith::RunProjectQueryMode(std::vector<std::string>(argv + 1, argv + argc),
+                                                stdout, stderr))
+    return *code;
   bool batch = false;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {

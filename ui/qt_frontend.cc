@@ -20,6 +20,7 @@
 #include "buffers/view/document_window.h"
 #include "ui/frame_window.h"
 #include "ui/input_watcher.h"
+#include "ui/list_dialog.h"
 #include "ui/progress_box.h"
 
 namespace codalith {
@@ -199,6 +200,22 @@ std::optional<std::string> QtFrontend::Prompt(std::string_view title, std::strin
   }
   PostPaint();
   return answer;
+}
+
+ListChoice QtFrontend::ChooseFromList(std::string_view title, const std::vector<std::string>& rows,
+                                      const std::vector<std::string>& buttons, int initialRow) {
+  if (endingSession_.load()) return {};
+  QPointer<ListDialog> dialog =
+      new ListDialog(DialogOwner(), FromUtf8(title), rows, buttons, initialRow);
+  dialog->exec();
+  ListChoice choice;
+  if (dialog) {
+    choice.button = dialog->pressedButton();
+    choice.row = dialog->selectedRow();
+    delete dialog.data();
+  }
+  PostPaint();
+  return choice;
 }
 
 void QtFrontend::ProgressBegin(std::string_view title) {

@@ -43,6 +43,8 @@ class QtFrontend final : public Frontend {
   AlertButton ShowAlert(const AlertRequest& request) override;
   std::optional<std::string> Prompt(std::string_view title, std::string_view prompt,
                                     std::string_view initial) override;
+  ListChoice ChooseFromList(std::string_view title, const std::vector<std::string>& rows,
+                            const std::vector<std::string>& buttons, int initialRow) override;
   void ProgressBegin(std::string_view title) override;
   // Pumps Qt's events so that Cancel can be clicked; the caller limits how often it calls.
   bool ProgressTick(std::string_view text, int percent) override;

@@ -1,0 +1,65 @@
+#pragma once
+// The symbol lookup commands: Jump To Definition, Symbol Info..., the two symbol browsers,
+// Complete Symbol, and the symbol list file SYMLIST.TXT; plus the -f SYMBOL jump of the
+// command line (AppHooks::jumpToSymbol).
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/command_table.h"
+#include "project/lookup_request.h"
+#include "project/symbol_location.h"
+
+namespace codalith {
+
+struct App;
+
+inline constexpr char kMultipleDefinitions[] = "Multiple Definitions";
+inline constexpr char kMsgNotSetupToParse[] =
+    "The current file is not setup to be parsed.  See Document Options.";
+inline constexpr char kMsgUnableToParse[] = "Unable to parse symbols from %s";
+inline constexpr char kSymbolListName[] = "SYMLIST.TXT";
+inline constexpr char kCreatingSymbolList[] = "Creating Symbol List File...";
+
+// Fills AppHooks::jumpToSymbol.
+void RegisterLookupCommands(App& app);
+
+CommandStatus HandleJumpToDefinition(App& app, CommandNumber command);  // 86
+CommandStatus HandleSymbolInfo(App& app, CommandNumber command);        // 82
+CommandStatus HandleBrowseSymbols(App& app, CommandNumber command);     // 61, 105
+CommandStatus HandleCompleteSymbol(App& app, CommandNumber command);    // 411
+
+// Find definitions, then one of them: the only one; among several the first for a quiet call
+// (marked kLocFirstOfSeveral), else the one chosen in "Multiple Definitions" (Select, Info..,
+// Cancel). nullopt when nothing was found or the choice was cancelled (`cancelled` tells).
+std::optional<SymbolLocation> FindOneDefinition(App& app, const LookupRequest& request,
+                                                uint32_t flags, bool* cancelled = nullptr);
+
+// The Symbol Info dialog for an opened location: its description, the lines of its extent,
+// Close, Jump, References and the Leave File Open check (which sets kLocLeaveFileOpen on the
+// location). References looks the name up and closes the dialog; Jump is left to the caller.
+enum class InfoChoice { Close, Jump };
+InfoChoice ShowSymbolInfo(App& app, SymbolLocation& location);
+
+// Look Up References for a name (the multi-file search owns it); empty: not available.
+void SetReferencesHook(std::function<CommandStatus(App&, const std::string& name)> hook);
+
+// One row of the symbol list file.
+struct SymbolListRow {
+  std::string name;
+  std::string file;  // as stored in the FileRecord
+  uint32_t lnFirst = 0;
+};
+// The heading and one line per row, in the file's fixed columns.
+std::string SymbolListHeading();
+std::string SymbolListLine(const SymbolListRow& row);
+// Every symbol of a project's index, in index order.
+std::vector<SymbolListRow> ProjectSymbolRows(ProjectHandle h);
+// Writes the rows into the buffer SYMLIST.TXT (cleared first, or made) and shows it. False
+// when cancelled or the buffer cannot be made.
+bool WriteSymbolListFile(App& app, const std::vector<SymbolListRow>& rows);
+
+}  // namespace codalith
