@@ -351,6 +351,59 @@ bool CopyToBuffer(const DocumentWindow& w, FileBuffer& target) {
   return ok;
 }
 
+namespace {
+
+// The byte offset of a position: an index past the line's text stands for the line's end,
+// terminator included.
+uint64_t PositionOffset(const FileBuffer& b, int32_t line, uint32_t index) {
+  if (line >= b.lineCount) return ByteOffsetOfLine(b, b.lineCount);
+  const uint32_t within = index > LineLength(b, line) ? StoredLength(b, line) : index;
+  return ByteOffsetOfLine(b, line) + within;
+}
+
+}  // namespace
+
+bool MoveSelection(DocumentWindow& w, FileBuffer& target, int32_t line, uint32_t index, bool move,
+                   EditRange* dropped) {
+  Selection& s = w.selection;
+  FileBuffer& source = w.Buffer();
+  FileBuffer* scratch = ScratchBuffer();
+  if (!s.extended() || !scratch || &target == scratch || &source == scratch) return false;
+  if (!CopyToBuffer(w, *scratch)) return false;
+  EditBracket sourceEdit(source);
+  EditBracket targetEdit(target);
+  if (!sourceEdit.ok() || !targetEdit.ok()) return false;
+  bool ok = true;
+  if (move) {
+    if (&source == &target && !s.column()) {
+      const EditRange r = NormalizeRange(source, s.range);
+      const uint64_t start = PositionOffset(source, r.lnFirst, r.ichFirst);
+      const uint64_t end = PositionOffset(source, r.lnLast, r.ichLim);
+      uint64_t at = PositionOffset(source, line, index);
+      at = at >= end ? at - (end - start) : std::min(at, start);
+      ok = DeleteSelection(w);
+      const LinePosition p = LineAtByteOffset(source, at);
+      line = p.line;
+      index = p.offset;
+    } else {
+      ok = DeleteSelection(w);
+    }
+  }
+  EditRange tr;
+  if (target.lineCount == 0) {
+    tr.SetCaret(0, 0);
+  } else if (line >= target.lineCount) {
+    tr.SetCaret(target.lineCount - 1, LineLength(target, target.lineCount - 1));
+  } else {
+    tr.SetCaret(line, index);
+  }
+  if (ok) ok = CopyRange(*scratch, WholeBufferRange(*scratch), target, tr);
+  ok = targetEdit.End() && ok;
+  ok = sourceEdit.End() && ok;
+  if (ok && dropped) *dropped = tr;
+  return ok;
+}
+
 bool PasteFromBuffer(FileBuffer& source, DocumentWindow& w) {
   Selection& s = w.selection;
   FileBuffer& b = w.Buffer();

@@ -79,6 +79,13 @@ bool CopyToBuffer(const DocumentWindow& window, FileBuffer& target);
 // `source`. The window's selection becomes a caret after the pasted text.
 bool PasteFromBuffer(FileBuffer& source, DocumentWindow& window);
 
+// Drag and drop: the window's selection is copied into the Scratch buffer; when moving it is
+// deleted (in the same buffer a drop position after it is corrected by the bytes removed, one
+// inside it becomes its start); then the text is inserted at (line, index) of `target`. On
+// success `dropped` covers the inserted text. Brackets on both buffers close before return.
+bool MoveSelection(DocumentWindow& window, FileBuffer& target, int32_t line, uint32_t index,
+                   bool move, EditRange* dropped);
+
 // The system clipboard's text for the Clipboard buffer: every line followed by CR LF, the last
 // one only when the buffer's last line is terminated.
 std::string RenderSystemClipboard(FileBuffer& clipboard);

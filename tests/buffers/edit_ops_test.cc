@@ -213,5 +213,46 @@ TEST(TextUnits, WordOperations) {
   EXPECT_EQ(NextWordStart(t, 12), 15u);  // the appended blank ends the line
 }
 
+// Dragging text: a move within one buffer corrects a drop position after the selection by the
+// bytes removed; a copy leaves the source alone; a move into another buffer deletes the source.
+TEST_F(EditingTest, MoveSelectionMovesOrCopiesAndSelectsTheDroppedText) {
+  struct Case {
+    int32_t l1;
+    uint32_t i1;
+    int32_t l2;
+    uint32_t i2;
+    int32_t line;
+    uint32_t index;
+    bool move;
+    const char* after;
+  };
+  const Case cases[] = {
+      {0, 1, 0, 3, 1, 1, true, "a\ndbcef\nghi\n"},     // after the selection, same buffer
+      {1, 1, 1, 3, 0, 0, true, "efabc\nd\nghi\n"},     // before it
+      {0, 1, 0, 3, 2, 0, false, "abc\ndef\nbcghi\n"},  // a copy
+      {0, 0, 1, 0, 2, 0, true, "def\nabc\nghi\n"},     // a whole line moves down
+      {0, 1, 0, 3, 0, 2, true, "abc\ndef\nghi\n"},     // into the selection itself
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.after);
+    DocumentWindow* w = Open("abc\ndef\nghi\n", "m" + std::to_string(n++));
+    Sel(w, c.l1, c.i1, c.l2, c.i2);
+    EditRange dropped;
+    ASSERT_TRUE(MoveSelection(*w, w->Buffer(), c.line, c.index, c.move, &dropped));
+    EXPECT_EQ(Text(w), c.after);
+  }
+  DocumentWindow* src = Open("one\ntwo\n", "src");
+  DocumentWindow* dst = Open("xy\n", "dst");
+  Sel(src, 0, 0, 0, 3);
+  EditRange dropped;
+  ASSERT_TRUE(MoveSelection(*src, dst->Buffer(), 0, 1, true, &dropped));
+  EXPECT_EQ(Text(src), "\ntwo\n");
+  EXPECT_EQ(Text(dst), "xoney\n");
+  EXPECT_EQ(dropped.lnFirst, 0);
+  EXPECT_EQ(dropped.ichFirst, 1u);
+  EXPECT_EQ(dropped.ichLim, 4u);
+}
+
 }  // namespace
 }  // namespace codalith
