@@ -333,9 +333,31 @@ int64_t DiskFileTable::ReadBytes(int file, void* memory, uint32_t count) {
   uint32_t n = start >= f->size ? 0 : std::min(count, f->size - start);
   auto* out = static_cast<uint8_t*>(memory);
   uint32_t done = 0;
+  bool direct = true;
   while (done < n) {
     uint32_t at = start + done;
     uint32_t within = at % kPageSize;
+    // A long read goes around the cache for whole pages it does not hold: they are on disk as
+    // they are, and one read of many pages beats a page at a time (an index of megabytes).
+    // After a failed direct read the pages go through the cache, which reports the failure.
+    if (direct && within == 0 && n - done >= 2 * kPageSize) {
+      uint32_t pages = 0;
+      while ((pages + 1) * kPageSize <= n - done && !cache_->Holds(file, at / kPageSize + pages))
+        ++pages;
+      if (pages >= 2) {
+        const uint32_t want = pages * kPageSize;
+        FileSystem& fs = CurrentFileSystem();
+        uint32_t got = 0;
+        while (got < want) {
+          int64_t r = fs.ReadAt(f->fd, out + done + got, want - got, uint64_t{at} + got);
+          if (r <= 0) break;
+          got += static_cast<uint32_t>(r);
+        }
+        done += got / kPageSize * kPageSize;
+        if (got < want) direct = false;
+        continue;
+      }
+    }
     uint32_t chunk = std::min(kPageSize - within, n - done);
     const uint8_t* page = cache_->GetPage(file, at / kPageSize, false);
     if (!page) {

@@ -67,6 +67,9 @@ class PageCache {
   // Forgets every page of the file without writing it.
   void DropFile(int file);
   bool HasDirtyPages(int file) const;
+  // Whether the page is in the cache (clean or dirty); a page that is not holds exactly what the
+  // file on disk holds there.
+  bool Holds(int file, uint32_t page) const { return Find(file, page) >= 0; }
 
   // While a file is streamed (CopyBytes reads it), its pages keep their age stamps, so that a
   // long copy does not push other files' pages out. -1: none.

@@ -32,11 +32,18 @@ void SymbolList::Settle() const {
   if (queue_.empty()) return;
   const std::size_t n = elements_.size();
   const std::size_t m = queue_.size();
-  std::vector<uint32_t> order(m);
-  for (std::size_t k = 0; k < m; ++k) order[k] = static_cast<uint32_t>(k);
-  std::stable_sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
-    return CompareSymbolNames(queue_[a].name, queue_[b].name) < 0;
+  // Sorted by name prefix first (names are read only on a tie), stably: equal names keep the
+  // order they were appended in.
+  std::vector<std::pair<uint64_t, uint32_t>> keyed(m);
+  for (std::size_t k = 0; k < m; ++k)
+    keyed[k] = {SymbolNameOrderPrefix(queue_[k].name), static_cast<uint32_t>(k)};
+  std::stable_sort(keyed.begin(), keyed.end(), [this](const auto& a, const auto& b) {
+    return a.first != b.first
+               ? a.first < b.first
+               : CompareSymbolNames(queue_[a.second].name, queue_[b.second].name) < 0;
   });
+  std::vector<uint32_t> order(m);
+  for (std::size_t k = 0; k < m; ++k) order[k] = keyed[k].second;
   std::vector<ParsedSymbol> merged;
   merged.reserve(n + m);
   std::vector<std::size_t> oldTo(n), queuedTo(m);

@@ -79,6 +79,17 @@ int CompareSymbolNames(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
+uint64_t SymbolNameOrderPrefix(std::string_view name) {
+  std::size_t i = 0;
+  while (i < name.size() && name[i] == '_') ++i;
+  uint64_t key = 0;
+  for (std::size_t k = 0; k < 8; ++k) {
+    const std::size_t at = i + k;
+    key = key << 8 | (at < name.size() ? Lower(name[at]) : 0u);
+  }
+  return key;
+}
+
 std::string SymbolNameKey(std::string_view name) {
   std::size_t i = 0;
   while (i < name.size() && name[i] == '_') ++i;

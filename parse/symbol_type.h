@@ -52,6 +52,10 @@ std::optional<SymbolType> SymbolTypeFromName(std::string_view name);
 // (underscores included) decide. So "Foo" and "foo" compare
 // equal and "_foo" sorts just after "foo". Negative, zero or positive like strcmp.
 int CompareSymbolNames(std::string_view a, std::string_view b);
+// The first eight folded bytes after the leading underscores, big-endian, zero-padded: when
+// two prefixes differ, they order the names as CompareSymbolNames does (a sort compares them
+// first and the names only on a tie).
+uint64_t SymbolNameOrderPrefix(std::string_view name);
 // A key that two names share exactly when CompareSymbolNames finds them equal (for hashing).
 std::string SymbolNameKey(std::string_view name);
 

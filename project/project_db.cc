@@ -525,14 +525,18 @@ bool StoreSymbols(ProjectHandle h, const StoreSymbolsRequest& req) {
   if (!p || ReadOnly(*p) || !p->files.Read(fileRec, &fr)) return false;
   SymbolStore& store = p->symbols;
   if (store.bulk() && store.HasPendingFor(fileRec)) Settle(*p);
+  if (store.bulk()) store.ForgetPendingKeys();
 
   const size_t n = req.symbols.size();
   std::vector<std::string> names(n);
   std::vector<bool> matched(n, false);
+  // The list's elements by key, for matching the chain's records; a file without a chain (a
+  // file stored for the first time, as in a full synchronization) has nothing to match.
   std::unordered_map<std::string, std::vector<size_t>> byKey;
-  for (size_t i = 0; i < n; ++i) {
-    names[i] = req.symbols[i].name.substr(0, kMaxSymbolNameLength);
-    byKey[KeyForList(names[i], req.symbols[i].instance)].push_back(i);
+  for (size_t i = 0; i < n; ++i) names[i] = req.symbols[i].name.substr(0, kMaxSymbolNameLength);
+  if (fr.symbolHead != kEndOfList) {
+    for (size_t i = 0; i < n; ++i)
+      byKey[KeyForList(names[i], req.symbols[i].instance)].push_back(i);
   }
   auto sameFields = [](const SymbolRecord& r, const SymbolInput& s) {
     return r.lnFirst == s.lnFirst && r.ichName == s.ichName && r.lnName == s.lnName &&

@@ -303,7 +303,20 @@ bool SymbolStore::EndBulk() {
       };
       // Pending keys are distinct from each other and from every indexed key (a key already
       // present is overwritten, never queued), so each lands where a single insertion would.
-      std::sort(pending_.begin(), pending_.end(), less);
+      // Millions of them: the sort compares name prefixes first and reads names only on a tie.
+      struct Item {
+        uint64_t prefix;
+        uint32_t entry;
+      };
+      std::vector<Item> items;
+      items.reserve(pending_.size());
+      for (uint32_t e : pending_)
+        items.push_back({SymbolNameOrderPrefix(KeyOf(SymbolEntryRecord(e)).name), e});
+      std::sort(items.begin(), items.end(), [&less](const Item& a, const Item& b) {
+        return a.prefix != b.prefix ? a.prefix < b.prefix : less(a.entry, b.entry);
+      });
+      for (size_t i = 0; i < items.size(); ++i) pending_[i] = items[i].entry;
+      std::vector<Item>().swap(items);
       std::vector<uint32_t> merged;
       merged.reserve(entries_.size() + pending_.size());
       std::merge(entries_.begin(), entries_.end(), pending_.begin(), pending_.end(),

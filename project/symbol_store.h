@@ -151,8 +151,12 @@ class SymbolStore {
   bool bulk() const { return bulk_; }
   // Whether a pending (not yet merged) entry belongs to the file.
   bool HasPendingFor(int32_t fileRecord) const { return pendingFiles_.count(fileRecord) != 0; }
-  // A pending entry with the key, as an index into the pending list, or npos.
+  // A pending entry with the key, as an index into the pending list, or npos. Only the keys
+  // queued since the last ForgetPendingKeys are found: a file's store first merges what an
+  // earlier store of the same file queued (HasPendingFor) and then forgets the keys, so that
+  // the table holds one file's keys instead of every key of a full synchronization.
   size_t FindPending(const SymbolKey& key) const;
+  void ForgetPendingKeys() { pendingByKey_.clear(); }
   void SetPendingType(size_t pendingPos, uint8_t type);
   uint32_t pendingEntry(size_t pendingPos) const { return pending_[pendingPos]; }
   // Queues an entry for a record whose key is not in the index; false on lack of memory.

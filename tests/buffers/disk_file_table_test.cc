@@ -395,5 +395,37 @@ TEST_F(DiskFileTableTest, CopiesBetweenAndWithinFiles) {
   EXPECT_EQ(ReadFileBytes(src), data + data.substr(0, 4096));
 }
 
+// A long read takes the pages the cache does not hold straight from the file, and the ones it
+// holds (written, not yet flushed) from the cache; a failing direct read is reported like a
+// failing page read.
+TEST_F(DiskFileTableTest, LongReadsMixCachedAndUncachedPages) {
+  std::string path = dir_.File("long");
+  const uint32_t size = 40 * kPageSize + 17;
+  std::string expected = Pattern(size);
+  WriteFileBytes(path, expected);
+  int file = OpenDiskFile(path, false, false);
+  ASSERT_GE(file, 0);
+  for (uint32_t at : {5 * kPageSize + 3, 20 * kPageSize, 39 * kPageSize + 500}) {
+    Write(file, at, "DIRTY");
+    expected.replace(at, 5, "DIRTY");
+  }
+  EXPECT_EQ(Read(file, 0, size), expected);
+  EXPECT_EQ(Read(file, kPageSize - 1, 30 * kPageSize),
+            expected.substr(kPageSize - 1, 30 * kPageSize));
+  EXPECT_TRUE(DiskFiles().cache().InvariantsHold());
+  EXPECT_TRUE(CloseDiskFile(file));
+  EXPECT_EQ(ReadFileBytes(path), expected);
+
+  FaultyFileSystem faulty;
+  faulty.Fail(FaultyFileSystem::Op::Read);
+  SetFileSystem(&faulty);
+  file = OpenDiskFile(path, false, true);
+  ASSERT_GE(file, 0);
+  std::string buf(size, '\0');
+  ASSERT_TRUE(SeekDiskFile(file, 0));
+  EXPECT_EQ(ReadBytes(file, buf.data(), size), -1);
+  EXPECT_EQ(Errors(), std::vector<std::string>{"Error reading from file: " + path + "."});
+}
+
 }  // namespace
 }  // namespace codalith

@@ -187,5 +187,29 @@ TEST(SymbolList, QueuedAppendsGiveTheListOfInsertingInPlace) {
   }
 }
 
+// Sorts compare the folded name prefix first: a prefix order must never contradict the name
+// order, and the hashing key must be shared exactly by names that compare equal.
+TEST(SymbolNames, PrefixAndKeyAgreeWithTheOrdering) {
+  std::mt19937 rng(7);
+  const std::string alphabet = "_aAbBzZ09~";
+  std::vector<std::string> names = {"",          "_",       "a",        "A",         "_a",
+                                    "__a",       "a_",      "abcdefgh", "ABCDEFGHI", "abcdefghij",
+                                    "_abcdefgh", "abcdefg", "\xe9t\xe9"};
+  for (int i = 0; i < 400; ++i) {
+    std::string n;
+    for (int k = static_cast<int>(rng() % 12); k > 0; --k) n += alphabet[rng() % alphabet.size()];
+    names.push_back(n);
+  }
+  for (const std::string& a : names) {
+    for (const std::string& b : names) {
+      const int order = CompareSymbolNames(a, b);
+      if (SymbolNameOrderPrefix(a) < SymbolNameOrderPrefix(b)) {
+        EXPECT_LT(order, 0) << a << " " << b;
+      }
+      EXPECT_EQ(SymbolNameKey(a) == SymbolNameKey(b), order == 0) << a << " " << b;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace codalith
