@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <new>
 
 #include "parse/symbol_type.h"
@@ -303,20 +304,45 @@ bool SymbolStore::EndBulk() {
       };
       // Pending keys are distinct from each other and from every indexed key (a key already
       // present is overwritten, never queued), so each lands where a single insertion would.
-      // Millions of them: the sort compares name prefixes first and reads names only on a tie.
+      // Millions of them: each key is folded once into an arena (the name after its leading
+      // underscores, letters in lower case), and the sort compares those bytes with memcmp,
+      // then the lengths, the underscores, the file record and the instance: the order of
+      // CompareSymbolKeys.
       struct Item {
-        uint64_t prefix;
+        uint64_t offset;
+        uint32_t length;
+        uint32_t underscores;
+        int32_t fileRecord;
+        uint32_t instance;
         uint32_t entry;
       };
+      std::string arena;
       std::vector<Item> items;
       items.reserve(pending_.size());
-      for (uint32_t e : pending_)
-        items.push_back({SymbolNameOrderPrefix(KeyOf(SymbolEntryRecord(e)).name), e});
-      std::sort(items.begin(), items.end(), [&less](const Item& a, const Item& b) {
-        return a.prefix != b.prefix ? a.prefix < b.prefix : less(a.entry, b.entry);
+      for (uint32_t e : pending_) {
+        const SymbolKey key = KeyOf(SymbolEntryRecord(e));
+        size_t i = 0;
+        while (i < key.name.size() && key.name[i] == '_') ++i;
+        const uint64_t offset = arena.size();
+        for (size_t k = i; k < key.name.size(); ++k) {
+          const auto c = static_cast<unsigned char>(key.name[k]);
+          arena.push_back(static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c));
+        }
+        items.push_back({offset, static_cast<uint32_t>(key.name.size() - i),
+                         static_cast<uint32_t>(i), key.fileRecord, key.instance, e});
+      }
+      const char* bytes = arena.data();
+      std::sort(items.begin(), items.end(), [bytes](const Item& a, const Item& b) {
+        const int c = std::memcmp(bytes + a.offset, bytes + b.offset, std::min(a.length, b.length));
+        if (c != 0) return c < 0;
+        if (a.length != b.length) return a.length < b.length;
+        if (a.underscores != b.underscores) return a.underscores < b.underscores;
+        if (a.fileRecord != b.fileRecord) return a.fileRecord < b.fileRecord;
+        return a.instance < b.instance;
       });
       for (size_t i = 0; i < items.size(); ++i) pending_[i] = items[i].entry;
       std::vector<Item>().swap(items);
+      std::string().swap(arena);
       std::vector<uint32_t> merged;
       merged.reserve(entries_.size() + pending_.size());
       std::merge(entries_.begin(), entries_.end(), pending_.begin(), pending_.end(),
