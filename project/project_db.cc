@@ -98,14 +98,21 @@ TrailerRead ReadTrailer(OpenProject& p) {
   std::vector<uint32_t> symbolEntries, fileEntries;
   std::vector<uint8_t> bytes;
   try {
-    bytes.resize(4ull * header.count);
     symbolEntries.resize(header.count);
   } catch (const std::bad_alloc&) {
     return TrailerRead::NoMemory;
   }
-  if (!ReadExact(pr->diskFile(), bytes)) return TrailerRead::Damaged;
+  // The symbol index is the bulk of the trailer (tens of megabytes on a large tree): its
+  // little-endian words are read straight into the entries, then decoded in place.
+  if (!ReadExact(pr->diskFile(),
+                 std::span<uint8_t>(reinterpret_cast<uint8_t*>(symbolEntries.data()),
+                                    4ull * header.count)))
+    return TrailerRead::Damaged;
   for (size_t i = 0; i < header.count; ++i) {
-    uint32_t e = dbbytes::GetU32(bytes, 4 * i);
+    uint32_t e = dbbytes::GetU32(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(symbolEntries.data()),
+                                 4ull * header.count),
+        4 * i);
     if (SymbolEntryRecord(e) >= ps->slotCount()) return TrailerRead::Damaged;
     symbolEntries[i] = e;
   }
