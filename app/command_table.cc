@@ -26,8 +26,8 @@
 #include "buffers/file_manage_commands.h"
 #include "buffers/view/mouse_actions.h"
 #include "parse/symbol_navigation.h"
-#include "project/project_commands.h"
 #include "project/lookup_commands.h"
+#include "project/project_commands.h"
 #include "search/search_commands.h"
 
 namespace codalith {

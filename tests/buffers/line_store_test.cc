@@ -417,7 +417,6 @@ TEST_F(LineStoreTest, UndoLevelsAndTheDirtyFlag) {
   EXPECT_EQ(Undo(*c), 1);
 }
 
-
 // Reads remember where the last line was found; an edit that reads split offsets before it
 // changes the table must not leave that memory describing the old table.
 TEST_F(LineStoreTest, ReadsAfterAnEditSeeTheNewTable) {
