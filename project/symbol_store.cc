@@ -92,6 +92,9 @@ void SymbolStore::Attach(RecordFile* file, uint32_t capacity) {
   bulk_ = false;
   pending_.clear();
   pendingByKey_.clear();
+  pendingHashes_.clear();
+  keysFrom_ = 0;
+  exactKeys_ = false;
   pendingFiles_.clear();
 }
 
@@ -268,7 +271,38 @@ void SymbolStore::BeginBulk() {
   bulk_ = true;
 }
 
-size_t SymbolStore::FindPending(const SymbolKey& key) const {
+namespace {
+
+// FNV-1a over the key as CompareSymbolKeys sees it: letters folded, then file and instance.
+uint64_t PendingHash(const SymbolKey& key) {
+  constexpr uint64_t kPrime = 1099511628211ull;
+  uint64_t h = 1469598103934665603ull;
+  for (char ch : key.name) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
+    h = (h ^ c) * kPrime;
+  }
+  h = (h ^ 0x100) * kPrime;
+  h = (h ^ static_cast<uint32_t>(key.fileRecord)) * kPrime;
+  return (h ^ key.instance) * kPrime;
+}
+
+}  // namespace
+
+void SymbolStore::ForgetPendingKeys() {
+  pendingByKey_.clear();
+  pendingHashes_.clear();
+  keysFrom_ = pending_.size();
+  exactKeys_ = false;
+}
+
+size_t SymbolStore::FindPending(const SymbolKey& key) {
+  if (!exactKeys_) {
+    if (!pendingHashes_.count(PendingHash(key))) return npos;
+    for (size_t i = keysFrom_; i < pending_.size(); ++i)
+      pendingByKey_.emplace(PendingKey(KeyOf(SymbolEntryRecord(pending_[i]))), i);
+    exactKeys_ = true;
+  }
   auto it = pendingByKey_.find(PendingKey(key));
   return it == pendingByKey_.end() ? npos : it->second;
 }
@@ -281,7 +315,8 @@ bool SymbolStore::AddPending(uint32_t entry) {
   assert(bulk_);
   try {
     SymbolKey key = KeyOf(SymbolEntryRecord(entry));
-    pendingByKey_.emplace(PendingKey(key), pending_.size());
+    pendingHashes_.insert(PendingHash(key));
+    if (exactKeys_) pendingByKey_.emplace(PendingKey(key), pending_.size());
     pendingFiles_.insert(key.fileRecord);
     pending_.push_back(entry);
   } catch (const std::bad_alloc&) {
@@ -354,6 +389,9 @@ bool SymbolStore::EndBulk() {
   }
   pending_.clear();
   pendingByKey_.clear();
+  pendingHashes_.clear();
+  keysFrom_ = 0;
+  exactKeys_ = false;
   pendingFiles_.clear();
   return ok;
 }

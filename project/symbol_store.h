@@ -155,8 +155,12 @@ class SymbolStore {
   // queued since the last ForgetPendingKeys are found: a file's store first merges what an
   // earlier store of the same file queued (HasPendingFor) and then forgets the keys, so that
   // the table holds one file's keys instead of every key of a full synchronization.
-  size_t FindPending(const SymbolKey& key) const;
-  void ForgetPendingKeys() { pendingByKey_.clear(); }
+  //
+  // Keys repeat within one store only in odd cases (an instance saturated at 255), so the keys
+  // are first kept as 64-bit hashes; the exact table is built from the store's pending entries
+  // the first time a hash matches, and kept from then on.
+  size_t FindPending(const SymbolKey& key);
+  void ForgetPendingKeys();
   void SetPendingType(size_t pendingPos, uint8_t type);
   uint32_t pendingEntry(size_t pendingPos) const { return pending_[pendingPos]; }
   // Queues an entry for a record whose key is not in the index; false on lack of memory.
@@ -190,7 +194,10 @@ class SymbolStore {
 
   bool bulk_ = false;
   std::vector<uint32_t> pending_;
-  std::unordered_map<std::string, size_t> pendingByKey_;
+  std::unordered_map<std::string, size_t> pendingByKey_;  // exact keys, once needed
+  std::unordered_set<uint64_t> pendingHashes_;
+  size_t keysFrom_ = 0;  // the pending entries queued since ForgetPendingKeys
+  bool exactKeys_ = false;
   std::unordered_set<int32_t> pendingFiles_;
 };
 

@@ -181,6 +181,9 @@ TEST_F(ProjectRandomTest, BulkStoreWritesTheSameBytesAsSingleInsertions) {
         list.push_back(
             Sym("s" + std::to_string(rng_() % 100000) + "_" + std::to_string(i * 100 + k),
                 SymbolType::Function, k));
+      // A name past 255 instances repeats its saturated key within one store.
+      if (i % 7 == 0)
+        for (int k = 0; k < 3; ++k) list.push_back(Sym("Sat", SymbolType::Macro, 600 + k, 1, 255));
       script.emplace_back(static_cast<int>(rng_() % 20), list);
     }
     for (bool bulk : {false, true}) {
