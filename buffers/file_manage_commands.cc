@@ -204,16 +204,14 @@ CommandStatus HandleSaveSelection(App& app, CommandNumber) {
   request.defaultFolder = ProjectFolder(app);
   request.workingFolder = app.dirs.startup;
   request.current = &w->Buffer();
-  const bool existed = FindFileBuffer(AbsolutePath(
-                           *answer, DirName(*answer).empty() ? request.defaultFolder
-                                                             : request.workingFolder)) != nullptr;
-  FileBuffer* target = OutputFileBuffer(request);
+  bool created = false;
+  FileBuffer* target = OutputFileBuffer(request, &created);
   if (!target) return CommandStatus::Cancelled;
   FileOptions options = CurrentFileOptions(app);
   bool ok = AppendSelection(*w, *target) &&
             WriteBufferToFile(*target, target->name, SaveFormat::kByStyle, options) == kSaveDone;
   // A buffer made only to receive the selection goes away again; an open one stays.
-  if (!existed) CloseFileBuffer(*target, /*ask=*/false, options, MakeFileCloseHooks(app));
+  if (created) CloseFileBuffer(*target, /*ask=*/false, options, MakeFileCloseHooks(app));
   app.frontend.RefreshWindows();
   return ok ? CommandStatus::Done : CommandStatus::Failed;
 }

@@ -13,7 +13,8 @@ bool BufferHasText(const FileBuffer& buffer) {
   return LineLength(buffer, 0) > 0;
 }
 
-FileBuffer* OutputFileBuffer(const OutputFileRequest& request) {
+FileBuffer* OutputFileBuffer(const OutputFileRequest& request, bool* created) {
+  if (created) *created = false;
   if (request.name.empty()) return nullptr;
   const std::string path = AbsolutePath(
       request.name, DirName(request.name).empty() ? request.defaultFolder : request.workingFolder);
@@ -32,7 +33,9 @@ FileBuffer* OutputFileBuffer(const OutputFileRequest& request) {
         return nullptr;
     }
   }
-  return NewFile(path);
+  FileBuffer* fresh = NewFile(path);
+  if (created) *created = fresh != nullptr;
+  return fresh;
 }
 
 }  // namespace codalith

@@ -25,7 +25,8 @@ struct OutputFileRequest {
 // The buffer to write into, or nullptr (refused or cancelled). The question about an open
 // buffer with text takes Yes as Replace (the text is cleared), No as Append and Cancel as
 // Cancel.
-FileBuffer* OutputFileBuffer(const OutputFileRequest& request);
+// `created` (optional) tells whether the buffer was made for this output.
+FileBuffer* OutputFileBuffer(const OutputFileRequest& request, bool* created = nullptr);
 
 // Whether a buffer holds any text (a single empty line counts as none).
 bool BufferHasText(const FileBuffer& buffer);

@@ -42,17 +42,16 @@ void SymbolList::Settle() const {
                ? a.first < b.first
                : CompareSymbolNames(queue_[a.second].name, queue_[b.second].name) < 0;
   });
-  std::vector<uint32_t> order(m);
-  for (std::size_t k = 0; k < m; ++k) order[k] = keyed[k].second;
   std::vector<ParsedSymbol> merged;
   merged.reserve(n + m);
   std::vector<std::size_t> oldTo(n), queuedTo(m);
   std::size_t i = 0, k = 0;
   while (i < n || k < m) {
     // Among equal names the elements already sorted were inserted first.
-    if (k < m && (i == n || CompareSymbolNames(queue_[order[k]].name, elements_[i].name) < 0)) {
-      queuedTo[order[k]] = merged.size();
-      merged.push_back(std::move(queue_[order[k]]));
+    if (k < m &&
+        (i == n || CompareSymbolNames(queue_[keyed[k].second].name, elements_[i].name) < 0)) {
+      queuedTo[keyed[k].second] = merged.size();
+      merged.push_back(std::move(queue_[keyed[k].second]));
       ++k;
     } else {
       oldTo[i] = merged.size();

@@ -90,14 +90,19 @@ uint64_t SymbolNameOrderPrefix(std::string_view name) {
   return key;
 }
 
-std::string SymbolNameKey(std::string_view name) {
+std::size_t AppendFoldedRemainder(std::string_view name, std::string* out) {
   std::size_t i = 0;
   while (i < name.size() && name[i] == '_') ++i;
+  for (std::size_t k = i; k < name.size(); ++k) out->push_back(static_cast<char>(Lower(name[k])));
+  return i;
+}
+
+std::string SymbolNameKey(std::string_view name) {
   std::string key;
-  key.reserve(name.size() - i + 4);
-  for (std::size_t k = i; k < name.size(); ++k) key.push_back(static_cast<char>(Lower(name[k])));
+  key.reserve(name.size() + 4);
+  const std::size_t underscores = AppendFoldedRemainder(name, &key);
   key.push_back('\0');
-  key += std::to_string(i);
+  key += std::to_string(underscores);
   return key;
 }
 

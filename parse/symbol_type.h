@@ -4,6 +4,7 @@
 // SymbolType values are stored (symbol files, symbol lists, macro records), so they never change.
 // The display names are the texts lists show and the macro record's Type field holds.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,6 +57,10 @@ int CompareSymbolNames(std::string_view a, std::string_view b);
 // two prefixes differ, they order the names as CompareSymbolNames does (a sort compares them
 // first and the names only on a tie).
 uint64_t SymbolNameOrderPrefix(std::string_view name);
+// Appends the name after its leading underscores, letters folded to lower case; returns the
+// number of underscores. Two names compare equal exactly when both parts are equal, and the
+// folded bytes (compared as unsigned, shorter first) then the underscore counts give their order.
+std::size_t AppendFoldedRemainder(std::string_view name, std::string* out);
 // A key that two names share exactly when CompareSymbolNames finds them equal (for hashing).
 std::string SymbolNameKey(std::string_view name);
 

@@ -356,15 +356,10 @@ bool SymbolStore::EndBulk() {
       items.reserve(pending_.size());
       for (uint32_t e : pending_) {
         const SymbolKey key = KeyOf(SymbolEntryRecord(e));
-        size_t i = 0;
-        while (i < key.name.size() && key.name[i] == '_') ++i;
         const uint64_t offset = arena.size();
-        for (size_t k = i; k < key.name.size(); ++k) {
-          const auto c = static_cast<unsigned char>(key.name[k]);
-          arena.push_back(static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c));
-        }
-        items.push_back({offset, static_cast<uint32_t>(key.name.size() - i),
-                         static_cast<uint32_t>(i), key.fileRecord, key.instance, e});
+        const size_t underscores = AppendFoldedRemainder(key.name, &arena);
+        items.push_back({offset, static_cast<uint32_t>(key.name.size() - underscores),
+                         static_cast<uint32_t>(underscores), key.fileRecord, key.instance, e});
       }
       const char* bytes = arena.data();
       std::sort(items.begin(), items.end(), [bytes](const Item& a, const Item& b) {

@@ -212,31 +212,11 @@ void DocumentView::resizeEvent(QResizeEvent* e) {
 namespace codalith {
 
 void DocumentView::PostButton(QMouseEvent* e, bool doubleClick) {
-  MouseAction action;
-  switch (e->button()) {
-    case Qt::LeftButton:
-      action = doubleClick ? MouseAction::LeftDouble : MouseAction::LeftPress;
-      break;
-    case Qt::RightButton:
-      action = doubleClick ? MouseAction::RightDouble : MouseAction::RightPress;
-      break;
-    case Qt::MiddleButton:
-      action = doubleClick ? MouseAction::MiddleDouble : MouseAction::MiddlePress;
-      break;
-    default:
-      return;
-  }
-  const Qt::KeyboardModifiers mods = e->modifiers();
-  MouseState state;
-  state.ctrl = mods & Qt::ControlModifier;
-  state.shift = mods & Qt::ShiftModifier;
-  state.alt = mods & Qt::AltModifier;
-  state.leftDown = e->buttons() & Qt::LeftButton;
-  state.rightDown = e->buttons() & Qt::RightButton;
-  state.middleDown = e->buttons() & Qt::MiddleButton;
+  const uint32_t code = TranslateMouseEvent(*e, doubleClick);
+  if (code == 0) return;
   CoreMessage m;
   m.kind = MessageKind::MouseButton;
-  m.keyCode = MouseKey(action, state);
+  m.keyCode = code;
   m.window = windowId_;
   m.x = e->position().toPoint().x();
   m.y = e->position().toPoint().y();

@@ -20,17 +20,6 @@ namespace codalith {
 
 namespace {
 
-MouseState StateOf(const QMouseEvent& e) {
-  MouseState s;
-  s.ctrl = e.modifiers() & Qt::ControlModifier;
-  s.shift = e.modifiers() & Qt::ShiftModifier;
-  s.alt = e.modifiers() & Qt::AltModifier;
-  s.leftDown = e.buttons() & Qt::LeftButton;
-  s.rightDown = e.buttons() & Qt::RightButton;
-  s.middleDown = e.buttons() & Qt::MiddleButton;
-  return s;
-}
-
 // "Reset Keyboard Assignments": the layout to reset to, or 0 when cancelled.
 int AskLayout(QWidget* owner) {
   QDialog box(owner);
@@ -97,21 +86,7 @@ bool KeyCaptureBox::event(QEvent* e) {
 }
 
 void KeyCaptureBox::Click(QMouseEvent* e, bool doubleClick) {
-  std::optional<MouseAction> action;
-  switch (e->button()) {
-    case Qt::LeftButton:
-      action = doubleClick ? MouseAction::LeftDouble : MouseAction::LeftPress;
-      break;
-    case Qt::RightButton:
-      action = doubleClick ? MouseAction::RightDouble : MouseAction::RightPress;
-      break;
-    case Qt::MiddleButton:
-      action = doubleClick ? MouseAction::MiddleDouble : MouseAction::MiddlePress;
-      break;
-    default:
-      break;
-  }
-  if (action) Offer(MouseKey(*action, StateOf(*e)));
+  if (const uint32_t code = TranslateMouseEvent(*e, doubleClick)) Offer(code);
 }
 
 void KeyCaptureBox::mousePressEvent(QMouseEvent* e) {

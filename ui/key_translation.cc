@@ -1,5 +1,7 @@
 #include "ui/key_translation.h"
 
+#include <QMouseEvent>
+
 #include <QKeyEvent>
 
 #include "app/key_code.h"
@@ -183,6 +185,32 @@ TranslatedKey TranslateQtKey(int qtKey, Qt::KeyboardModifiers modifiers, const Q
 
 TranslatedKey TranslateKeyEvent(const QKeyEvent& event) {
   return TranslateQtKey(event.key(), event.modifiers(), event.text());
+}
+
+uint32_t TranslateMouseEvent(const QMouseEvent& event, bool doubleClick) {
+  MouseAction action;
+  switch (event.button()) {
+    case Qt::LeftButton:
+      action = doubleClick ? MouseAction::LeftDouble : MouseAction::LeftPress;
+      break;
+    case Qt::RightButton:
+      action = doubleClick ? MouseAction::RightDouble : MouseAction::RightPress;
+      break;
+    case Qt::MiddleButton:
+      action = doubleClick ? MouseAction::MiddleDouble : MouseAction::MiddlePress;
+      break;
+    default:
+      return 0;
+  }
+  const Qt::KeyboardModifiers mods = event.modifiers();
+  MouseState state;
+  state.ctrl = mods & Qt::ControlModifier;
+  state.shift = mods & Qt::ShiftModifier;
+  state.alt = mods & Qt::AltModifier;
+  state.leftDown = event.buttons() & Qt::LeftButton;
+  state.rightDown = event.buttons() & Qt::RightButton;
+  state.middleDown = event.buttons() & Qt::MiddleButton;
+  return MouseKey(action, state);
 }
 
 }  // namespace codalith

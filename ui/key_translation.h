@@ -33,6 +33,7 @@
 #include <string>
 
 class QKeyEvent;
+class QMouseEvent;
 
 namespace codalith {
 
@@ -45,5 +46,8 @@ struct TranslatedKey {
 // `text` is the text the press produced, as QKeyEvent::text() gives it.
 TranslatedKey TranslateQtKey(int qtKey, Qt::KeyboardModifiers modifiers, const QString& text);
 TranslatedKey TranslateKeyEvent(const QKeyEvent& event);
+// The mouse key code of a button press or double click (the button, the modifiers and the
+// buttons held); 0 for a button that has none.
+uint32_t TranslateMouseEvent(const QMouseEvent& event, bool doubleClick);
 
 }  // namespace codalith
