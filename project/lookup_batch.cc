@@ -63,7 +63,7 @@ std::optional<int> RunProjectQueryMode(const std::vector<std::string>& args, std
   ProjectHandle h;
   {
     AlertSuppression quiet;
-    h = OpenDatabase(*name);
+    h = OpenDatabase(*name, DatabaseUse::Query);
   }
   if (h == kNoProject) {
     std::fprintf(err, "codalith: cannot open project %s\n", name->c_str());

@@ -80,8 +80,10 @@ bool ReadExact(int file, std::span<uint8_t> out) {
 }
 
 // Reads the options and both indexes. Counts are checked against the bytes the file holds
-// and every record number against its file before anything is allocated or kept.
-TrailerRead ReadTrailer(OpenProject& p) {
+// and every record number against its file before anything is allocated or kept. With
+// `deferSymbols` the symbol index stays on disk and is read as lookups reach it (a project
+// opened only for queries, which never writes its files).
+TrailerRead ReadTrailer(OpenProject& p, bool deferSymbols) {
   RecordFile* pr = p.files.file();
   RecordFile* ps = p.symbols.file();
   uint64_t available = pr->TrailingBytesAvailable();
@@ -95,26 +97,32 @@ TrailerRead ReadTrailer(OpenProject& p) {
   if (header.elementSize != kSymbolIndexElementSize ||
       sizeof head + 4ull * header.count + 4ull * used > available)
     return TrailerRead::Damaged;
+  const uint64_t symbolEntriesAt = uint64_t{pr->trailingOffset()} + sizeof head;
   std::vector<uint32_t> symbolEntries, fileEntries;
   std::vector<uint8_t> bytes;
-  try {
-    symbolEntries.resize(header.count);
-  } catch (const std::bad_alloc&) {
-    return TrailerRead::NoMemory;
-  }
-  // The symbol index is the bulk of the trailer (tens of megabytes on a large tree): its
-  // little-endian words are read straight into the entries, then decoded in place.
-  if (!ReadExact(pr->diskFile(),
-                 std::span<uint8_t>(reinterpret_cast<uint8_t*>(symbolEntries.data()),
-                                    4ull * header.count)))
+  if (!deferSymbols) {
+    try {
+      symbolEntries.resize(header.count);
+    } catch (const std::bad_alloc&) {
+      return TrailerRead::NoMemory;
+    }
+    // The symbol index is the bulk of the trailer (tens of megabytes on a large tree): its
+    // little-endian words are read straight into the entries, then decoded in place.
+    if (!ReadExact(pr->diskFile(),
+                   std::span<uint8_t>(reinterpret_cast<uint8_t*>(symbolEntries.data()),
+                                      4ull * header.count)))
+      return TrailerRead::Damaged;
+    for (size_t i = 0; i < header.count; ++i) {
+      uint32_t e = dbbytes::GetU32(
+          std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(symbolEntries.data()),
+                                   4ull * header.count),
+          4 * i);
+      if (SymbolEntryRecord(e) >= ps->slotCount()) return TrailerRead::Damaged;
+      symbolEntries[i] = e;
+    }
+  } else if (!SeekDiskFile(pr->diskFile(),
+                           static_cast<uint32_t>(symbolEntriesAt + 4ull * header.count))) {
     return TrailerRead::Damaged;
-  for (size_t i = 0; i < header.count; ++i) {
-    uint32_t e = dbbytes::GetU32(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(symbolEntries.data()),
-                                 4ull * header.count),
-        4 * i);
-    if (SymbolEntryRecord(e) >= ps->slotCount()) return TrailerRead::Damaged;
-    symbolEntries[i] = e;
   }
   try {
     bytes.assign(4 * used, 0);
@@ -129,7 +137,17 @@ TrailerRead ReadTrailer(OpenProject& p) {
     fileEntries[i] = e & (0xFFFFFF | kFileNeedsIndex | kFileNeedsSymbols);
   }
   p.options = TrailerOptions(head);
-  p.symbols.LoadIndex(std::move(symbolEntries), header.flags);
+  if (deferSymbols) {
+    const int disk = pr->diskFile();
+    p.symbols.LoadDeferredIndex(
+        header.count, header.flags,
+        [disk, symbolEntriesAt](uint64_t first, std::span<uint8_t> out) {
+          return SeekDiskFile(disk, static_cast<uint32_t>(symbolEntriesAt + 4 * first)) &&
+                 ReadExact(disk, out);
+        });
+  } else {
+    p.symbols.LoadIndex(std::move(symbolEntries), header.flags);
+  }
   p.files.LoadIndex(std::move(fileEntries));
   return TrailerRead::Ok;
 }
@@ -174,7 +192,7 @@ bool CloseFiles(OpenProject& p, bool discard) {
 void FailOpen(ProjectHandle h, bool discard) {
   OpenProject& p = *Table()[static_cast<size_t>(h)];
   CloseFiles(p, discard);
-  ReleaseLock(p.name);
+  if (!(p.state & kProjQueryOnly)) ReleaseLock(p.name);
   FreeSlotOf(h);
 }
 
@@ -262,22 +280,32 @@ ProjectHandle CreateDatabase(std::string_view nameView) {
   return h;
 }
 
-ProjectHandle OpenDatabase(std::string_view nameView) {
+ProjectHandle OpenDatabase(std::string_view nameView, DatabaseUse use) {
   std::string name(nameView);
+  const bool query = use == DatabaseUse::Query;
   if (ProjectHandle open = FindOpenProject(name); open != kNoProject) {
-    ++GetProject(open)->openCount;
+    OpenProject& p = *GetProject(open);
+    // Its files were opened for reading only: it cannot serve a caller that may change it.
+    if (!query && (p.state & kProjQueryOnly)) return kNoProject;
+    ++p.openCount;
     return open;
   }
   ProjectHandle h = FreeSlot();
-  if (h == kNoProject || !AcquireLock(name)) return kNoProject;
+  // A query reads and writes nothing of another instance's: it takes no lock.
+  if (h == kNoProject || (!query && !AcquireLock(name))) return kNoProject;
   auto& slot = Table()[static_cast<size_t>(h)];
   slot = std::make_unique<OpenProject>();
   OpenProject& p = *slot;
   p.name = name;
   p.directory = DirectoryOf(name);
   p.openCount = 1;
-  RecordFile* pr = OpenRecordFile(name + ".PR", kProjectFileMagic, kFileRecordSize);
-  RecordFile* ps = pr ? OpenRecordFile(name + ".PS", kSymbolFileMagic, kSymbolRecordSize) : nullptr;
+  if (query) p.state |= kProjQueryOnly | kProjReadOnly;
+  const RecordAccess access = query ? RecordAccess::ReadOnly : RecordAccess::ReadWrite;
+  RecordFile* pr =
+      OpenRecordFile(name + ".PR", kProjectFileMagic, kFileRecordSize, nullptr, access);
+  RecordFile* ps =
+      pr ? OpenRecordFile(name + ".PS", kSymbolFileMagic, kSymbolRecordSize, nullptr, access)
+         : nullptr;
   p.files.Attach(pr);
   p.symbols.Attach(ps, 0);
   if (!pr || !ps) {
@@ -289,7 +317,7 @@ ProjectHandle OpenDatabase(std::string_view nameView) {
 
   TrailerRead trailer = TrailerRead::Damaged;
   if (!pr->Modified() && !ps->Modified()) {
-    trailer = ReadTrailer(p);
+    trailer = ReadTrailer(p, query);
     if (trailer == TrailerRead::NoMemory) {
       FailOpen(h, false);
       AlertF(AlertKind::Error, kTooManySymbols, "Cannot open project", name);
@@ -297,9 +325,15 @@ ProjectHandle OpenDatabase(std::string_view nameView) {
     }
   }
   if (trailer == TrailerRead::Damaged) {
-    // Not closed in order, or its trailer does not fit its files: both indexes are rebuilt
-    // from the records, which are the truth.
+    // Not closed in order (perhaps open in an editor now), or its trailer does not fit its
+    // files: both indexes are rebuilt from the records, which are the truth. A query cannot
+    // rebuild: it changes nothing.
     p.options = DefaultProjectOptions();
+    if (query) {
+      FailOpen(h, false);
+      AlertF(AlertKind::Error, "Project: %s is corrupted and needs rebuilding.", name);
+      return kNoProject;
+    }
     AlertButton answer = AlertF(
         AlertKind::YesNo,
         "Project: %s is corrupted and needs rebuilding.  Do you want to rebuild it now?", name);
@@ -310,7 +344,7 @@ ProjectHandle OpenDatabase(std::string_view nameView) {
     return h;
   }
   if (pr->writerVersion() < kOldestCurrentWriter) p.state |= kProjOlderVersion;
-  p.directoryRecord = AddProjectRecord(name);
+  p.directoryRecord = query ? FindProjectRecord(name) : AddProjectRecord(name);
   return h;
 }
 
@@ -348,7 +382,7 @@ bool CloseDatabase(ProjectHandle h) {
     discard = trailerLost = true;
   }
   bool ok = CloseFiles(*p, discard) && !trailerLost;
-  ReleaseLock(p->name);
+  if (!(p->state & kProjQueryOnly)) ReleaseLock(p->name);
   FreeSlotOf(h);
   return ok;
 }
@@ -625,7 +659,7 @@ bool StoreSymbols(ProjectHandle h, const StoreSymbolsRequest& req) {
     size_t pendingPos = (!found && store.bulk()) ? store.FindPending(key) : SymbolStore::npos;
     if (found || pendingPos != SymbolStore::npos) {
       // A record with this key that was not on the chain: it takes the new fields.
-      uint32_t entry = found ? store.entries()[pos] : store.pendingEntry(pendingPos);
+      uint32_t entry = found ? store.EntryAt(pos) : store.pendingEntry(pendingPos);
       auto rec = static_cast<int32_t>(SymbolEntryRecord(entry));
       SymbolRecord r;
       if (!store.Read(rec, &r)) return false;
@@ -681,8 +715,8 @@ SymbolFindResult FindSymbol(ProjectHandle h, std::string_view name, int32_t file
   std::string cut(name.substr(0, kMaxSymbolNameLength));
   SymbolKey key{cut, fileRec, instance};
   out.position = p->symbols.LowerBound(key, &out.found);
-  if (fileRec < 0 && out.position < p->symbols.entries().size()) {
-    SymbolKey at = p->symbols.KeyOf(SymbolEntryRecord(p->symbols.entries()[out.position]));
+  if (fileRec < 0 && out.position < p->symbols.EntryCount()) {
+    SymbolKey at = p->symbols.KeyOf(SymbolEntryRecord(p->symbols.EntryAt(out.position)));
     out.found = CompareSymbolNames(at.name, cut) == 0 && at.instance == instance;
   }
   return out;
@@ -692,22 +726,22 @@ size_t SymbolCount(ProjectHandle h) {
   OpenProject* p = GetProject(h);
   if (!p) return 0;
   Settle(*p);
-  return p->symbols.entries().size();
+  return p->symbols.EntryCount();
 }
 
 uint32_t SymbolIndexEntry(ProjectHandle h, size_t position) {
   OpenProject* p = GetProject(h);
   if (!p) return 0;
   Settle(*p);
-  return position < p->symbols.entries().size() ? p->symbols.entries()[position] : 0;
+  return position < p->symbols.EntryCount() ? p->symbols.EntryAt(position) : 0;
 }
 
 bool SymbolRecordAt(ProjectHandle h, size_t position, SymbolRecord* out) {
   OpenProject* p = GetProject(h);
   if (!p) return false;
   Settle(*p);
-  if (position >= p->symbols.entries().size()) return false;
-  return p->symbols.Read(static_cast<int32_t>(SymbolEntryRecord(p->symbols.entries()[position])),
+  if (position >= p->symbols.EntryCount()) return false;
+  return p->symbols.Read(static_cast<int32_t>(SymbolEntryRecord(p->symbols.EntryAt(position))),
                          out);
 }
 

@@ -39,6 +39,8 @@ inline constexpr uint32_t kProjTrailerModified = 1;
 inline constexpr uint32_t kProjReadOnly = 2;
 inline constexpr uint32_t kProjOlderVersion = 4;
 inline constexpr uint32_t kProjAbandoned = 8;
+// Opened with DatabaseUse::Query (read-only, symbol index deferred).
+inline constexpr uint32_t kProjQueryOnly = 16;
 
 // Project files written by an earlier writer than this are re-flagged at the next time-stamp
 // check.
@@ -101,7 +103,14 @@ uint32_t DefaultProjectOptions();
 
 // --- lifecycle ---------------------------------------------------------------------------------
 ProjectHandle CreateDatabase(std::string_view name);
-ProjectHandle OpenDatabase(std::string_view name);
+// Edit opens for any use. Query opens for lookups only, as a one-shot process does: the files
+// are opened for reading only and nothing is written (no header, no project list, no lock),
+// and the symbol index stays on disk, read as lookups reach it (one lookup then reads
+// kilobytes instead of the whole index). A project whose files were not closed in order
+// cannot be rebuilt by a query and fails to open. A project open for Query cannot be opened
+// for Edit in the same process (kNoProject).
+enum class DatabaseUse { Edit, Query };
+ProjectHandle OpenDatabase(std::string_view name, DatabaseUse use = DatabaseUse::Edit);
 bool CloseDatabase(ProjectHandle h);
 bool FlushDatabase(ProjectHandle h);
 void FlushAllDatabases();

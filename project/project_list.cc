@@ -24,12 +24,19 @@ bool& KeepLast() {
   return keep;
 }
 
-// Closes the directory file when it goes out of scope.
+// Closes the directory file when it goes out of scope. Readers open it for reading only, so
+// that finding a project writes nothing.
+enum class ListUse { Read, Change, Create };
 class ListFile {
  public:
-  explicit ListFile(bool create) {
+  explicit ListFile(ListUse use) {
     std::string path = ProjectListPath();
-    if (create) {
+    if (use == ListUse::Read) {
+      file_ = OpenRecordFile(path, kProjectListMagic, kProjectListRecordSize, nullptr,
+                             RecordAccess::ReadOnly);
+      return;  // a damaged directory is read as it is; every walk is bounded
+    }
+    if (use == ListUse::Create) {
       bool created = false;
       file_ = OpenOrCreateRecordFile(path, kProjectListMagic, kProjectListRecordSize, &created);
       if (!file_)
@@ -98,13 +105,13 @@ std::string ProjectBareName(std::string_view name) {
 }
 
 int32_t FindProjectRecord(std::string_view name) {
-  ListFile f(false);
+  ListFile f(ListUse::Read);
   return f.get() ? FindIn(f.get(), name) : -1;
 }
 
 int32_t AddProjectRecord(std::string_view name) {
   if (name.empty() || name.size() > kMaxProjectNameLength) return -1;
-  ListFile f(true);
+  ListFile f(ListUse::Create);
   if (!f.get()) return -1;
   int32_t rec = FindIn(f.get(), name);
   if (rec >= 0) return rec;
@@ -117,7 +124,7 @@ int32_t AddProjectRecord(std::string_view name) {
 }
 
 bool DeleteProjectRecord(int32_t rec) {
-  ListFile f(false);
+  ListFile f(ListUse::Change);
   if (!f.get() || rec < 0) return false;
   if (!f.get()->Delete(rec)) return false;
   if (ReadLastProject() == rec) WriteLastIn(f.get(), -1);
@@ -125,7 +132,7 @@ bool DeleteProjectRecord(int32_t rec) {
 }
 
 std::optional<std::string> ProjectRecordName(int32_t rec) {
-  ListFile f(false);
+  ListFile f(ListUse::Read);
   uint8_t buf[kProjectListRecordSize];
   if (!f.get() || rec < 0 || !f.get()->ReadValid(rec, buf)) return std::nullopt;
   return NameOf(buf);
@@ -133,7 +140,7 @@ std::optional<std::string> ProjectRecordName(int32_t rec) {
 
 std::vector<std::pair<int32_t, std::string>> ListProjectRecords() {
   std::vector<std::pair<int32_t, std::string>> out;
-  ListFile f(false);
+  ListFile f(ListUse::Read);
   if (!f.get()) return out;
   uint8_t buf[kProjectListRecordSize];
   for (int32_t rec = f.get()->NextUsed(-1, buf); rec >= 0; rec = f.get()->NextUsed(rec, buf))
@@ -142,7 +149,7 @@ std::vector<std::pair<int32_t, std::string>> ListProjectRecords() {
 }
 
 int32_t ReadLastProject() {
-  ListFile f(false);
+  ListFile f(ListUse::Read);
   if (!f.get()) return -1;
   uint8_t word[4];
   uint32_t length = 0;
@@ -151,7 +158,7 @@ int32_t ReadLastProject() {
 }
 
 bool WriteLastProject(int32_t rec) {
-  ListFile f(true);
+  ListFile f(ListUse::Create);
   return f.get() && WriteLastIn(f.get(), rec);
 }
 

@@ -205,7 +205,8 @@ bool RecordFile::Flush() {
 // --- Open and close --------------------------------------------------------------------------
 
 RecordFile* OpenRecordFile(std::string_view path, uint32_t magic, uint32_t recordSize,
-                           RecordOpenStatus* status) {
+                           RecordOpenStatus* status, RecordAccess access) {
+  const bool readOnly = access == RecordAccess::ReadOnly;
   if (!ValidRecordSize(recordSize)) {
     SetStatus(status, RecordOpenStatus::Failed);
     return nullptr;
@@ -218,11 +219,15 @@ RecordFile* OpenRecordFile(std::string_view path, uint32_t magic, uint32_t recor
       SetStatus(status, RecordOpenStatus::WrongFormat);
       return nullptr;
     }
+    if (!readOnly && open->readOnly()) {
+      SetStatus(status, RecordOpenStatus::Failed);
+      return nullptr;
+    }
     ++open->openCount_;
     SetStatus(status, RecordOpenStatus::Opened);
     return open;
   }
-  int disk = OpenDiskFile(path, false, false);
+  int disk = OpenDiskFile(path, false, readOnly);
   if (disk < 0) {
     SetStatus(status, RecordOpenStatus::NotFound);
     return nullptr;
@@ -245,7 +250,7 @@ RecordFile* OpenRecordFile(std::string_view path, uint32_t magic, uint32_t recor
   file->markDurable_ = file->Modified();
   file->ValidateHeader();
   // The header goes back as read (a damaged one with its crash mark raised).
-  if (file->WriteHeader(false) && file->FlushToDisk() && file->Modified() && !file->readOnly())
+  if (!file->readOnly() && file->WriteHeader(false) && file->FlushToDisk() && file->Modified())
     file->markDurable_ = true;
   file->openCount_ = 1;
   RecordFile* result = file.get();
@@ -302,7 +307,7 @@ bool CloseRecordFile(RecordFile* file) {
   if (!file || file->openCount_ < 1) return false;
   if (--file->openCount_ > 0) return true;
   bool ok = true;
-  if (file->Modified()) {
+  if (file->Modified() && !file->readOnly()) {
     if (!file->damaged_ && file->FlushToDisk())
       file->flags_ &= ~kRecordFlagModified;
     else

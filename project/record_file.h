@@ -74,8 +74,15 @@ using RecordFilter =
 // is shorter than kRecordHeaderSize, or its magic or record size differ from those asked for
 // (kDiskErrWrongFormat is then raised). An open path gains a reference and returns the same
 // RecordFile; asking for it with another magic or record size fails as WrongFormat.
+//
+// ReadOnly opens the file for reading only and writes nothing, not even the header at open and
+// close: a reader that changes nothing leaves the file, and the disk, alone. Such a file reads
+// as readOnly() and every change fails. A path already open for ReadOnly is not handed to a
+// ReadWrite caller (Failed).
+enum class RecordAccess { ReadWrite, ReadOnly };
 RecordFile* OpenRecordFile(std::string_view path, uint32_t magic, uint32_t recordSize,
-                           RecordOpenStatus* status = nullptr);
+                           RecordOpenStatus* status = nullptr,
+                           RecordAccess access = RecordAccess::ReadWrite);
 // Creates or truncates the file: a fresh header with the modified flag set, flushed.
 RecordFile* CreateRecordFile(std::string_view path, uint32_t magic, uint32_t recordSize,
                              RecordOpenStatus* status = nullptr);
@@ -178,7 +185,8 @@ class RecordFile {
   bool InvariantsHold() const;
 
  private:
-  friend RecordFile* OpenRecordFile(std::string_view, uint32_t, uint32_t, RecordOpenStatus*);
+  friend RecordFile* OpenRecordFile(std::string_view, uint32_t, uint32_t, RecordOpenStatus*,
+                                    RecordAccess);
   friend RecordFile* CreateRecordFile(std::string_view, uint32_t, uint32_t, RecordOpenStatus*);
   friend bool CloseRecordFile(RecordFile*);
   friend bool DiscardRecordFile(RecordFile*);

@@ -86,6 +86,7 @@ SymbolIndexHeader DecodeSymbolIndexHeader(std::span<const uint8_t> in) {
 void SymbolStore::Attach(RecordFile* file, uint32_t capacity) {
   file_ = file;
   entries_.clear();
+  deferred_.reset();
   capacity_ = capacity;
   flags_ = 0;
   keyChunks_.clear();
@@ -171,28 +172,58 @@ SymbolKey SymbolStore::KeyOf(uint32_t rec) {
 // --- index -----------------------------------------------------------------------------------
 
 void SymbolStore::LoadIndex(std::vector<uint32_t> entries, uint32_t flags) {
+  deferred_.reset();
   entries_ = std::move(entries);
   capacity_ = static_cast<uint32_t>(entries_.size());
   flags_ = flags;
 }
 
+void SymbolStore::LoadDeferredIndex(uint32_t count, uint32_t flags, EntryReader reader) {
+  entries_.clear();
+  deferred_ = std::make_unique<DeferredIndex>();
+  deferred_->count = count;
+  deferred_->reader = std::move(reader);
+  deferred_->blocks.resize((count + DeferredIndex::kBlock - 1) / DeferredIndex::kBlock);
+  capacity_ = count;
+  flags_ = flags;
+}
+
+uint32_t SymbolStore::EntryAt(size_t pos) {
+  if (!deferred_) return entries_[pos];
+  assert(pos < deferred_->count);
+  const size_t block = pos / DeferredIndex::kBlock;
+  auto& slot = deferred_->blocks[block];
+  if (!slot) {
+    const size_t first = block * DeferredIndex::kBlock;
+    const size_t n = std::min<size_t>(DeferredIndex::kBlock, deferred_->count - first);
+    uint8_t bytes[4 * DeferredIndex::kBlock];
+    auto words = std::make_unique<std::array<uint32_t, DeferredIndex::kBlock>>();
+    // An unreadable block reads as entries of record 0, which the lookups below tell apart
+    // by the record's own name: a read error never becomes a crash or a wrong position.
+    if (!deferred_->reader(first, std::span<uint8_t>(bytes, 4 * n))) std::memset(bytes, 0, 4 * n);
+    for (size_t i = 0; i < n; ++i) (*words)[i] = GetU32(std::span<const uint8_t>(bytes), 4 * i);
+    slot = std::move(words);
+  }
+  return (*slot)[pos % DeferredIndex::kBlock];
+}
+
 size_t SymbolStore::LowerBound(const SymbolKey& key, bool* found) {
-  size_t lo = 0, hi = entries_.size();
+  size_t lo = 0, hi = EntryCount();
   while (lo < hi) {
     size_t mid = lo + (hi - lo) / 2;
-    if (CompareSymbolKeys(KeyOf(SymbolEntryRecord(entries_[mid])), key) < 0)
+    if (CompareSymbolKeys(KeyOf(SymbolEntryRecord(EntryAt(mid))), key) < 0)
       lo = mid + 1;
     else
       hi = mid;
   }
   if (found)
     *found =
-        lo < entries_.size() && CompareSymbolKeys(KeyOf(SymbolEntryRecord(entries_[lo])), key) == 0;
+        lo < EntryCount() && CompareSymbolKeys(KeyOf(SymbolEntryRecord(EntryAt(lo))), key) == 0;
   return lo;
 }
 
 bool SymbolStore::InsertEntry(size_t pos, uint32_t entry) {
-  assert(!bulk_ && pos <= entries_.size());
+  assert(!deferred_ && !bulk_ && pos <= entries_.size());
   try {
     entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(pos), entry);
   } catch (const std::bad_alloc&) {
@@ -203,11 +234,12 @@ bool SymbolStore::InsertEntry(size_t pos, uint32_t entry) {
 }
 
 void SymbolStore::EraseEntry(size_t pos) {
-  assert(pos < entries_.size());
+  assert(!deferred_ && pos < entries_.size());
   entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(pos));
 }
 
 void SymbolStore::SetEntryType(size_t pos, uint8_t type) {
+  assert(!deferred_);
   entries_[pos] = MakeSymbolIndexEntry(SymbolEntryRecord(entries_[pos]), type);
 }
 
@@ -217,14 +249,14 @@ size_t SymbolStore::PositionOf(int32_t rec) {
   SymbolKey key = KeyOf(target);
   std::string name(key.name);  // the view may be refreshed while searching
   SymbolKey probe{name, key.fileRecord, key.instance};
-  for (size_t i = LowerBound(probe); i < entries_.size(); ++i) {
-    uint32_t r = SymbolEntryRecord(entries_[i]);
+  for (size_t i = LowerBound(probe); i < EntryCount(); ++i) {
+    uint32_t r = SymbolEntryRecord(EntryAt(i));
     if (r == target) return i;
     if (CompareSymbolKeys(KeyOf(r), probe) != 0) break;
   }
   // An index out of order (damage) can still hold the entry elsewhere.
-  for (size_t i = 0; i < entries_.size(); ++i)
-    if (SymbolEntryRecord(entries_[i]) == target) return i;
+  for (size_t i = 0; i < EntryCount(); ++i)
+    if (SymbolEntryRecord(EntryAt(i)) == target) return i;
   return npos;
 }
 
@@ -237,6 +269,7 @@ bool SymbolStore::BuildIndex(std::vector<uint32_t> inOrder, uint32_t capacity) {
   } catch (const std::bad_alloc&) {
     return false;
   }
+  deferred_.reset();
   entries_ = std::move(inOrder);
   capacity_ = capacity;
   while (entries_.size() > capacity_) capacity_ += kSymbolIndexGrowth;
@@ -244,6 +277,7 @@ bool SymbolStore::BuildIndex(std::vector<uint32_t> inOrder, uint32_t capacity) {
 }
 
 void SymbolStore::EncodeIndex(std::vector<uint8_t>* out) const {
+  assert(!deferred_);  // a deferred index belongs to a project that is never written
   size_t start = out->size();
   out->resize(start + kSymbolIndexHeaderSize + 4 * entries_.size());
   std::span<uint8_t> bytes(out->data() + start, out->size() - start);
@@ -267,7 +301,7 @@ std::string SymbolStore::PendingKey(const SymbolKey& key) {
 }
 
 void SymbolStore::BeginBulk() {
-  assert(!bulk_);
+  assert(!bulk_ && !deferred_);
   bulk_ = true;
 }
 

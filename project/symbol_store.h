@@ -25,13 +25,20 @@
 // capacity by the growth step (the capacity is stored, so it follows exactly that rule).
 //
 // Keys are read from the records through a cache indexed by record number, so that binary
-// searches touch the symbol file at most once per record. Bulk mode defers insertions and
+// searches touch the symbol file at most once per record.
+//
+// A project opened only to answer queries can leave the index on disk (LoadDeferredIndex):
+// entries are then read in blocks as binary searches reach them, so that one lookup reads a
+// few kilobytes of a tens-of-megabytes index. Such a project is never changed: the index may
+// not be changed or encoded while deferred. Its entries are not checked up front; a record
+// number outside the symbol file reads as an unreadable record. Bulk mode defers insertions and
 // merges them in one pass; the resulting entries and capacity are exactly those of inserting
 // one at a time.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -123,11 +130,18 @@ class SymbolStore {
   void ForgetKeys() { keyChunks_.clear(); }
 
   // --- index --------------------------------------------------------------------------------
-  const std::vector<uint32_t>& entries() const { return entries_; }
+  size_t EntryCount() const { return deferred_ ? deferred_->count : entries_.size(); }
+  // The entry at `pos` (below EntryCount); 0 when a deferred block cannot be read.
+  uint32_t EntryAt(size_t pos);
   uint32_t capacity() const { return capacity_; }
   uint32_t indexFlags() const { return flags_; }
   // Replaces the index with entries read from a trailer; the capacity becomes their count.
   void LoadIndex(std::vector<uint32_t> entries, uint32_t flags);
+  // Reads `out.size()` bytes of stored entries from entry `first` on; false on a read error.
+  using EntryReader = std::function<bool(uint64_t first, std::span<uint8_t> out)>;
+  // Replaces the index with `count` entries left on disk, read through `reader` on demand.
+  void LoadDeferredIndex(uint32_t count, uint32_t flags, EntryReader reader);
+  bool deferred() const { return deferred_ != nullptr; }
   SymbolKey KeyOf(uint32_t rec);
   // First position whose key is not below `key`; `found` tells whether that entry equals it.
   size_t LowerBound(const SymbolKey& key, bool* found = nullptr);
@@ -181,8 +195,16 @@ class SymbolStore {
   void Remember(int32_t rec, const SymbolRecord& r);
   static std::string PendingKey(const SymbolKey& key);
 
+  struct DeferredIndex {
+    static constexpr size_t kBlock = 1024;  // entries read at a time
+    uint32_t count = 0;
+    EntryReader reader;
+    std::vector<std::unique_ptr<std::array<uint32_t, kBlock>>> blocks;
+  };
+
   RecordFile* file_ = nullptr;
   std::vector<uint32_t> entries_;
+  std::unique_ptr<DeferredIndex> deferred_;
   uint32_t capacity_ = kSymbolIndexGrowth;
   uint32_t flags_ = 0;
   // Keys are cached in chunks of kKeyChunk records, each made on first use: a lookup's binary

@@ -106,6 +106,72 @@ TEST_F(ProjectStoreTest, OlderWriterIsOpenedAndMarked) {
 
 // --- damage ----------------------------------------------------------------------------------
 
+// A project opened for queries reads its index from disk on demand and writes nothing: every
+// name is found at the position an ordinary open finds it, and no file changes by a byte.
+TEST_F(ProjectStoreTest, QueryOpenFindsWhatAnOpenFindsAndWritesNothing) {
+  ProjectHandle h = CreateDatabase(Name());
+  std::vector<std::string> names;
+  // Enough symbols that the on-demand index spans several blocks read apart.
+  for (int file = 0; file < 3; ++file) {
+    int32_t f = AddFile(h, dir_.File("f" + std::to_string(file) + ".c"));
+    std::vector<SymbolInput> symbols;
+    for (int i = 0; i < 1500; ++i) {
+      std::string name = "s" + std::to_string((i * 7919 + file * 31) % 3000);
+      symbols.push_back(Sym(name, SymbolType::Function, i));
+      names.push_back(name);
+    }
+    ASSERT_TRUE(Store(h, f, symbols));
+  }
+  ASSERT_TRUE(CloseDatabase(h));
+
+  h = OpenDatabase(Name());
+  ASSERT_NE(h, kNoProject);
+  std::vector<std::string> order = IndexNames(h);
+  std::vector<std::pair<size_t, bool>> positions;
+  for (const std::string& n : names) {
+    SymbolFindResult r = FindSymbol(h, n, -1, 0);
+    positions.emplace_back(r.position, r.found);
+  }
+  ASSERT_TRUE(CloseDatabase(h));
+
+  const std::vector<std::string> paths = {Name() + ".PR", Name() + ".PS", dir_.File("PROJECTS.DB")};
+  std::vector<std::string> before;
+  for (const std::string& p : paths) before.push_back(ReadFileBytes(p));
+
+  h = OpenDatabase(Name(), DatabaseUse::Query);
+  ASSERT_NE(h, kNoProject);
+  EXPECT_TRUE(GetProject(h)->symbols.deferred());
+  EXPECT_EQ(OpenDatabase(Name()), kNoProject) << "a query project cannot serve changes";
+  for (size_t i = 0; i < names.size(); ++i) {
+    SymbolFindResult r = FindSymbol(h, names[i], -1, 0);
+    EXPECT_EQ(std::make_pair(r.position, r.found), positions[i]) << names[i];
+  }
+  EXPECT_FALSE(FindSymbol(h, "absent", -1, 0).found);
+  EXPECT_EQ(IndexNames(h), order);
+  ASSERT_TRUE(CloseDatabase(h));
+  for (size_t i = 0; i < paths.size(); ++i)
+    EXPECT_EQ(ReadFileBytes(paths[i]), before[i]) << paths[i];
+
+  // An index entry pointing outside the symbol file reads as an unreadable record, no more.
+  std::string pr = ReadFileBytes(Name() + ".PR");
+  const size_t firstEntry = pr.size() - 4 * 3 - 4 * names.size();  // the file index ends it
+  for (int i = 0; i < 4; ++i) pr[firstEntry + i] = static_cast<char>(0xFF);
+  WriteFileBytes(Name() + ".PR", pr);
+  h = OpenDatabase(Name(), DatabaseUse::Query);
+  ASSERT_NE(h, kNoProject);
+  EXPECT_EQ(IndexNames(h).front(), "<unreadable>");
+  EXPECT_TRUE(FindSymbol(h, names.back(), -1, 0).found);
+  ASSERT_TRUE(CloseDatabase(h));
+
+  // Not closed in order: a query cannot rebuild, so it fails and leaves the crash mark alone.
+  std::string ps = ReadFileBytes(Name() + ".PS");
+  ps[28] = 1;
+  WriteFileBytes(Name() + ".PS", ps);
+  EXPECT_EQ(OpenDatabase(Name(), DatabaseUse::Query), kNoProject);
+  EXPECT_EQ(ReadFileBytes(Name() + ".PS"), ps);
+  EXPECT_EQ(ReadFileBytes(Name() + ".PR"), pr);
+}
+
 class ProjectDamageTest : public ProjectDbTest {
  protected:
   // Two files with three and two symbols, closed in order.

@@ -1,10 +1,16 @@
 // The codalith executable: picks the front end (a window, or none with --batch), hands the
 // command line to the core, and serves --exec as a small client of a running instance.
+//
+// The executable itself holds no Qt: the window front end is a module (libcodalith_window.so,
+// next to the executable) loaded only when a window is wanted. Batch runs, --exec, --symbols
+// and the project queries then start in a few milliseconds instead of paying for loading and
+// relocating the Qt libraries, which dominated short runs such as one --lookup.
 
+#include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
-#include <QApplication>
 #include <string>
 #include <vector>
 
@@ -19,9 +25,7 @@
 #include "platform/signal_watcher.h"
 #include "project/lookup_batch.h"
 #include "project/project_build.h"
-#include "ui/frame_window.h"
-#include "ui/key_assignments_dialog.h"
-#include "ui/qt_frontend.h"
+#include "ui/window_entry.h"
 
 namespace {
 
@@ -74,6 +78,33 @@ int RunExec(const std::string& text) {
       return 2;
   }
   return 2;
+}
+
+// The folder of the running executable, from /proc/self/exe.
+std::string ExecutableFolder() {
+  std::string path(4096, '\0');
+  const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+  if (n <= 0 || static_cast<size_t>(n) >= path.size()) return ".";
+  path.resize(static_cast<size_t>(n));
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+int RunWindow(int argc, char** argv, codalith::WindowRunContext& context) {
+  const std::string module = ExecutableFolder() + "/" + codalith::kWindowModuleName;
+  void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    fprintf(stderr, "codalith: cannot load the window module: %s\n", dlerror());
+    return 1;
+  }
+  auto run =
+      reinterpret_cast<codalith::RunWindowFunction>(dlsym(handle, codalith::kRunWindowSymbol));
+  if (run == nullptr) {
+    fprintf(stderr, "codalith: %s has no window entry: %s\n", module.c_str(), dlerror());
+    return 1;
+  }
+  // The module stays loaded until the process ends: Qt's own exit handlers live in it.
+  return run(argc, argv, &context);
 }
 
 bool HaveDisplay() {
@@ -139,16 +170,6 @@ int main(int argc, char** argv) {
             "use --batch to run without a window\n");
     return 1;
   }
-  QApplication qapp(argc, argv);
-  QApplication::setApplicationName("Codalith");
-  codalith::QtFrontend frontend(queue);
-  codalith::App app(frontend, clock, queue);
-  codalith::SetFrontend(&frontend);
-  codalith::SetKeyAssignmentsView([&frontend](codalith::KeyAssignments& dialog, size_t& selected) {
-    return codalith::RunKeyAssignmentsDialog(frontend.frame(), dialog, selected);
-  });
-  int code = codalith::RunProgram(app, args);
-  codalith::SetKeyAssignmentsView({});
-  codalith::SetFrontend(nullptr);
-  return code;
+  codalith::WindowRunContext context{&clock, &queue, &args};
+  return RunWindow(argc, argv, context);
 }

@@ -1,0 +1,26 @@
+#include "ui/window_entry.h"
+
+#include <QApplication>
+
+#include "app/alerts.h"
+#include "app/app.h"
+#include "app/startup.h"
+#include "ui/frame_window.h"
+#include "ui/key_assignments_dialog.h"
+#include "ui/qt_frontend.h"
+
+extern "C" __attribute__((visibility("default"))) int codalith_run_window(
+    int argc, char** argv, codalith::WindowRunContext* context) {
+  QApplication qapp(argc, argv);
+  QApplication::setApplicationName("Codalith");
+  codalith::QtFrontend frontend(*context->queue);
+  codalith::App app(frontend, *context->clock, *context->queue);
+  codalith::SetFrontend(&frontend);
+  codalith::SetKeyAssignmentsView([&frontend](codalith::KeyAssignments& dialog, size_t& selected) {
+    return codalith::RunKeyAssignmentsDialog(frontend.frame(), dialog, selected);
+  });
+  const int code = codalith::RunProgram(app, *context->args);
+  codalith::SetKeyAssignmentsView({});
+  codalith::SetFrontend(nullptr);
+  return code;
+}
