@@ -177,6 +177,17 @@ TEST_F(SearchDialogCommandsTest, ScopeBoxesDecideWhereTheSearchRuns) {
     }
     EXPECT_FALSE(CurrentSearch().oneShotRange.has_value());
   }
+
+  // Selection starts checked while Wrap Around is stored on, and the selection's lines reach
+  // the end of the file: the search still stays inside them.
+  Options(kSearchWrapAround);
+  DocumentWindow* v = Open("foo\nbar\nbar\n", "g.txt");
+  SetCurrentWindow(v);
+  Sel(v, 1, 0, 2, 3);
+  Answer("foo", Button::Search);
+  EXPECT_FALSE(Run(kCmdSearch));
+  EXPECT_TRUE(opened_.Checked(Box::Selection) && opened_.Checked(Box::WrapAround));
+  EXPECT_EQ(v->selection.range, Range(1, 0, 2, 3));
 }
 
 TEST_F(SearchDialogCommandsTest, AllListsEveryMatchingLineIntoSearchOut) {
