@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/alerts.h"
 #include "app/app.h"
 #include "app/format.h"
 #include "app/main_loop.h"

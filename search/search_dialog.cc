@@ -1,6 +1,7 @@
 #include "search/search_dialog.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/key_code.h"
 #include "search/edit_history.h"
