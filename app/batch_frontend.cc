@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "search/edit_history.h"
+
 namespace codalith {
 
 BatchFrontend::BatchFrontend(Output output) : output_(output) {
@@ -69,6 +71,15 @@ ListChoice BatchFrontend::ChooseFromList(std::string_view title,
   }
   if (buttons.empty() || rows.empty()) return {};
   return {0, initialRow};
+}
+
+std::optional<SearchDialogResult> BatchFrontend::SearchDialog(const SearchDialogState& start) {
+  if (searchDialogAnswers.empty()) return Frontend::SearchDialog(start);
+  Emit(std::string("dialog: ") + SearchDialogTitle(start.kind));
+  SearchDialogScript script = std::move(searchDialogAnswers.front());
+  searchDialogAnswers.pop_front();
+  SearchDialogModel model(start, &ProgramEditHistory());
+  return script(model);
 }
 
 void BatchFrontend::SetStatusText(std::string_view text) {

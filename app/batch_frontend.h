@@ -5,6 +5,7 @@
 // progress is silent. Pump waits on an eventfd that Wake signals.
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,6 +28,9 @@ class BatchFrontend : public Frontend {
   // default button on the initial row.
   ListChoice ChooseFromList(std::string_view title, const std::vector<std::string>& rows,
                             const std::vector<std::string>& buttons, int initialRow) override;
+  // Writes "dialog: TITLE" and plays the next script of searchDialogAnswers on the dialog's
+  // model; without one, asks with prompts as any front end without the forms does.
+  std::optional<SearchDialogResult> SearchDialog(const SearchDialogState& start) override;
   void ProgressBegin(std::string_view) override {}
   bool ProgressTick(std::string_view, int) override { return !cancelProgress; }
   void ProgressEnd() override {}
@@ -54,6 +58,10 @@ class BatchFrontend : public Frontend {
   std::deque<std::optional<std::string>> promptAnswers;
   // Answers given to the next list dialogs.
   std::deque<ListChoice> listAnswers;
+  // Scripts for the next Search and Replace dialogs: each acts on the dialog's model as a user
+  // would (typing, checking boxes, pressing keys) and answers what the last press gave.
+  using SearchDialogScript = std::function<std::optional<SearchDialogResult>(SearchDialogModel&)>;
+  std::deque<SearchDialogScript> searchDialogAnswers;
   bool cancelProgress = false;
   int refreshCount = 0;
   const std::string& title() const { return title_; }

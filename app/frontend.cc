@@ -32,4 +32,18 @@ const char* AlertKindWord(AlertKind kind) {
   }
 }
 
+std::optional<SearchDialogResult> Frontend::SearchDialog(const SearchDialogState& start) {
+  SearchDialogModel dialog(start);
+  const char* title = SearchDialogTitle(start.kind);
+  for (SearchDialogField field : {SearchDialogField::Pattern, SearchDialogField::Replacement}) {
+    if (field == SearchDialogField::Replacement && start.kind != SearchDialogKind::Replace) break;
+    const std::string& initial =
+        field == SearchDialogField::Pattern ? start.pattern : start.replacement;
+    const auto text = Prompt(title, SearchDialogFieldLabel(start.kind, field), initial);
+    if (!text) return std::nullopt;
+    dialog.SetText(field, *text);
+  }
+  return dialog.Press(SearchDialogButtons(start.kind).front());
+}
+
 }  // namespace codalith

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "search/search_dialog.h"
+
 namespace codalith {
 
 // The six kinds of message box. Buttons and icons are fixed by the kind.
@@ -68,6 +70,10 @@ class Frontend {
                                     int /*initialRow*/) {
     return {};
   }
+  // The Search or the Replace dialog, opening in `start` and following the rules of
+  // search/search_dialog.h; nullopt or Cancel when it was cancelled. A front end without the
+  // forms asks for the texts with prompts and answers the first button.
+  virtual std::optional<SearchDialogResult> SearchDialog(const SearchDialogState& start);
 
   // --- progress box -----------------------------------------------------------------------
   virtual void ProgressBegin(std::string_view title) = 0;

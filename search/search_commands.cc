@@ -18,7 +18,6 @@
 #include "search/find.h"
 #include "search/pattern_match.h"
 #include "search/renumber.h"
-#include "search/replace_run.h"
 #include "search/search_options.h"
 
 namespace codalith {
@@ -59,24 +58,6 @@ std::optional<int64_t> ParseLineNumber(std::string_view text) {
   }
   if (v < 1 || v > 2147483647) return std::nullopt;
   return v;
-}
-
-ReplaceAnswer AskReplace(App& app, DocumentWindow& w, int32_t line, int32_t start, int32_t end) {
-  ShowMatch(w, line, start, end, true);
-  app.frontend.RefreshWindows();
-  const auto answer =
-      app.frontend.Prompt("Replace ? ", "Replace this match? Yes, No, Cancel or All", "Yes");
-  if (!answer || answer->empty()) return ReplaceAnswer::Cancel;
-  switch (std::tolower(static_cast<unsigned char>((*answer)[0]))) {
-    case 'y':
-      return ReplaceAnswer::Yes;
-    case 'n':
-      return ReplaceAnswer::No;
-    case 'a':
-      return ReplaceAnswer::All;
-    default:
-      return ReplaceAnswer::Cancel;
-  }
 }
 
 }  // namespace
@@ -219,79 +200,6 @@ CommandStatus HandleSearchForSelection(App& app, CommandNumber command) {
   if (load) return CommandStatus::Done;
   SetSearchOptionBits(&app, kSearchBackward, command == kCmdSearchBackwardForSelection);
   return SearchCurrent(app, CurrentSearch().pattern) ? CommandStatus::Done : CommandStatus::Failed;
-}
-
-CommandStatus HandleSearchDialog(App& app, CommandNumber) {
-  DocumentWindow* w = CurrentWindow();
-  if (w == nullptr) return CommandStatus::Failed;
-  EnsureSearchListingOptions(&app);
-  // The field starts with the current pattern, else the most recent string typed anywhere.
-  const std::string& current = CurrentSearch().pattern;
-  const auto answer = app.frontend.Prompt(
-      "Search", "F&ind:", current.empty() ? ProgramEditHistory().Front() : current);
-  if (!answer || answer->empty()) return CommandStatus::Cancelled;
-  ProgramEditHistory().Enter(*answer);
-  SetSearchPattern(*answer);
-  if (SelectionScopeApplies(*w)) {
-    const EditRange r = NormalizeRange(w->Buffer(), w->selection.range);
-    CurrentSearch().oneShotRange = std::make_pair(r.lnFirst, r.lnLast + 1);
-  }
-  return SearchCurrent(app, CurrentSearch().pattern) ? CommandStatus::Done : CommandStatus::Failed;
-}
-
-CommandStatus HandleReplaceDialog(App& app, CommandNumber) {
-  DocumentWindow* w = CurrentWindow();
-  if (w == nullptr) return CommandStatus::Failed;
-  EnsureSearchListingOptions(&app);
-  SearchState& s = CurrentSearch();
-  const auto oldText = app.frontend.Prompt("Replace", "Old:", s.pattern);
-  if (!oldText || oldText->empty()) return CommandStatus::Cancelled;
-  const auto newText = app.frontend.Prompt("Replace", "New:", s.replacement);
-  if (!newText) return CommandStatus::Cancelled;
-  ProgramEditHistory().Enter(*oldText);
-  ProgramEditHistory().Enter(*newText);
-  SetSearchPattern(*oldText, *newText);
-  // A replace run always goes forwards, and the option stays off afterwards.
-  SetSearchOptionBits(&app, kSearchBackward, false);
-
-  const SearchOptions opts = s.options;
-  std::unique_ptr<CompiledPattern> pattern;
-  if (CompilePattern(s.pattern, opts.Has(kSearchRegularExpressions), opts.Has(kSearchIgnoreCase),
-                     opts.Has(kSearchWholeWords), pattern) != 1)
-    return CommandStatus::Failed;
-
-  FileBuffer& b = w->Buffer();
-  int32_t first = 0;
-  int32_t limit = LineCount(b);
-  if (SelectionScopeApplies(*w)) {
-    const EditRange r = NormalizeRange(b, w->selection.range);
-    first = r.lnFirst;
-    limit = std::min(r.lnLast + 1, limit);
-  }
-  ReplaceSettings settings;
-  settings.useRegularExpressions = opts.Has(kSearchRegularExpressions);
-  settings.preserveOldCase = opts.Has(kSearchPreserveOldCase);
-  settings.oneOccurrencePerLine = opts.Has(kSearchOneOccurrencePerLine);
-  if (opts.Has(kSearchConfirmReplacements)) {
-    settings.confirm = [&app, w](FileBuffer&, int32_t line, int32_t start, int32_t end) {
-      return AskReplace(app, *w, line, start, end);
-    };
-  }
-  int32_t count = 0;
-  const ReplaceOutcome outcome =
-      ReplaceInBuffer(b, first, limit, *pattern, s.replacement, settings, count);
-  ShowStatus("");
-  app.frontend.RefreshWindows();
-  if (outcome == ReplaceOutcome::BadReplacement || outcome == ReplaceOutcome::Failed)
-    return CommandStatus::Failed;
-  // The count is what the buffer holds now, also when the run stopped early.
-  if (count > 0) {
-    ShowStatusF("%d replacements", count);
-  } else {
-    ShowStatus("No replacements");
-  }
-  if (outcome == ReplaceOutcome::Cancelled) return CommandStatus::Cancelled;
-  return outcome == ReplaceOutcome::Done ? CommandStatus::Done : CommandStatus::Failed;
 }
 
 CommandStatus HandleGoToLine(App& app, CommandNumber) {

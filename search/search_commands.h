@@ -2,13 +2,12 @@
 // The commands that search and replace in the current file, and the operations other features
 // share with them: one search in the current window, the word at the cursor as a pattern.
 //
-// The dialogs are one-line prompts for now: Search asks for the pattern, Replace for the old
-// and the new text; every option comes from the current SearchOptions, and the scope is what
-// the dialogs would start with (the selection's lines when the selection spans lines, is a
-// column selection or covers a whole line; otherwise the whole file). The strings typed into
-// them, and the words Search for Selection and Load Search String take, go into the edit
-// history (edit_history.h); the Search prompt starts with the latest one when no pattern is
-// current.
+// The Search and Replace dialogs (search_dialog.h) are shown through the front end; what they
+// answer is carried out in search_dialog_commands.cc: the pattern becomes current, the options
+// are stored, and the search, the listing of all matches into the results buffer, the replace
+// run or the multi-file command follows. The strings typed into them, and the words Search for
+// Selection and Load Search String take, go into the edit history (edit_history.h); the
+// pattern field starts with the latest one when no pattern is current.
 
 #include <cstddef>
 #include <string>

@@ -22,6 +22,7 @@
 #include "ui/input_watcher.h"
 #include "ui/list_dialog.h"
 #include "ui/progress_box.h"
+#include "ui/search_dialog_form.h"
 
 namespace codalith {
 namespace {
@@ -216,6 +217,13 @@ ListChoice QtFrontend::ChooseFromList(std::string_view title, const std::vector<
   }
   PostPaint();
   return choice;
+}
+
+std::optional<SearchDialogResult> QtFrontend::SearchDialog(const SearchDialogState& start) {
+  if (endingSession_.load()) return std::nullopt;
+  std::optional<SearchDialogResult> result = RunSearchDialogForm(DialogOwner(), start);
+  PostPaint();
+  return result;
 }
 
 void QtFrontend::ProgressBegin(std::string_view title) {

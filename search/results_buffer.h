@@ -1,0 +1,69 @@
+#pragma once
+// The results buffer: the buffer of the file SEARCH.OUT, which collects what the searches
+// find. Every search appends one result block to it:
+//
+//   ---- PATTERN Matches (#count#) ----      header; the marker becomes the count at the end
+//   NAME:NUMBER:TEXT                         one result line per found line
+//   ...
+//
+// The count written over the marker is the number of lines that follow the header when the
+// block is finished. A result line holds up to three pieces, each switched by a search option
+// (List File Names, List Line Numbers, List Line Text), joined by ':'. Earlier blocks are never
+// touched again, so each header keeps its own count.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace codalith {
+
+struct App;
+struct FileBuffer;
+struct CompiledPattern;
+
+inline constexpr char kResultsFileName[] = "SEARCH.OUT";
+inline constexpr char kResultBlockHeader[] = "---- %s Matches (#count#) ----";
+inline constexpr char kResultCountMarker[] = "#count#";
+inline constexpr char kCantSearch[] = "Can't search %s.";
+
+// SEARCH.OUT in the current project's directory, else in the working directory.
+std::string ResultsBufferPath(App& app);
+// Whether `buffer` is a results buffer (this one, or one left from another project).
+bool IsResultsBuffer(App& app, const FileBuffer& buffer);
+
+struct ResultBlock {
+  FileBuffer* buffer = nullptr;
+  int32_t headerLine = 0;
+  // Adds a source link from a result line to the place it lists. Links are not kept yet, so
+  // "Include Source Links" has nothing to call; when they are, this is where they plug in.
+  std::function<bool(int32_t resultLine, const FileBuffer& source, int32_t sourceLine)> addLink;
+};
+
+// The results buffer (open, or made empty) with a new header for `patternText` appended, shown
+// in a window at the header. nullopt when it cannot be made or changed (reported).
+std::optional<ResultBlock> OpenResultsBuffer(App& app, std::string_view patternText);
+// Appends one line to the block. False when the buffer could not take it (reported).
+bool AppendResultLine(ResultBlock& block, std::string_view text);
+// Writes the count over the header's marker and shows the results window at the header.
+bool FinishResultBlock(App& app, const ResultBlock& block);
+
+// The result line for `line` (from 0) of the file `fileName`, from the listing options.
+std::string ResultLineText(uint32_t options, std::string_view fileName, int32_t line,
+                           std::string_view text);
+// The name a result line gives a file: with "Normalize File Names" the base name followed by
+// the directory in parentheses (relative to `projectDir` for a file under it); otherwise the
+// path as it is.
+std::string ResultFileName(uint32_t options, std::string_view path, std::string_view projectDir);
+
+// Lists the lines [firstLine, limitLine) of `source` that the pattern matches (with
+// `nonMatching`, those it does not match) into the block, one result line per found line, or
+// only the first found line when the options list file names alone. `found` counts the
+// lines listed. False when the search stopped early (cancelled, or the results buffer could
+// not take a line); what was listed stays.
+bool SearchBufferLines(App& app, FileBuffer& source, int32_t firstLine, int32_t limitLine,
+                       CompiledPattern& pattern, bool nonMatching, ResultBlock& block,
+                       uint32_t& found);
+
+}  // namespace codalith
