@@ -75,7 +75,7 @@ class CParser {
   Step Statement(Token& t, bool body);
   Step Declaration(const Token& first, bool body);
   Step Directive(const Token& hash);
-  Step Aggregate(const Token& keyword, uint8_t type, bool body);
+  Step Aggregate(const Token& keyword, uint8_t type, bool body, bool recordDeclarators = true);
   Step Typedef(const Token& keyword, bool body);
   Step TemplateHead();
   Step Namespace(const Token& keyword);
@@ -83,10 +83,11 @@ class CParser {
   bool SkipAngles();
   Step Enumerators();
   bool NestedAggregates(const Token& body);
-  bool DeclaratorList(const Token* typedefKeyword);
+  bool DeclaratorList(const Token* typedefKeyword, bool record = true);
+  bool AddDefinesAmongEnumerators(const Token& brace);
   enum class ParenShape { Declarator, Other, Error };
   ParenShape ParenDeclarator(Token& name, bool& pointer, int depth);
-  bool SkipAttributes(Token& n);
+  bool SkipAttributes(Token& n, bool bare);
   Step SkipStatement(const Token& first);
   Step NestedBlock(const Token& brace);
   Step ControlStatement(Token& t, bool body);
@@ -548,22 +549,35 @@ Step CParser::Declaration(const Token& first, bool body) {
   tok_.SetPosition(first.line, first.column);
   Token t;
   if (!Next(t)) return Fail();
-  if (t == "extern" || t == "friend" || !IsWord(t)) return SkipStatement(t);
+  if (t == "friend" || !IsWord(t)) return SkipStatement(t);
+  const Token statementStart = t;
   Token n;
   if (!Next(n)) return Fail();
-  // static struct tag { ... } var;: the aggregate rule, after the storage words.
-  while (t == "static" || t == "const" || t == "volatile") {
+  // static struct tag { ... } var;: the aggregate rule, after the storage words. After extern
+  // only the aggregate's own definition counts: its declarators are defined elsewhere.
+  bool isExtern = t == "extern";
+  auto storageWord = [](const Token& w) {
+    return w == "static" || w == "const" || w == "volatile" || w == "extern";
+  };
+  while (storageWord(t)) {
     if (n == "struct" || n == "union" || n == "enum" || n == "class") {
       const std::string_view w = n.Text();
       const auto type = static_cast<uint8_t>(w == "struct"  ? SymbolType::Struct
                                              : w == "union" ? SymbolType::Union
                                              : w == "enum"  ? SymbolType::Enum
                                                             : SymbolType::Class);
-      return Aggregate(n, type, body);
+      return Aggregate(n, type, body, !isExtern);
     }
-    if (!(n == "static" || n == "const" || n == "volatile")) break;
+    if (!storageWord(n)) break;
     t = n;
+    isExtern = isExtern || t == "extern";
     if (!Next(n)) return Fail();
+  }
+  if (isExtern) {
+    tok_.SetPosition(statementStart.line, statementStart.column);
+    Token again;
+    if (!Next(again)) return Fail();
+    return SkipStatement(again);
   }
   if (cpp_ && n.Is('<')) {
     // A template type: QList<int> list;
@@ -639,22 +653,28 @@ CParser::ParenShape CParser::ParenDeclarator(Token& name, bool& pointer, int dep
 }
 
 // Attributes after a declarator (__attribute__((unused)), __aligned(8), __printf(1, 2)): a word
-// of two leading underscores followed by a parenthesized list. `n` is the token after the
-// declarator; it becomes the first token after the attributes.
-bool CParser::SkipAttributes(Token& n) {
+// of two leading underscores followed by a parenthesized list; with `bare`, such a word without
+// a list too (__initdata, __read_mostly). `n` is the token after the declarator; it becomes the
+// first token after the attributes.
+bool CParser::SkipAttributes(Token& n, bool bare) {
   while (n.length > 2 && n.text[0] == '_' && n.text[1] == '_' && IsWord(n)) {
     Token p;
     if (!Next(p)) return false;
-    if (!p.Is('(')) {
+    if (p.Is('(')) {
+      if (!SkipParens() || !Next(n)) return false;
+    } else if (bare) {
+      n = p;
+    } else {
       tok_.Unget();
       return true;
     }
-    if (!SkipParens() || !Next(n)) return false;
   }
   return true;
 }
 
-bool CParser::DeclaratorList(const Token* typedefKeyword) {
+// `record` false reads the list without adding symbols (the declarators of an extern
+// declaration name objects defined elsewhere).
+bool CParser::DeclaratorList(const Token* typedefKeyword, bool record) {
   const uint8_t kind = typedefDepth_ > 0  ? static_cast<uint8_t>(SymbolType::Typedef)
                        : memberDepth_ > 0 ? static_cast<uint8_t>(SymbolType::Member)
                                           : static_cast<uint8_t>(SymbolType::Variable);
@@ -682,13 +702,16 @@ bool CParser::DeclaratorList(const Token* typedefKeyword) {
   for (;;) {
     if (++tokensSinceDeclarator > 100) return failed();
     if (!Next(t)) return failed();
+    bool starred = false;
     while (t.Is('*') || t.Is('&') || t == "&&") {
+      starred = true;
       if (!Next(t)) return failed();
     }
     if (paramMode_ && t == "...") continue;
     if (t.Is(listEnd)) return true;
     Token name;
     bool haveName = false;
+    bool array = false;
     if (t.Is('(')) {
       const ReaderPosition inside = tok_.SavePosition();
       bool pointer = false;
@@ -719,6 +742,10 @@ bool CParser::DeclaratorList(const Token* typedefKeyword) {
       if (t.Is(',')) continue;
       name = t;
       haveName = IsWord(t);
+      Token b;
+      if (!Next(b)) return failed();
+      array = b.Is('[');
+      tok_.Unget();
       if (!SkipBrackets()) return failed();
     }
     Token n;
@@ -728,7 +755,10 @@ bool CParser::DeclaratorList(const Token* typedefKeyword) {
       if (!SkipAngles()) return failed();
       continue;
     }
-    if (haveName && !SkipAttributes(n)) return failed();
+    // A name after a star or before bounds is the declarator's own (no type word stands
+    // there), so double-underscore words after it are annotations even without a list:
+    // *cachep __read_mostly, root[64] __initdata.
+    if (haveName && !SkipAttributes(n, starred || array)) return failed();
     if (typedefDepth_ > 0 && haveName && n.Is('(')) {
       // typedef int handler_t(int): the name of a function type. When another list follows
       // the parentheses, as in typedef void (fn)(void), they held the declarator and the
@@ -755,7 +785,7 @@ bool CParser::DeclaratorList(const Token* typedefKeyword) {
       if (!Next(n)) return failed();
     }
     if (n.Is(',') || n.Is(listEnd)) {
-      if (haveName) {
+      if (haveName && record) {
         const std::size_t firstLine = typedefKeyword ? typedefKeyword->line : name.line;
         const std::size_t firstColumn = typedefKeyword ? typedefKeyword->column : name.column;
         AddSymbol(name.Text(), kind, firstLine, firstColumn, n.line, name.line, name.column,
@@ -814,7 +844,7 @@ Step CParser::Directive(const Token& hash) {
   return Step::Ok;
 }
 
-Step CParser::Aggregate(const Token& keyword, uint8_t type, bool body) {
+Step CParser::Aggregate(const Token& keyword, uint8_t type, bool body, bool recordDeclarators) {
   const bool isClass = type == static_cast<uint8_t>(SymbolType::Class) ||
                        type == static_cast<uint8_t>(SymbolType::Interface);
   // In C++ a structure or union is a class whose members are public: it may have bases, and
@@ -918,6 +948,7 @@ Step CParser::Aggregate(const Token& keyword, uint8_t type, bool body) {
         (type == static_cast<uint8_t>(SymbolType::Interface) && typedefDepth_ > 0)) {
       const Step s = Enumerators();
       if (s != Step::Ok) return s;
+      if (!AddDefinesAmongEnumerators(n)) return Step::Fail;
     } else {
       if (!SkipBraceBody(n, 200)) return Fail();
       if (!classBody && !NestedAggregates(n)) return Step::Fail;
@@ -928,7 +959,7 @@ Step CParser::Aggregate(const Token& keyword, uint8_t type, bool body) {
     tok_.Unget();
   }
   if (!(java_ && isClass)) {
-    if (!DeclaratorList(nullptr)) return Fail();
+    if (!DeclaratorList(nullptr, recordDeclarators)) return Fail();
   }
   if (haveBody && !anonymous) {
     const std::size_t end = tok_.LastTokenPosition().line;
@@ -1081,9 +1112,10 @@ Step CParser::Enumerators() {
     if (!Next(n)) return Fail();
     if (IsWord(t) && n.Is('(')) {
       // A macro that expands to enumerators (FOR_EACH_TYPE(DEFINE_ID)), perhaps with no comma
-      // after it: no symbol, and a word that follows starts the next enumerator.
+      // after it: no symbol, and what follows (the next enumerator, the closing brace) is read
+      // as after a comma.
       if (!SkipParens() || !Next(n)) return Fail();
-      if (IsWord(n)) tok_.Unget();
+      if (!n.Is(',')) tok_.Unget();
       continue;
     }
     if (IsWord(t)) AddSymbol(t.Text(), kConst, t.line, t.column, t.line, t.line, t.column);
@@ -1127,6 +1159,25 @@ Step CParser::Enumerators() {
     }
     return Step::Ok;
   }
+}
+
+// The enumerators were read from `brace` to the closing brace, `#` lines passed over. Macros
+// defined on those lines (enum op { OP_A, #define OP_MASK 1 ... }) are file-level symbols like
+// any other #define. False only when the user interrupted.
+bool CParser::AddDefinesAmongEnumerators(const Token& brace) {
+  const std::size_t end = tok_.LastTokenPosition().line;
+  if (end <= brace.line || level_ != 0 || memberDepth_ != 0) return true;
+  BraceMatcher m = Matcher();
+  m.Match(brace.line, brace.column, end - brace.line + 1);
+  if (m.Interrupted()) {
+    matcherInterrupted_ = true;
+    tok_.Raise(TokenError::UserInterrupted);
+    return false;
+  }
+  // A conditional may unbalance the matcher's count; what lies after the body is not ours.
+  std::erase_if(defines_, [&](std::size_t ln) { return ln >= end; });
+  AddSkippedDefines();
+  return true;
 }
 
 Step CParser::Typedef(const Token& keyword, bool body) {

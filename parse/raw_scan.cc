@@ -251,6 +251,21 @@ FunctionShape FunctionRecognizer::Recognize(std::size_t line0, std::size_t colum
             ++i;
             continue;
           }
+          if (c == '[') {
+            // Bounds: the word before them names an array, and a macro call inside them
+            // (counts[ARRAY_SIZE(procs)]) is no parameter list. Empty brackets (a Java array
+            // type) and [[attributes]] pass.
+            if (next == '[') {
+              const std::size_t close = text.find("]]", i + 2);
+              if (close == std::string_view::npos) return {};
+              i = close + 2;
+              continue;
+            }
+            const std::size_t v = SkipBlanks(text, i + 1);
+            if (v >= text.size() || text[v] != ']') return {};
+            i = v + 1;
+            continue;
+          }
           if (c == '#' || c == ';' || c == ')' || c == ',' || c == '.' || c == '"' || c == '!' ||
               c == '=')
             return {};
@@ -484,12 +499,16 @@ std::optional<TextPosition> BraceMatcher::Match(std::size_t line, std::size_t co
           int nested = 0;
           std::size_t k = ln + 1;
           std::optional<std::size_t> endif;
+          std::vector<std::size_t> skippedDefines;
           for (; k < count && (!maxLines || k - line < maxLines) && k - ln < 2000; ++k) {
             const std::string_view t = source_.Line(k);
             const std::size_t f = SkipBlanks(t, 0);
             if (f >= t.size() || t[f] != '#') continue;
             const std::size_t ws = SkipBlanks(t, f + 1);
             const std::string_view w = t.substr(ws, IdentEnd(t, ws) - ws);
+            // A macro of the other branch is defined all the same (#ifdef BIG #define MASK 0x80
+            // #else #define MASK 1 #endif): both definitions are places to jump to.
+            if (w == "define") skippedDefines.push_back(k);
             if (w == "if" || w == "ifdef" || w == "ifndef") ++nested;
             if (w == "endif") {
               if (nested == 0) {
@@ -500,6 +519,8 @@ std::optional<TextPosition> BraceMatcher::Match(std::size_t line, std::size_t co
             }
           }
           if (endif) {
+            if (defines_)
+              defines_->insert(defines_->end(), skippedDefines.begin(), skippedDefines.end());
             if (conditionals > 0) --conditionals;
             ln = *endif;
             continue;

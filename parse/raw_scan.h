@@ -64,7 +64,8 @@ class BraceMatcher {
   explicit BraceMatcher(LineSource& source) : source_(source) {}
   // Polled every 20 lines; a true answer ends the match with Interrupted().
   void SetInterruptCheck(std::function<bool()> poll) { poll_ = std::move(poll); }
-  // Lines of `#define` directives passed over in the counted branches are appended here.
+  // Lines of `#define` directives passed over are appended here, those of the branches that
+  // do not count included.
   void CollectDefines(std::vector<std::size_t>* lines) { defines_ = lines; }
   std::optional<TextPosition> Match(std::size_t line, std::size_t column, std::size_t maxLines);
   bool Interrupted() const { return interrupted_; }

@@ -166,6 +166,56 @@ TEST(CParser, NestedAggregatesInsideBodies) {
   EXPECT_EQ(list[*b].lineCount, 3u);
 }
 
+// Definitions that stand where the statement rules pass over text: macros in alternative
+// branches of a conditional inside a skipped body, macros among enumerators, an enumeration
+// ended by a macro that expands to enumerators, an aggregate defined in an extern declaration.
+TEST(CParser, DefinitionsInsideSkippedAndSpecialBodies) {
+  const SymbolCase cases[] = {
+      {"struct s {\n  int a;\n#ifdef BIG\n#define MASK (1 << 7)\n#elif MID\n# define MASK 2\n"
+       "#else\n#define MASK 1\n#endif\n};\nint after;",
+       {"s Struct 1", "MASK Constant 4", "MASK Constant 6", "MASK Constant 8",
+        "after Variable 11"}},
+      {"void f(void)\n{\n#if A\n  if (x) {\n#else\n  if (y) {\n#define ALT 1\n#endif\n  }\n}\n"
+       "int after;",
+       {"f Function 1", "ALT Constant 7", "after Variable 11"}},
+      {"enum op {\n  OP_A,\n#define OP_MASK 0x01\n  OP_B = OP_MASK,\n#define NR_OPS(x) (x)\n};\n"
+       "int after;",
+       {"op Enum 1", "OP_A Enum Constant 2", "OP_MASK Constant 3", "OP_B Enum Constant 4",
+        "NR_OPS Macro 5", "after Variable 7"}},
+      {"typedef enum {\n  K_A,\n#define K_LAST K_A\n} kind_t;",
+       {"K_A Enum Constant 2", "K_LAST Constant 3", "kind_t Typedef 4"}},
+      {"enum file_id {\n  __file_ids(__enumify)\n};\nstatic const char *names[] = { 0 };",
+       {"file_id Enum 1", "names Variable 4"}},
+      {"enum e {\n  E_A,\n  MORE(x)\n};\nint after;",
+       {"e Enum 1", "E_A Enum Constant 2", "after Variable 5"}},
+      {"extern struct boot {\n  int n;\n} boot_data;\nextern const struct info {\n  int k;\n"
+       "} info_table[];\nextern struct boot other;\nextern int count;\nint after;",
+       {"boot Struct 1", "info Struct 4", "after Variable 9"}},
+  };
+  ExpectSymbols(cases);
+}
+
+// A name before array bounds or after a star is the declarator's own: a macro call in the
+// bounds makes no function, and double-underscore annotations after it are no names. Without
+// either, the word may be part of the type, so a reserved-looking name after it stands.
+TEST(CParser, ArrayAndPointerDeclaratorsKeepTheirNames) {
+  const SymbolCase cases[] = {
+      {"static unsigned int counts[ARRAY_SIZE(procs)];\nint after;",
+       {"counts Variable 1", "after Variable 2"}},
+      {"static char root[N + 1] __initdata = \"\";", {"root Variable 1"}},
+      {"static struct p pool[] __read_mostly = {\n  { 1 },\n};", {"pool Variable 1"}},
+      {"static wait_queue_head_t tbl[SIZE] __cacheline_aligned;", {"tbl Variable 1"}},
+      {"static struct kmem_cache *cache __read_mostly, *other;",
+       {"cache Variable 1", "other Variable 1"}},
+      {"int z[2] __aligned(8) __initdata = { 1, 2 };", {"z Variable 1"}},
+      {"static size_t __x;", {"__x Variable 1"}},
+      {"[[nodiscard]] int top(void) { }", {"top Function 1"}},
+  };
+  ExpectSymbols(cases);
+  EXPECT_EQ(SymbolsOf("class A { int[] data() { return null; } }", Language::Java),
+            (V{"A Class 1", "data Method 1"}));
+}
+
 TEST(CParser, ExtentsCoverBodiesAndContinuations) {
   TextLines lines("int f(int a)\n{\n  return a;\n}\n#define LONG a \\\n  b \\\n  c\nint x;\n");
   SymbolList list(Language::C);
