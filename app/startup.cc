@@ -155,6 +155,9 @@ bool StartUp(App& app, const std::vector<std::string>& args) {
     return false;
   }
   app.frontend.SetTitle("Codalith");
+  // From here on a termination signal ends the program, also while a question of the start-up
+  // waits for an answer (the front end dismisses it); before, it would wait for the answer.
+  StartTerminationWatcher(app);
   if (!InitializeApplication(app, args)) return false;
   if (app.hooks.loadClips) app.hooks.loadClips(app);
   if (app.hooks.copySystemClipboard) app.hooks.copySystemClipboard(app);
@@ -174,7 +177,6 @@ bool StartUp(App& app, const std::vector<std::string>& args) {
   app.lastCheckpointMs = now;
   app.lastInputMs = now;
   app.lastActionMs = now;
-  StartTerminationWatcher(app);
   return true;
 }
 

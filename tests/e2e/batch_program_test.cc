@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
+#include <thread>
+
 #include "e2e/program_runner.h"
 
 namespace codalith::testing {
@@ -42,6 +45,17 @@ TEST(BatchProgram, TerminationSignalEndsLikeExitAndSuspend) {
   EXPECT_EQ(p.Wait(pid), 0);
   EXPECT_EQ(p.ScratchFiles().size(), 1u);
   EXPECT_EQ(p.Stderr().find("question:"), std::string::npos) << "no questions asked";
+}
+
+// A question asked while the program starts (here: a file named on the command line that does
+// not exist) must not keep a termination signal waiting until someone answers it.
+TEST(BatchProgram, TerminationSignalEndsAQuestionAtStartUp) {
+  ProgramRunner p;
+  pid_t pid = p.StartWindow({p.home() + "/missing.c"});
+  ASSERT_GT(pid, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  kill(pid, SIGTERM);
+  EXPECT_EQ(p.Wait(pid), 0) << p.Stderr();
 }
 
 TEST(BatchProgram, ExecuteStringsAnswerAndReport) {

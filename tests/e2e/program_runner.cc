@@ -83,6 +83,15 @@ pid_t ProgramRunner::Start(const std::vector<std::string>& args, const std::stri
   return pid;
 }
 
+pid_t ProgramRunner::StartWindow(const std::vector<std::string>& args, const std::string& name) {
+  std::vector<std::string> argv{CODALITH_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  pid_t pid = Spawn(argv, Environment({"QT_QPA_PLATFORM=offscreen"}), dir_.File(name + ".out"),
+                    dir_.File(name + ".err"));
+  if (pid > 0) started_.push_back(pid);
+  return pid;
+}
+
 int ProgramRunner::Wait(pid_t pid) {
   auto until = std::chrono::steady_clock::now() + kSafetyLimit;
   while (std::chrono::steady_clock::now() < until) {

@@ -18,6 +18,8 @@ class ProgramRunner {
 
   // Starts `codalith --batch ARGS...` in the background; stderr goes to a file.
   pid_t Start(const std::vector<std::string>& args, const std::string& name = "main");
+  // Starts `codalith ARGS...` with a window on Qt's offscreen platform.
+  pid_t StartWindow(const std::vector<std::string>& args, const std::string& name = "main");
   // Runs `codalith ARGS...` to its end; returns its exit status (-1 when it did not end
   // within the safety limit). Output is kept in lastStdout/lastStderr.
   int Run(const std::vector<std::string>& args, std::vector<std::string> extraEnv = {});
