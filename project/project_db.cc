@@ -1,5 +1,6 @@
 #include "project/project_db.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <new>
@@ -58,6 +59,14 @@ std::string DirectoryOf(std::string_view name) {
 
 bool ReadOnly(const OpenProject& p) {
   return (p.state & kProjReadOnly) != 0;
+}
+
+// Whether the trailer on disk no longer matches the indexes and options in memory. The
+// trailer is rewritten only then: on a large tree it is tens of megabytes, and most flushes
+// (a file parsed again to the same symbols, time stamps recorded) leave it as it is.
+bool TrailerStale(const OpenProject& p) {
+  return (p.state & kProjTrailerModified) ||
+         ((p.state & kProjFileFlagsChanged) && p.files.entries() != p.storedFileEntries);
 }
 
 // Any pending bulk insertions join the index before something reads or changes it.
@@ -148,6 +157,7 @@ TrailerRead ReadTrailer(OpenProject& p, bool deferSymbols) {
   } else {
     p.symbols.LoadIndex(std::move(symbolEntries), header.flags);
   }
+  p.storedFileEntries = fileEntries;
   p.files.LoadIndex(std::move(fileEntries));
   return TrailerRead::Ok;
 }
@@ -172,7 +182,8 @@ bool WriteTrailer(OpenProject& p) {
   if (WriteBytes(pr->diskFile(), bytes.data(), static_cast<uint32_t>(bytes.size())) !=
       static_cast<int64_t>(bytes.size()))
     return false;
-  p.state &= ~kProjTrailerModified;
+  p.state &= ~(kProjTrailerModified | kProjFileFlagsChanged);
+  p.storedFileEntries = p.files.entries();
   return true;
 }
 
@@ -356,10 +367,9 @@ bool FlushDatabase(ProjectHandle h) {
   RecordFile* pr = p->files.file();
   RecordFile* ps = p->symbols.file();
   RecordFile* qs = p->quickSearch;
-  if (!(p->state & kProjTrailerModified) && !pr->Modified() && !ps->Modified() &&
-      !(qs && qs->Modified()))
-    return true;
-  if (!WriteTrailer(*p)) return false;
+  const bool stale = TrailerStale(*p);
+  if (!stale && !pr->Modified() && !ps->Modified() && !(qs && qs->Modified())) return true;
+  if (stale && !WriteTrailer(*p)) return false;
   if (!ps->Flush() || !pr->Flush() || (qs && !qs->Flush())) return false;
   return ps->SetModified(false) && pr->SetModified(false) && (!qs || qs->SetModified(false));
 }
@@ -376,7 +386,7 @@ bool CloseDatabase(ProjectHandle h) {
   if (p->symbols.bulk()) p->symbols.EndBulk();
   bool discard = (p->state & kProjAbandoned) != 0;
   bool trailerLost = false;
-  if (!discard && (p->state & kProjTrailerModified) && !ReadOnly(*p) && !WriteTrailer(*p)) {
+  if (!discard && TrailerStale(*p) && !ReadOnly(*p) && !WriteTrailer(*p)) {
     // Closing normally would clear the crash mark over a stale trailer: keep the mark, so
     // that the next open rebuilds the indexes instead of trusting the old ones.
     discard = trailerLost = true;
@@ -518,6 +528,41 @@ bool ReadFileRecord(ProjectHandle h, int32_t rec, FileRecord* out) {
   return p && p->files.Read(rec, out);
 }
 
+bool ForEachFileRecord(ProjectHandle h,
+                       const std::function<bool(uint32_t entry, const FileRecord& r)>& visit) {
+  OpenProject* p = GetProject(h);
+  if (!p) return true;
+  std::vector<uint32_t> entries = p->files.entries();
+  std::sort(entries.begin(), entries.end(),
+            [](uint32_t a, uint32_t b) { return FileEntryRecord(a) < FileEntryRecord(b); });
+  auto recAt = [&entries](size_t i) { return static_cast<int32_t>(FileEntryRecord(entries[i])); };
+  RecordFile* pr = p->files.file();
+  // Slots are read a window at a time: the records of one window, gaps included.
+  constexpr int32_t kWindow = 256;
+  std::vector<uint8_t> window(static_cast<size_t>(kWindow) * kFileRecordSize);
+  for (size_t i = 0; i < entries.size();) {
+    const int32_t first = recAt(i);
+    size_t end = i;
+    while (end < entries.size() && recAt(end) - first < kWindow) ++end;
+    const auto count = static_cast<uint32_t>(recAt(end - 1) - first + 1);
+    const bool whole = pr->ReadSlots(first, count, window);
+    for (; i < end; ++i) {
+      FileRecord r;
+      if (whole) {
+        std::span<const uint8_t> slot(
+            window.data() + static_cast<size_t>(recAt(i) - first) * kFileRecordSize,
+            kFileRecordSize);
+        if (dbbytes::GetU32(slot, 0) != kRecordInUse) continue;
+        r = DecodeFileRecord(slot);
+      } else if (!p->files.Read(recAt(i), &r)) {
+        continue;
+      }
+      if (!visit(entries[i], r)) return false;
+    }
+  }
+  return true;
+}
+
 bool SetFileFlags(ProjectHandle h, int32_t rec, std::optional<bool> needsSymbols,
                   std::optional<bool> needsIndex) {
   OpenProject* p = GetProject(h);
@@ -532,7 +577,7 @@ bool SetFileFlags(ProjectHandle h, int32_t rec, std::optional<bool> needsSymbols
     updated = *needsIndex ? (updated | kFileNeedsIndex) : (updated & ~kFileNeedsIndex);
   if (updated != e) {
     p->files.SetEntry(pos, updated);
-    p->state |= kProjTrailerModified;
+    p->state |= kProjFileFlagsChanged;
   }
   return true;
 }

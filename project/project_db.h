@@ -41,6 +41,9 @@ inline constexpr uint32_t kProjOlderVersion = 4;
 inline constexpr uint32_t kProjAbandoned = 8;
 // Opened with DatabaseUse::Query (read-only, symbol index deferred).
 inline constexpr uint32_t kProjQueryOnly = 16;
+// A file's flags in the file index changed; the trailer needs writing only when the entries
+// then differ from those it holds (a flag raised and cleared again leaves it as it is).
+inline constexpr uint32_t kProjFileFlagsChanged = 32;
 
 // Project files written by an earlier writer than this are re-flagged at the next time-stamp
 // check.
@@ -56,6 +59,8 @@ struct OpenProject {
   uint32_t options = 0;
   std::string directory;  // the directory part of the name
   std::string name;       // N, the full path without extension
+  // The file index as the trailer on disk holds it (read at open, or last written).
+  std::vector<uint32_t> storedFileEntries;
 };
 
 // One symbol handed to the database, as a parser found it; the buffer's symbol list is
@@ -131,6 +136,12 @@ bool RenameFile(ProjectHandle h, int32_t rec, std::string_view newPath);
 int32_t FindFile(ProjectHandle h, std::string_view path);
 std::string FilePath(ProjectHandle h, int32_t rec);
 bool ReadFileRecord(ProjectHandle h, int32_t rec, FileRecord* out);
+// Every file of the index with its index entry, visited in record order (the project file
+// read in large pieces, not a record at a time); `visit` answers false to stop. The visit may
+// change or remove the file it is given, not others. A record that cannot be read is skipped.
+// False when stopped.
+bool ForEachFileRecord(ProjectHandle h,
+                       const std::function<bool(uint32_t entry, const FileRecord& r)>& visit);
 // nullopt leaves a flag as it is.
 bool SetFileFlags(ProjectHandle h, int32_t rec, std::optional<bool> needsSymbols,
                   std::optional<bool> needsIndex);

@@ -173,21 +173,23 @@ bool CheckTimeStamps(App& app, ProjectHandle h, bool background, bool force) {
   // 2.
   if (!force && QuickSearchOn(h)) OpenQuickSearchIndex(h);
   SyncProgress progress(app, background, "Checking file time stamps..");
-  // 3. The count shrinks as files are removed.
-  for (size_t i = 0; i < FileCount(h); ++i) {
-    if (i % kPollEvery == 0 && !progress.Poll(i, FileCount(h))) return false;
-    auto rec = static_cast<int32_t>(FileEntryRecord(FileIndexEntry(h, i)));
+  // 3. In record order: the project file is read in large pieces, and files added together
+  // (one folder after another) are looked at together.
+  const size_t total = FileCount(h);
+  size_t done = 0;
+  const bool finished = ForEachFileRecord(h, [&](uint32_t entry, const FileRecord& fr) {
+    if (done++ % kPollEvery == 0 && !progress.Poll(done - 1, total)) return false;
+    auto rec = static_cast<int32_t>(FileEntryRecord(entry));
     if (force) {
       SetFileFlags(h, rec, true, true);
-      continue;
+      return true;
     }
-    FileRecord fr;
-    if (!ReadFileRecord(h, rec, &fr)) continue;
-    if (fr.quickSearch == -1) SetFileFlags(h, rec, std::nullopt, true);
+    if (fr.quickSearch == -1 && !(entry & kFileNeedsIndex))
+      SetFileFlags(h, rec, std::nullopt, true);
     std::string path = JoinProjectPath(fr.path, p->directory);
     FileStat st;
     if (int rc = CurrentFileSystem().Stat(path, &st); rc != 0) {
-      if (rc != -ENOENT && rc != -ENOTDIR) continue;  // cannot tell: keep the file
+      if (rc != -ENOENT && rc != -ENOTDIR) return true;  // cannot tell: keep the file
       std::string renamed;
       switch (LookForMissingFile(path, &renamed)) {
         case Missing::Unknown:
@@ -202,16 +204,17 @@ bool CheckTimeStamps(App& app, ProjectHandle h, bool background, bool force) {
             b->projectFile = -1;
           }
           RemoveFile(h, rec);
-          --i;
           break;
       }
-      continue;
+      return true;
     }
     FileBuffer* b = FindFileBuffer(path);
-    if (b && (b->flags & kBufDirty)) continue;
+    if (b && (b->flags & kBufDirty)) return true;
     FileStamp disk = FileStampFromStat(st);
     if (disk.time != fr.lastWrite || disk.size != fr.size) SetFileFlags(h, rec, true, true);
-  }
+    return true;
+  });
+  if (!finished) return false;
   ShowStatus("");
   return true;
 }

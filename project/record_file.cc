@@ -442,6 +442,16 @@ bool RecordFile::ReadValid(int32_t slot, std::span<uint8_t> record) {
   return Read(slot, record) && GetU32(record.data()) == kRecordInUse;
 }
 
+bool RecordFile::ReadSlots(int32_t first, uint32_t count, std::span<uint8_t> out) {
+  const uint64_t bytes = static_cast<uint64_t>(count) * recordSize_;
+  if (first < 0 || static_cast<uint64_t>(first) + count > slotCount_ || out.size() < bytes ||
+      bytes > 0xFFFFFFFFull)
+    return false;
+  return SeekTo(diskFile_, SlotOffset(static_cast<uint32_t>(first))) &&
+         ReadBytes(diskFile_, out.data(), static_cast<uint32_t>(bytes)) ==
+             static_cast<int64_t>(bytes);
+}
+
 bool RecordFile::ReadPart(int32_t slot, uint32_t offset, uint32_t length,
                           std::span<uint8_t> record) {
   uint64_t end = static_cast<uint64_t>(offset) + length;

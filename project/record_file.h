@@ -119,6 +119,10 @@ class RecordFile {
   bool Read(int32_t slot, std::span<uint8_t> record);
   // Reads the slot and answers whether it holds a live record.
   bool ReadValid(int32_t slot, std::span<uint8_t> record);
+  // Reads `count` consecutive slots from `first` into `out` (count * recordSize bytes) in one
+  // read, for a caller that visits many records in slot order. False when a slot lies outside
+  // 0..slotCount-1 or the read is short.
+  bool ReadSlots(int32_t first, uint32_t count, std::span<uint8_t> out);
   // Reads bytes [offset, offset + length) of the slot into the same positions of the buffer.
   bool ReadPart(int32_t slot, uint32_t offset, uint32_t length, std::span<uint8_t> record);
   // Frees a live slot: it becomes the head of the free list. False (and nothing changes) for

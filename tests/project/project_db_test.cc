@@ -106,6 +106,44 @@ TEST_F(ProjectStoreTest, OlderWriterIsOpenedAndMarked) {
 
 // --- damage ----------------------------------------------------------------------------------
 
+// The trailer (tens of megabytes on a large tree) is written only when what it holds changed:
+// not for new time stamps, not for a flag raised and cleared again; a flag that stays is.
+TEST_F(ProjectStoreTest, FlushWritesTheTrailerOnlyWhenItChanged) {
+  ProjectHandle h = CreateDatabase(Name());
+  int32_t a = AddFile(h, dir_.File("a.c"));
+  int32_t b = AddFile(h, dir_.File("b.c"));
+  ASSERT_TRUE(Store(h, a, {Sym("alpha", SymbolType::Function, 1)}));
+  ASSERT_TRUE(Store(h, b, {Sym("beta", SymbolType::Function, 2)}));
+  ASSERT_TRUE(CloseDatabase(h));
+  auto trailer = [this] {
+    const std::string pr = ReadFileBytes(Name() + ".PR");
+    return pr.substr(512 + 2 * 312);
+  };
+  const std::string before = trailer();
+
+  h = OpenDatabase(Name());
+  ASSERT_TRUE(SetFileFlags(h, a, true, std::nullopt));
+  ASSERT_TRUE(Store(h, a, {Sym("alpha", SymbolType::Function, 1)}, /*time=*/2000));
+  ASSERT_TRUE(FlushDatabase(h));
+  EXPECT_EQ(trailer(), before);
+  FileRecord r;
+  ASSERT_TRUE(ReadFileRecord(h, a, &r));
+  EXPECT_EQ(r.lastWrite, 2000u) << "the record itself was written";
+
+  ASSERT_TRUE(SetFileFlags(h, b, true, std::nullopt));
+  ASSERT_TRUE(FlushDatabase(h));
+  EXPECT_NE(trailer(), before);
+  ASSERT_TRUE(CloseDatabase(h));
+  h = OpenDatabase(Name());
+  ASSERT_NE(h, kNoProject);
+  EXPECT_TRUE(frontend_.lines.empty()) << "closed in order: no rebuild";
+  for (size_t i = 0; i < FileCount(h); ++i) {
+    const uint32_t e = FileIndexEntry(h, i);
+    EXPECT_EQ((e & kFileNeedsSymbols) != 0, FileEntryRecord(e) == static_cast<uint32_t>(b));
+  }
+  EXPECT_TRUE(FindSymbol(h, "alpha", -1, 0).found);
+}
+
 // A project opened for queries reads its index from disk on demand and writes nothing: every
 // name is found at the position an ordinary open finds it, and no file changes by a byte.
 TEST_F(ProjectStoreTest, QueryOpenFindsWhatAnOpenFindsAndWritesNothing) {
