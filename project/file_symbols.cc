@@ -25,17 +25,21 @@ std::vector<SymbolInput> DatabaseSymbols(const SymbolList& list) {
   return out;
 }
 
-bool StoreListSymbols(ProjectHandle h, int32_t fileRec, const SymbolList* list,
-                      const FileStamp& stamp, int32_t lineCount, const std::string& fileName) {
-  std::vector<SymbolInput> symbols;
-  if (list) symbols = DatabaseSymbols(*list);
+bool StoreInputSymbols(ProjectHandle h, int32_t fileRec, std::vector<SymbolInput> symbols,
+                       const FileStamp& stamp, int32_t lineCount, const std::string& fileName) {
   StoreSymbolsRequest request;
   request.fileRecord = fileRec;
   request.stamp = stamp;
   request.lineCount = lineCount;
   request.fileName = fileName;
-  request.symbols = symbols;
+  request.symbols = std::move(symbols);
   return StoreSymbols(h, request);
+}
+
+bool StoreListSymbols(ProjectHandle h, int32_t fileRec, const SymbolList* list,
+                      const FileStamp& stamp, int32_t lineCount, const std::string& fileName) {
+  return StoreInputSymbols(h, fileRec, list ? DatabaseSymbols(*list) : std::vector<SymbolInput>{},
+                           stamp, lineCount, fileName);
 }
 
 bool ParseAndStoreSymbols(ProjectHandle h, int32_t fileRec, LineSource& lines,

@@ -19,8 +19,12 @@ namespace codalith {
 // entries and #-Directives are left out (they live only in a buffer's list).
 std::vector<SymbolInput> DatabaseSymbols(const SymbolList& list);
 
-// Stores `list` (nullptr: no symbols) as the symbols of the project file `fileRec`, parsed
-// from a text of `lineCount` lines whose file had `stamp`.
+// Stores `symbols` (database inputs, as DatabaseSymbols makes them) as the symbols of the
+// project file `fileRec`, parsed from a text of `lineCount` lines whose file had `stamp`.
+bool StoreInputSymbols(ProjectHandle h, int32_t fileRec, std::vector<SymbolInput> symbols,
+                       const FileStamp& stamp, int32_t lineCount, const std::string& fileName);
+
+// StoreInputSymbols with the symbols of `list` (nullptr: no symbols).
 bool StoreListSymbols(ProjectHandle h, int32_t fileRec, const SymbolList* list,
                       const FileStamp& stamp, int32_t lineCount, const std::string& fileName);
 

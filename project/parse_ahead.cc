@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "parse/language.h"
+#include "project/file_symbols.h"
 
 namespace codalith {
 namespace {
@@ -67,8 +68,13 @@ ParsedFile ReadAndParse(const std::string& path, const DocumentType& type,
   text.resize(have);
   out.readOk = true;
   out.lines = std::make_unique<TextLines>(std::move(text));
-  out.parsed =
-      !parse || ParseBuffer(out.symbols, *out.lines, type, request) != ParseOutcome::Interrupted;
+  if (!parse) {
+    out.parsed = true;
+    return out;
+  }
+  BufferSymbols parsed;
+  out.parsed = ParseBuffer(parsed, *out.lines, type, request) != ParseOutcome::Interrupted;
+  if (out.parsed && parsed.list) out.symbols = DatabaseSymbols(*parsed.list);
   return out;
 }
 

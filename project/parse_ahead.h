@@ -22,6 +22,7 @@
 #include "parse/line_source.h"
 #include "parse/parse_driver.h"
 #include "platform/file_stamp.h"
+#include "project/project_db.h"
 
 namespace codalith {
 
@@ -30,7 +31,9 @@ struct ParsedFile {
   int error = 0;    // errno of a failed read
   FileStamp stamp;  // taken from the open file before it was read
   std::unique_ptr<TextLines> lines;
-  BufferSymbols symbols;
+  // The symbols as the database stores them (DatabaseSymbols): converted, and the parser's
+  // list freed, where the file was parsed, so that a worker does that part too.
+  std::vector<SymbolInput> symbols;
   bool parsed = false;  // false: interrupted (background), nothing to store
 };
 

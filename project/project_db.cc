@@ -65,8 +65,7 @@ bool ReadOnly(const OpenProject& p) {
 // trailer is rewritten only then: on a large tree it is tens of megabytes, and most flushes
 // (a file parsed again to the same symbols, time stamps recorded) leave it as it is.
 bool TrailerStale(const OpenProject& p) {
-  return (p.state & kProjTrailerModified) ||
-         ((p.state & kProjFileFlagsChanged) && p.files.entries() != p.storedFileEntries);
+  return (p.state & kProjTrailerModified) || p.files.entries() != p.storedFileEntries;
 }
 
 // Any pending bulk insertions join the index before something reads or changes it.
@@ -182,7 +181,7 @@ bool WriteTrailer(OpenProject& p) {
   if (WriteBytes(pr->diskFile(), bytes.data(), static_cast<uint32_t>(bytes.size())) !=
       static_cast<int64_t>(bytes.size()))
     return false;
-  p.state &= ~(kProjTrailerModified | kProjFileFlagsChanged);
+  p.state &= ~kProjTrailerModified;
   p.storedFileEntries = p.files.entries();
   return true;
 }
@@ -575,10 +574,7 @@ bool SetFileFlags(ProjectHandle h, int32_t rec, std::optional<bool> needsSymbols
     updated = *needsSymbols ? (updated | kFileNeedsSymbols) : (updated & ~kFileNeedsSymbols);
   if (needsIndex)
     updated = *needsIndex ? (updated | kFileNeedsIndex) : (updated & ~kFileNeedsIndex);
-  if (updated != e) {
-    p->files.SetEntry(pos, updated);
-    p->state |= kProjFileFlagsChanged;
-  }
+  if (updated != e) p->files.SetEntry(pos, updated);
   return true;
 }
 
@@ -614,12 +610,13 @@ bool StoreSymbols(ProjectHandle h, const StoreSymbolsRequest& req) {
   if (store.bulk()) store.ForgetPendingKeys();
 
   const size_t n = req.symbols.size();
-  std::vector<std::string> names(n);
+  std::vector<std::string_view> names(n);
   std::vector<bool> matched(n, false);
   // The list's elements by key, for matching the chain's records; a file without a chain (a
   // file stored for the first time, as in a full synchronization) has nothing to match.
   std::unordered_map<std::string, std::vector<size_t>> byKey;
-  for (size_t i = 0; i < n; ++i) names[i] = req.symbols[i].name.substr(0, kMaxSymbolNameLength);
+  for (size_t i = 0; i < n; ++i)
+    names[i] = std::string_view(req.symbols[i].name).substr(0, kMaxSymbolNameLength);
   if (fr.symbolHead != kEndOfList) {
     for (size_t i = 0; i < n; ++i)
       byKey[KeyForList(names[i], req.symbols[i].instance)].push_back(i);

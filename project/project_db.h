@@ -41,9 +41,6 @@ inline constexpr uint32_t kProjOlderVersion = 4;
 inline constexpr uint32_t kProjAbandoned = 8;
 // Opened with DatabaseUse::Query (read-only, symbol index deferred).
 inline constexpr uint32_t kProjQueryOnly = 16;
-// A file's flags in the file index changed; the trailer needs writing only when the entries
-// then differ from those it holds (a flag raised and cleared again leaves it as it is).
-inline constexpr uint32_t kProjFileFlagsChanged = 32;
 
 // Project files written by an earlier writer than this are re-flagged at the next time-stamp
 // check.
@@ -59,7 +56,9 @@ struct OpenProject {
   uint32_t options = 0;
   std::string directory;  // the directory part of the name
   std::string name;       // N, the full path without extension
-  // The file index as the trailer on disk holds it (read at open, or last written).
+  // The file index as the trailer on disk holds it (read at open, or last written). File
+  // flags change without kProjTrailerModified: the trailer needs writing when the entries
+  // differ from these (a flag raised and cleared again leaves it as it is).
   std::vector<uint32_t> storedFileEntries;
 };
 

@@ -89,11 +89,10 @@ bool StoreBufferSymbols(App& app, ProjectHandle h, int32_t rec, FileBuffer& buff
                           buffer.name);
 }
 
-bool StoreParsedFile(ProjectHandle h, int32_t rec, const ParsedFile& file,
-                     const std::string& path) {
+bool StoreParsedFile(ProjectHandle h, int32_t rec, ParsedFile& file, const std::string& path) {
   if (!file.readOk || !file.parsed) return false;
-  return StoreListSymbols(h, rec, file.symbols.list.get(), file.stamp,
-                          static_cast<int32_t>(file.lines->LineCount()), path);
+  return StoreInputSymbols(h, rec, std::move(file.symbols), file.stamp,
+                           static_cast<int32_t>(file.lines->LineCount()), path);
 }
 
 bool BuildQuickSearchFromLines(App& app, ProjectHandle h, int32_t rec, LineSource& lines,

@@ -33,7 +33,8 @@ ParseRequest ProjectParseRequest(App& app, bool background);
 bool StoreBufferSymbols(App& app, ProjectHandle h, int32_t rec, FileBuffer& buffer,
                         bool background);
 // Stores a file read and parsed away from the buffers.
-bool StoreParsedFile(ProjectHandle h, int32_t rec, const ParsedFile& file, const std::string& path);
+// The file's symbols are moved into the database.
+bool StoreParsedFile(ProjectHandle h, int32_t rec, ParsedFile& file, const std::string& path);
 // The Quick Search record of a file from its lines in memory, or from an open buffer.
 bool BuildQuickSearchFromLines(App& app, ProjectHandle h, int32_t rec, LineSource& lines,
                                bool background);

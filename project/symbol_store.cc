@@ -89,14 +89,15 @@ void SymbolStore::Attach(RecordFile* file, uint32_t capacity) {
   deferred_.reset();
   capacity_ = capacity;
   flags_ = 0;
-  keyChunks_.clear();
+  ForgetKeys();
   bulk_ = false;
   pending_.clear();
   pendingByKey_.clear();
-  pendingHashes_.clear();
+  pendingHashes_.Clear();
   keysFrom_ = 0;
   exactKeys_ = false;
   pendingFiles_.clear();
+  lastPendingFile_ = -1;
 }
 
 bool SymbolStore::Read(int32_t rec, SymbolRecord* out, uint8_t* storedNameLength) {
@@ -107,12 +108,27 @@ bool SymbolStore::Read(int32_t rec, SymbolRecord* out, uint8_t* storedNameLength
   return true;
 }
 
-void SymbolStore::Remember(int32_t rec, const SymbolRecord& r) {
-  CachedKey& k = Cached(static_cast<uint32_t>(rec));
-  k.name = r.name.substr(0, kMaxSymbolNameLength);
-  k.fileRecord = r.fileRecord;
-  k.instance = r.instance;
+void SymbolStore::SetCached(CachedKey& k, std::string_view name, int32_t fileRecord,
+                            uint8_t instance) {
+  name = name.substr(0, kMaxSymbolNameLength);
+  if (!k.loaded || std::string_view(k.name, k.length) != name) {
+    if (nameUsed_ + name.size() > kNameBlock) {
+      nameBlocks_.push_back(std::make_unique_for_overwrite<char[]>(kNameBlock));
+      nameUsed_ = 0;
+    }
+    char* at = nameBlocks_.back().get() + nameUsed_;
+    std::memcpy(at, name.data(), name.size());
+    nameUsed_ += name.size();
+    k.name = at;
+    k.length = static_cast<uint8_t>(name.size());
+  }
+  k.fileRecord = fileRecord;
+  k.instance = instance;
   k.loaded = true;
+}
+
+void SymbolStore::Remember(int32_t rec, const SymbolRecord& r) {
+  SetCached(Cached(static_cast<uint32_t>(rec)), r.name, r.fileRecord, r.instance);
 }
 
 int32_t SymbolStore::Add(const SymbolRecord& r) {
@@ -161,12 +177,9 @@ SymbolKey SymbolStore::KeyOf(uint32_t rec) {
     // A record that cannot be read (damage) sorts as an empty name of no file.
     SymbolRecord r;
     if (!Read(static_cast<int32_t>(rec), &r)) r = SymbolRecord{};
-    k.name = std::move(r.name);
-    k.fileRecord = r.fileRecord;
-    k.instance = r.instance;
-    k.loaded = true;
+    SetCached(k, r.name, r.fileRecord, r.instance);
   }
-  return SymbolKey{k.name, k.fileRecord, k.instance};
+  return SymbolKey{std::string_view(k.name, k.length), k.fileRecord, k.instance};
 }
 
 // --- index -----------------------------------------------------------------------------------
@@ -323,16 +336,56 @@ uint64_t PendingHash(const SymbolKey& key) {
 
 }  // namespace
 
+bool SymbolStore::HashSet::Contains(uint64_t h) const {
+  if (count_ == 0) return false;
+  if (h == 0) h = 1;
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = h & mask;; i = (i + 1) & mask) {
+    if (slots_[i] == h) return true;
+    if (slots_[i] == 0) return false;
+  }
+}
+
+void SymbolStore::HashSet::Insert(uint64_t h) {
+  if (h == 0) h = 1;
+  if (2 * (count_ + 1) > slots_.size()) {
+    // At most half full, so that every probe ends at an empty slot soon.
+    std::vector<uint64_t> old = std::move(slots_);
+    slots_.assign(std::max<size_t>(64, old.size() * 2), 0);
+    count_ = 0;
+    for (uint64_t v : old)
+      if (v != 0) Insert(v);
+  }
+  const size_t mask = slots_.size() - 1;
+  size_t i = h & mask;
+  while (slots_[i] != 0 && slots_[i] != h) i = (i + 1) & mask;
+  if (slots_[i] == 0) {
+    slots_[i] = h;
+    ++count_;
+  }
+}
+
+void SymbolStore::HashSet::Clear() {
+  if (count_ == 0) return;
+  // One file's keys: a table grown for a huge file is let go rather than wiped for every
+  // later small one.
+  if (slots_.size() > 4096)
+    std::vector<uint64_t>().swap(slots_);
+  else
+    std::fill(slots_.begin(), slots_.end(), 0);
+  count_ = 0;
+}
+
 void SymbolStore::ForgetPendingKeys() {
   pendingByKey_.clear();
-  pendingHashes_.clear();
+  pendingHashes_.Clear();
   keysFrom_ = pending_.size();
   exactKeys_ = false;
 }
 
 size_t SymbolStore::FindPending(const SymbolKey& key) {
   if (!exactKeys_) {
-    if (!pendingHashes_.count(PendingHash(key))) return npos;
+    if (!pendingHashes_.Contains(PendingHash(key))) return npos;
     for (size_t i = keysFrom_; i < pending_.size(); ++i)
       pendingByKey_.emplace(PendingKey(KeyOf(SymbolEntryRecord(pending_[i]))), i);
     exactKeys_ = true;
@@ -349,9 +402,12 @@ bool SymbolStore::AddPending(uint32_t entry) {
   assert(bulk_);
   try {
     SymbolKey key = KeyOf(SymbolEntryRecord(entry));
-    pendingHashes_.insert(PendingHash(key));
+    pendingHashes_.Insert(PendingHash(key));
     if (exactKeys_) pendingByKey_.emplace(PendingKey(key), pending_.size());
-    pendingFiles_.insert(key.fileRecord);
+    if (key.fileRecord != lastPendingFile_) {
+      pendingFiles_.insert(key.fileRecord);
+      lastPendingFile_ = key.fileRecord;
+    }
     pending_.push_back(entry);
   } catch (const std::bad_alloc&) {
     return false;
@@ -418,10 +474,11 @@ bool SymbolStore::EndBulk() {
   }
   pending_.clear();
   pendingByKey_.clear();
-  pendingHashes_.clear();
+  pendingHashes_.Clear();
   keysFrom_ = 0;
   exactKeys_ = false;
   pendingFiles_.clear();
+  lastPendingFile_ = -1;
   return ok;
 }
 

@@ -127,7 +127,11 @@ class SymbolStore {
   bool Write(int32_t rec, const SymbolRecord& r);
   bool Delete(int32_t rec);
   // Drops every cached key (after the file was changed behind the store's back).
-  void ForgetKeys() { keyChunks_.clear(); }
+  void ForgetKeys() {
+    keyChunks_.clear();
+    nameBlocks_.clear();
+    nameUsed_ = kNameBlock;
+  }
 
   // --- index --------------------------------------------------------------------------------
   size_t EntryCount() const { return deferred_ ? deferred_->count : entries_.size(); }
@@ -184,13 +188,17 @@ class SymbolStore {
   bool EndBulk();
 
  private:
+  // A record's key: its name lives in the name blocks (below), so that caching millions of
+  // keys makes no allocation per key.
   struct CachedKey {
-    std::string name;
+    const char* name = nullptr;
     int32_t fileRecord = -1;
+    uint8_t length = 0;
     uint8_t instance = 0;
     bool loaded = false;
   };
   CachedKey& Cached(uint32_t rec);
+  void SetCached(CachedKey& k, std::string_view name, int32_t fileRecord, uint8_t instance);
   void ForgetKey(int32_t rec);
   void Remember(int32_t rec, const SymbolRecord& r);
   static std::string PendingKey(const SymbolKey& key);
@@ -213,14 +221,31 @@ class SymbolStore {
   // KeyOf stay valid).
   static constexpr size_t kKeyChunk = 256;
   std::vector<std::unique_ptr<std::array<CachedKey, kKeyChunk>>> keyChunks_;
+  // Names of cached keys, appended to blocks that never move or shrink until ForgetKeys (a
+  // key rewritten with the same name keeps its bytes).
+  static constexpr size_t kNameBlock = 1 << 20;
+  std::vector<std::unique_ptr<char[]>> nameBlocks_;
+  size_t nameUsed_ = kNameBlock;  // bytes used of the last block
 
   bool bulk_ = false;
   std::vector<uint32_t> pending_;
   std::unordered_map<std::string, size_t> pendingByKey_;  // exact keys, once needed
-  std::unordered_set<uint64_t> pendingHashes_;
+  // The hashes of one store's pending keys: open addressing, no allocation per key.
+  class HashSet {
+   public:
+    bool Contains(uint64_t h) const;
+    void Insert(uint64_t h);  // may throw std::bad_alloc
+    void Clear();
+
+   private:
+    std::vector<uint64_t> slots_;  // 0 is an empty slot; a hash of 0 is kept as 1
+    size_t count_ = 0;
+  };
+  HashSet pendingHashes_;
   size_t keysFrom_ = 0;  // the pending entries queued since ForgetPendingKeys
   bool exactKeys_ = false;
   std::unordered_set<int32_t> pendingFiles_;
+  int32_t lastPendingFile_ = -1;  // in pendingFiles_ (the common case: the same file again)
 };
 
 }  // namespace codalith
