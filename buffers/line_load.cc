@@ -6,8 +6,16 @@
 // so loading and saving a file unchanged gives back exactly its bytes (long lines, NUL bytes
 // and invalid UTF-8 included). A line feed preceded by a carriage return ends the line as
 // CR LF; any other carriage return is part of the text.
+//
+// Loading is one sequential pass in large blocks. Reads of whole pages that the page cache
+// does not hold go straight from the file into the block (DiskFileTable::ReadBytes), so a
+// file that nobody has read yet never passes through the cache. Each block is scanned with
+// memchr for line feeds, and once each for a carriage return and for a byte above 127 until
+// one has been seen; the lengths and line ends are appended to arrays reserved from the size.
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <new>
 
 #include "app/alerts.h"
@@ -17,11 +25,22 @@
 #include "buffers/line_listener.h"
 #include "buffers/line_store.h"
 #include "buffers/line_store_detail.h"
+#include "platform/memory_advice.h"
 
 namespace codalith {
 namespace {
 
-constexpr uint32_t kLoadChunk = 64 * 1024;
+// Bytes read and scanned per step: many pages per read, few enough to stay in the processor's
+// cache between the read and the scan.
+constexpr uint32_t kLoadBlock = 256 * 1024;
+// The line arrays are reserved for one line per 20 bytes of text, but for no more lines than
+// this (a file of shorter lines grows them as it goes instead of asking for it all at once).
+constexpr uint64_t kMaxReservedLines = uint64_t{1} << 26;
+// Line arrays with room for fewer lines than this are cut to size when the load ends. Larger
+// ones keep their room: they were filled once from front to back, so the room past the end is
+// address space that was never touched and costs no memory, while copying them to an exact
+// size would touch every page of a second array.
+constexpr size_t kCutRoomBelow = size_t{1} << 18;
 
 // Lines appended since BeginBulkAppend, committed by EndBulkAppend. They are stretches of the
 // scratch file; a new stretch starts whenever something else was appended in between.
@@ -33,6 +52,51 @@ struct BulkAppend {
   std::vector<uint32_t> lengths;
   std::vector<LineEnd> lineEnds;
 } g_bulk;
+
+bool HasHighByte(const char* p, size_t n) {
+  uint64_t seen = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    seen |= word;
+  }
+  for (; i < n; ++i) seen |= static_cast<unsigned char>(p[i]);
+  return seen & 0x8080808080808080ull;
+}
+
+// The line table of a text being loaded, built block by block.
+struct LineIndex {
+  int file;
+  uint32_t end;        // the text ends here in the file
+  uint32_t lineStart;  // offset of the line being read
+  uint64_t nextRunAt;  // line count at which a new run opens (never, for a range)
+  std::vector<LineRun>& runs;
+  std::vector<uint32_t>& lengths;
+  std::vector<LineEnd>& lineEnds;
+
+  // Records the lines that end in `block`, the bytes at [at, at + n) of the file. block[-1]
+  // is readable: the byte before them (anything, before the text's first byte).
+  void Scan(const char* block, uint32_t n, uint32_t at) {
+    const char* p = block;
+    const char* const stop = block + n;
+    while (const char* lf = static_cast<const char*>(std::memchr(p, '\n', stop - p))) {
+      const uint32_t lineEnd = at + static_cast<uint32_t>(lf - block) + 1;
+      const uint32_t length = lineEnd - lineStart;
+      lengths.push_back(length);
+      // The carriage return must belong to this line (a line of only a line feed has none).
+      lineEnds.push_back(length >= 2 && lf[-1] == '\r' ? LineEnd::kCrLf : LineEnd::kLf);
+      lineStart = lineEnd;
+      if (lengths.size() == nextRunAt) {
+        if (lineEnd < end)
+          runs.push_back(
+              LineRun::Make(static_cast<uint32_t>(lengths.size()), file, lineEnd, false));
+        nextRunAt += kLinesPerLoadRun;
+      }
+      p = lf + 1;
+    }
+  }
+};
 
 }  // namespace
 
@@ -50,46 +114,49 @@ bool LoadLines(FileBuffer& b, int file, int64_t start, int64_t end) {
   bool terminated = false;  // the text's last line ends with a line feed
   try {
     uint64_t estimate = std::max<uint64_t>(1, (e - s) / 20);
-    lengths.reserve(static_cast<size_t>(std::min<uint64_t>(estimate, 1u << 24)));
+    lengths.reserve(static_cast<size_t>(std::min(estimate, kMaxReservedLines)));
     lineEnds.reserve(lengths.capacity());
+    // Filled once from front to back: one page fault per 2 MB of lines instead of per 4 KB.
+    AdviseHugePages(lengths.data(), lengths.capacity() * sizeof(uint32_t));
+    AdviseHugePages(lineEnds.data(), lineEnds.capacity());
     auto& entries = runs.entries();
     entries.clear();
+    entries.reserve(static_cast<size_t>(std::max<uint64_t>(2, estimate / kLinesPerLoadRun)));
     entries.push_back(LineRun::Make(0, file, s, false));
+    LineIndex index{.file = file,
+                    .end = e,
+                    .lineStart = s,
+                    .nextRunAt = whole ? kLinesPerLoadRun : ~uint64_t{0},
+                    .runs = entries,
+                    .lengths = lengths,
+                    .lineEnds = lineEnds};
+    // block[0] keeps the last byte of the block before, for the carriage-return test.
+    std::unique_ptr<char[]> block(new char[1 + std::min(kLoadBlock, e - s)]);
+    block[0] = 0;
     SetDiskFileFlags(file, kDfSequential);
-    std::string chunk;
-    uint32_t lineStart = s;  // offset of the current line
-    char previous = 0;
-    for (uint32_t at = s; at < e && ok;) {
-      uint32_t n = std::min(kLoadChunk, e - at);
-      if (!detail::ReadExactly(file, at, n, chunk)) {
+    for (uint32_t at = s; at < e;) {
+      const uint32_t n = std::min(kLoadBlock, e - at);
+      char* bytes = block.get() + 1;
+      if (!SeekDiskFile(file, at) || ReadBytes(file, bytes, n) != n) {
         ok = false;
         break;
       }
-      for (uint32_t i = 0; i < n; ++i) {
-        char c = chunk[i];
-        if (static_cast<unsigned char>(c) > 127) highByte = true;
-        if (c == '\r') sawCr = true;
-        if (c == '\n') {
-          if (static_cast<int64_t>(lengths.size()) + 1 >= kMaxLoadLines) {
-            Alert(AlertKind::Error, "Too many lines in file.  Cannot open.");
-            ok = false;
-            break;
-          }
-          uint32_t lineEnd = at + i + 1;
-          lengths.push_back(lineEnd - lineStart);
-          lineEnds.push_back(previous == '\r' && lineEnd - lineStart >= 2 ? LineEnd::kCrLf
-                                                                          : LineEnd::kLf);
-          lineStart = lineEnd;
-          if (whole && lengths.size() % kLinesPerLoadRun == 0 && lineEnd < e)
-            entries.push_back(
-                LineRun::Make(static_cast<uint32_t>(lengths.size()), file, lineEnd, false));
-        }
-        previous = c;
+      if (!highByte) highByte = HasHighByte(bytes, n);
+      if (!sawCr) sawCr = std::memchr(bytes, '\r', n) != nullptr;
+      index.Scan(bytes, n, at);
+      // A load stops before the line count reaches kMaxLoadLines. Checked per block: the
+      // lines found past the limit in this block are thrown away with the rest.
+      if (static_cast<int64_t>(lengths.size()) >= kMaxLoadLines) {
+        Alert(AlertKind::Error, "Too many lines in file.  Cannot open.");
+        ok = false;
+        break;
       }
+      block[0] = bytes[n - 1];
       at += n;
     }
     ClearDiskFileFlags(file, kDfSequential);
     if (!ok) return false;
+    const uint32_t lineStart = index.lineStart;
     LineEnd newEnd = sawCr ? LineEnd::kCrLf : LineEnd::kLf;
     terminated = !lengths.empty();
     if (lineStart < e) {
@@ -123,8 +190,11 @@ bool LoadLines(FileBuffer& b, int file, int64_t start, int64_t end) {
     if (entries.back().firstLine == count) entries.pop_back();  // nothing loaded at all
     LineRun sentinel = LineRun::Make(count, file, lineStart, false);
     entries.push_back(sentinel);
-    lengths.shrink_to_fit();
-    lineEnds.shrink_to_fit();
+    entries.shrink_to_fit();
+    if (lengths.capacity() < kCutRoomBelow) {
+      lengths.shrink_to_fit();
+      lineEnds.shrink_to_fit();
+    }
   } catch (const std::bad_alloc&) {
     ClearDiskFileFlags(file, kDfSequential);
     RaiseLowMemory();
