@@ -32,15 +32,21 @@ void SymbolList::Settle() const {
   if (queue_.empty()) return;
   const std::size_t n = elements_.size();
   const std::size_t m = queue_.size();
-  // Sorted by name prefix first (names are read only on a tie), stably: equal names keep the
-  // order they were appended in.
-  std::vector<std::pair<uint64_t, uint32_t>> keyed(m);
+  // Sorted by the first sixteen folded bytes of the name (names are read only on a tie),
+  // then stably: equal names keep the order they were appended in.
+  struct Keyed {
+    uint64_t first, second;
+    uint32_t index;
+  };
+  std::vector<Keyed> keyed(m);
   for (std::size_t k = 0; k < m; ++k)
-    keyed[k] = {SymbolNameOrderPrefix(queue_[k].name), static_cast<uint32_t>(k)};
-  std::stable_sort(keyed.begin(), keyed.end(), [this](const auto& a, const auto& b) {
-    return a.first != b.first
-               ? a.first < b.first
-               : CompareSymbolNames(queue_[a.second].name, queue_[b.second].name) < 0;
+    keyed[k] = {SymbolNameOrderPrefix(queue_[k].name), SymbolNameOrderPrefix(queue_[k].name, 8),
+                static_cast<uint32_t>(k)};
+  std::sort(keyed.begin(), keyed.end(), [this](const Keyed& a, const Keyed& b) {
+    if (a.first != b.first) return a.first < b.first;
+    if (a.second != b.second) return a.second < b.second;
+    const int c = CompareSymbolNames(queue_[a.index].name, queue_[b.index].name);
+    return c != 0 ? c < 0 : a.index < b.index;
   });
   std::vector<ParsedSymbol> merged;
   merged.reserve(n + m);
@@ -49,9 +55,9 @@ void SymbolList::Settle() const {
   while (i < n || k < m) {
     // Among equal names the elements already sorted were inserted first.
     if (k < m &&
-        (i == n || CompareSymbolNames(queue_[keyed[k].second].name, elements_[i].name) < 0)) {
-      queuedTo[keyed[k].second] = merged.size();
-      merged.push_back(std::move(queue_[keyed[k].second]));
+        (i == n || CompareSymbolNames(queue_[keyed[k].index].name, elements_[i].name) < 0)) {
+      queuedTo[keyed[k].index] = merged.size();
+      merged.push_back(std::move(queue_[keyed[k].index]));
       ++k;
     } else {
       oldTo[i] = merged.size();

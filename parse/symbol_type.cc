@@ -79,9 +79,10 @@ int CompareSymbolNames(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-uint64_t SymbolNameOrderPrefix(std::string_view name) {
+uint64_t SymbolNameOrderPrefix(std::string_view name, std::size_t from) {
   std::size_t i = 0;
   while (i < name.size() && name[i] == '_') ++i;
+  i += from;
   uint64_t key = 0;
   for (std::size_t k = 0; k < 8; ++k) {
     const std::size_t at = i + k;
@@ -93,7 +94,10 @@ uint64_t SymbolNameOrderPrefix(std::string_view name) {
 std::size_t AppendFoldedRemainder(std::string_view name, std::string* out) {
   std::size_t i = 0;
   while (i < name.size() && name[i] == '_') ++i;
-  for (std::size_t k = i; k < name.size(); ++k) out->push_back(static_cast<char>(Lower(name[k])));
+  const std::size_t at = out->size();
+  out->resize(at + name.size() - i);
+  char* to = out->data() + at;
+  for (std::size_t k = i; k < name.size(); ++k) *to++ = static_cast<char>(Lower(name[k]));
   return i;
 }
 

@@ -53,10 +53,11 @@ std::optional<SymbolType> SymbolTypeFromName(std::string_view name);
 // (underscores included) decide. So "Foo" and "foo" compare
 // equal and "_foo" sorts just after "foo". Negative, zero or positive like strcmp.
 int CompareSymbolNames(std::string_view a, std::string_view b);
-// The first eight folded bytes after the leading underscores, big-endian, zero-padded: when
-// two prefixes differ, they order the names as CompareSymbolNames does (a sort compares them
-// first and the names only on a tie).
-uint64_t SymbolNameOrderPrefix(std::string_view name);
+// Eight folded bytes after the leading underscores, from the `from`-th on, big-endian,
+// zero-padded: when two such words (the same `from`, the words before them equal) differ,
+// they order the names as CompareSymbolNames does (a sort compares them first and the names
+// only on a tie).
+uint64_t SymbolNameOrderPrefix(std::string_view name, std::size_t from = 0);
 // Appends the name after its leading underscores, letters folded to lower case; returns the
 // number of underscores. Two names compare equal exactly when both parts are equal, and the
 // folded bytes (compared as unsigned, shorter first) then the underscore counts give their order.

@@ -430,10 +430,11 @@ bool SymbolStore::EndBulk() {
       // Pending keys are distinct from each other and from every indexed key (a key already
       // present is overwritten, never queued), so each lands where a single insertion would.
       // Millions of them: each key is folded once into an arena (the name after its leading
-      // underscores, letters in lower case), and the sort compares those bytes with memcmp,
-      // then the lengths, the underscores, the file record and the instance: the order of
-      // CompareSymbolKeys.
+      // underscores, letters in lower case), and the sort compares its first sixteen bytes as
+      // two words, the rest with memcmp, then the lengths, the underscores, the file record and
+      // the instance: the order of CompareSymbolKeys.
       struct Item {
+        uint64_t first, second;  // folded bytes 0..7 and 8..15, big-endian, zero-padded
         uint64_t offset;
         uint32_t length;
         uint32_t underscores;
@@ -442,19 +443,27 @@ bool SymbolStore::EndBulk() {
         uint32_t entry;
       };
       std::string arena;
+      arena.reserve(pending_.size() * 24);
       std::vector<Item> items;
       items.reserve(pending_.size());
       for (uint32_t e : pending_) {
         const SymbolKey key = KeyOf(SymbolEntryRecord(e));
         const uint64_t offset = arena.size();
         const size_t underscores = AppendFoldedRemainder(key.name, &arena);
-        items.push_back({offset, static_cast<uint32_t>(key.name.size() - underscores),
+        items.push_back({SymbolNameOrderPrefix(key.name), SymbolNameOrderPrefix(key.name, 8),
+                         offset, static_cast<uint32_t>(key.name.size() - underscores),
                          static_cast<uint32_t>(underscores), key.fileRecord, key.instance, e});
       }
       const char* bytes = arena.data();
       std::sort(items.begin(), items.end(), [bytes](const Item& a, const Item& b) {
-        const int c = std::memcmp(bytes + a.offset, bytes + b.offset, std::min(a.length, b.length));
-        if (c != 0) return c < 0;
+        if (a.first != b.first) return a.first < b.first;
+        if (a.second != b.second) return a.second < b.second;
+        // The first sixteen folded bytes agree: the rest decides, then the lengths.
+        if (a.length > 16 && b.length > 16) {
+          const int c = std::memcmp(bytes + a.offset + 16, bytes + b.offset + 16,
+                                    std::min(a.length, b.length) - 16);
+          if (c != 0) return c < 0;
+        }
         if (a.length != b.length) return a.length < b.length;
         if (a.underscores != b.underscores) return a.underscores < b.underscores;
         if (a.fileRecord != b.fileRecord) return a.fileRecord < b.fileRecord;
