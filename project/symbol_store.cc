@@ -429,49 +429,36 @@ bool SymbolStore::EndBulk() {
       };
       // Pending keys are distinct from each other and from every indexed key (a key already
       // present is overwritten, never queued), so each lands where a single insertion would.
-      // Millions of them: each key is folded once into an arena (the name after its leading
-      // underscores, letters in lower case), and the sort compares its first sixteen bytes as
-      // two words, the rest with memcmp, then the lengths, the underscores, the file record and
-      // the instance: the order of CompareSymbolKeys.
+      // Millions of them: the sort compares the first sixteen folded bytes of the names as two
+      // words and reads the names (cached, never copied) only when those agree, then the file
+      // record and the instance: the order of CompareSymbolKeys.
       struct Item {
         uint64_t first, second;  // folded bytes 0..7 and 8..15, big-endian, zero-padded
-        uint64_t offset;
-        uint32_t length;
-        uint32_t underscores;
-        int32_t fileRecord;
-        uint32_t instance;
+        const char* name;
         uint32_t entry;
+        int32_t fileRecord;
+        uint8_t length;
+        uint8_t instance;
       };
-      std::string arena;
-      arena.reserve(pending_.size() * 24);
       std::vector<Item> items;
       items.reserve(pending_.size());
       for (uint32_t e : pending_) {
         const SymbolKey key = KeyOf(SymbolEntryRecord(e));
-        const uint64_t offset = arena.size();
-        const size_t underscores = AppendFoldedRemainder(key.name, &arena);
         items.push_back({SymbolNameOrderPrefix(key.name), SymbolNameOrderPrefix(key.name, 8),
-                         offset, static_cast<uint32_t>(key.name.size() - underscores),
-                         static_cast<uint32_t>(underscores), key.fileRecord, key.instance, e});
+                         key.name.data(), e, key.fileRecord, static_cast<uint8_t>(key.name.size()),
+                         key.instance});
       }
-      const char* bytes = arena.data();
-      std::sort(items.begin(), items.end(), [bytes](const Item& a, const Item& b) {
+      std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.first != b.first) return a.first < b.first;
         if (a.second != b.second) return a.second < b.second;
-        // The first sixteen folded bytes agree: the rest decides, then the lengths.
-        if (a.length > 16 && b.length > 16) {
-          const int c = std::memcmp(bytes + a.offset + 16, bytes + b.offset + 16,
-                                    std::min(a.length, b.length) - 16);
-          if (c != 0) return c < 0;
-        }
-        if (a.length != b.length) return a.length < b.length;
-        if (a.underscores != b.underscores) return a.underscores < b.underscores;
+        const int c = CompareSymbolNames(std::string_view(a.name, a.length),
+                                         std::string_view(b.name, b.length));
+        if (c != 0) return c < 0;
         if (a.fileRecord != b.fileRecord) return a.fileRecord < b.fileRecord;
         return a.instance < b.instance;
       });
       for (size_t i = 0; i < items.size(); ++i) pending_[i] = items[i].entry;
       std::vector<Item>().swap(items);
-      std::string().swap(arena);
       std::vector<uint32_t> merged;
       merged.reserve(entries_.size() + pending_.size());
       std::merge(entries_.begin(), entries_.end(), pending_.begin(), pending_.end(),
