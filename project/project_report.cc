@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <new>
 #include <unordered_set>
 
 #include "app/alerts.h"
@@ -197,21 +198,35 @@ std::vector<std::string> ProjectReportLines(App& app, ProjectHandle h, const Rep
     if (o.date) line += Format("  %12s", ShortDate(fr.lastWrite));
     out.push_back(std::move(line));
     if (!o.includeSymbols) continue;
-    std::vector<SymbolRecord> symbols = FileSymbols(h, rec, fr.symbolHead);
-    if (o.sortByName)
-      std::stable_sort(symbols.begin(), symbols.end(),
-                       [](const SymbolRecord& a, const SymbolRecord& b) {
-                         return CompareSymbolNames(a.name, b.name) < 0;
-                       });
-    for (const SymbolRecord& s : symbols) {
-      bool chosen = (o.criteria & ReportOptions::kReportAllKinds) ||
-                    (s.type < 31 && (o.criteria & (1u << s.type)));
-      if (!chosen) continue;
-      std::string symbolLine = Format("    %-33s", s.name);
-      if (o.lineNumbers) symbolLine += Format("  %21d", s.lnFirst + 1);
-      out.push_back(std::move(symbolLine));
-      ++totalSymbols;
+    // A file's symbols are gathered whole before they are listed: when that runs out of
+    // memory, the user chooses between going on with the next file and ending the report.
+    std::vector<std::string> symbolLines;
+    try {
+      std::vector<SymbolRecord> symbols = FileSymbols(h, rec, fr.symbolHead);
+      if (o.sortByName)
+        std::stable_sort(symbols.begin(), symbols.end(),
+                         [](const SymbolRecord& a, const SymbolRecord& b) {
+                           return CompareSymbolNames(a.name, b.name) < 0;
+                         });
+      for (const SymbolRecord& s : symbols) {
+        bool chosen = (o.criteria & ReportOptions::kReportAllKinds) ||
+                      (s.type < 31 && (o.criteria & (1u << s.type)));
+        if (!chosen) continue;
+        std::string symbolLine = Format("    %-33s", s.name);
+        if (o.lineNumbers) symbolLine += Format("  %21d", s.lnFirst + 1);
+        symbolLines.push_back(std::move(symbolLine));
+      }
+    } catch (const std::bad_alloc&) {
+      symbolLines.clear();
+      symbolLines.shrink_to_fit();
+      PlaySound(kSoundError);
+      if (AlertF(AlertKind::YesNo, "Out of memory while processing %s.  Do you want to continue?",
+                 full) != AlertButton::Yes)
+        break;
+      continue;
     }
+    totalSymbols += static_cast<int64_t>(symbolLines.size());
+    for (std::string& l : symbolLines) out.push_back(std::move(l));
   }
   app.frontend.ProgressEnd();
 
