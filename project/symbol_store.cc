@@ -430,32 +430,21 @@ bool SymbolStore::EndBulk() {
       // Pending keys are distinct from each other and from every indexed key (a key already
       // present is overwritten, never queued), so each lands where a single insertion would.
       // Millions of them: the sort compares the first sixteen folded bytes of the names as two
-      // words and reads the names (cached, never copied) only when those agree, then the file
-      // record and the instance: the order of CompareSymbolKeys.
+      // words, and only when those agree the whole keys (names from the key cache).
       struct Item {
         uint64_t first, second;  // folded bytes 0..7 and 8..15, big-endian, zero-padded
-        const char* name;
         uint32_t entry;
-        int32_t fileRecord;
-        uint8_t length;
-        uint8_t instance;
       };
       std::vector<Item> items;
       items.reserve(pending_.size());
       for (uint32_t e : pending_) {
         const SymbolKey key = KeyOf(SymbolEntryRecord(e));
-        items.push_back({SymbolNameOrderPrefix(key.name), SymbolNameOrderPrefix(key.name, 8),
-                         key.name.data(), e, key.fileRecord, static_cast<uint8_t>(key.name.size()),
-                         key.instance});
+        items.push_back({SymbolNameOrderPrefix(key.name), SymbolNameOrderPrefix(key.name, 8), e});
       }
-      std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+      std::sort(items.begin(), items.end(), [&less](const Item& a, const Item& b) {
         if (a.first != b.first) return a.first < b.first;
         if (a.second != b.second) return a.second < b.second;
-        const int c = CompareSymbolNames(std::string_view(a.name, a.length),
-                                         std::string_view(b.name, b.length));
-        if (c != 0) return c < 0;
-        if (a.fileRecord != b.fileRecord) return a.fileRecord < b.fileRecord;
-        return a.instance < b.instance;
+        return less(a.entry, b.entry);
       });
       for (size_t i = 0; i < items.size(); ++i) pending_[i] = items[i].entry;
       std::vector<Item>().swap(items);
