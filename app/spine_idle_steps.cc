@@ -52,6 +52,16 @@ IdleResult BackgroundSync(App& app, const IdlePass& pass) {
 
 }  // namespace
 
+void ScheduleBackgroundCheck(App& app, bool atOnce) {
+  const uint64_t now = app.clock.NowMs();
+  if (!atOnce) {
+    app.lastSyncMs = now;
+    return;
+  }
+  const uint64_t back = (static_cast<uint64_t>(app.options.syncIntervalMinutes) + 1) * 60000u;
+  app.lastSyncMs = now > back ? now - back : 0;
+}
+
 void RegisterSpineIdleSteps(App& app) {
   app.idle.Register(idle_step::kRecoveryCheckpoint, true, "recovery checkpoint",
                     RecoveryCheckpoint);

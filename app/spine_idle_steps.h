@@ -8,5 +8,9 @@ namespace codalith {
 struct App;
 
 void RegisterSpineIdleSteps(App& app);
+// Starts the interval of the background time-stamp check: with `atOnce` the first idle pass
+// finds it due (Synchronize on Startup, at start-up and when a project opens), otherwise it is
+// a whole interval away.
+void ScheduleBackgroundCheck(App& app, bool atOnce);
 
 }  // namespace codalith

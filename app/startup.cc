@@ -16,6 +16,7 @@
 #include "app/main_loop.h"
 #include "app/scratch_file.h"
 #include "app/shutdown.h"
+#include "app/spine_idle_steps.h"
 #include "app/termination_signals.h"
 #include "buffers/file_buffer.h"
 #include "platform/fs_util.h"
@@ -167,13 +168,8 @@ bool StartUp(App& app, const std::vector<std::string>& args) {
   FirstRunSetup(app);
 
   // 8. Timers, then the loop.
+  ScheduleBackgroundCheck(app, app.options.Has(opt::kSynchronizeOnStartup));
   uint64_t now = app.clock.NowMs();
-  if (app.options.Has(opt::kSynchronizeOnStartup)) {
-    uint64_t back = (static_cast<uint64_t>(app.options.syncIntervalMinutes) + 1) * 60000u;
-    app.lastSyncMs = now > back ? now - back : 0;
-  } else {
-    app.lastSyncMs = now;
-  }
   app.lastCheckpointMs = now;
   app.lastInputMs = now;
   app.lastActionMs = now;

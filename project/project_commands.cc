@@ -172,15 +172,29 @@ CommandStatus HandleNewProject(App& app, CommandNumber) {
   return CommandStatus::Done;
 }
 
-CommandStatus HandleOpenProject(App& app, CommandNumber) {
-  if (!AskToCloseCurrent(app)) return CommandStatus::Cancelled;
-  auto answer = app.frontend.Prompt("Open Project", "Project Files (*.PR):", "");
+namespace {
+
+// Asks for a project file and resolves it to a project name: Done with the name, Cancelled,
+// or Failed after saying that no such project could be opened.
+CommandStatus AskProjectName(App& app, std::string_view title, std::string* name) {
+  auto answer = app.frontend.Prompt(title, "Project Files (*.PR):", "");
   if (!answer || answer->empty()) return CommandStatus::Cancelled;
-  std::string name = ResolveProjectName(*answer, app.dirs.startup);
-  if (name.empty()) {
+  *name = ResolveProjectName(*answer, app.dirs.startup);
+  if (name->empty()) {
     AlertF(AlertKind::Error, "There was an error opening project: \"%s\".", *answer);
     return CommandStatus::Failed;
   }
+  return CommandStatus::Done;
+}
+
+}  // namespace
+
+CommandStatus HandleOpenProject(App& app, CommandNumber) {
+  if (!AskToCloseCurrent(app)) return CommandStatus::Cancelled;
+  std::string name;
+  if (CommandStatus asked = AskProjectName(app, "Open Project", &name);
+      asked != CommandStatus::Done)
+    return asked;
   return Status(OpenAsCurrent(app, name, true));
 }
 
@@ -189,13 +203,10 @@ CommandStatus HandleCloseProject(App& app, CommandNumber) {
 }
 
 CommandStatus HandleRemoveProject(App& app, CommandNumber) {
-  auto answer = app.frontend.Prompt("Remove Project", "Project Files (*.PR):", "");
-  if (!answer || answer->empty()) return CommandStatus::Cancelled;
-  std::string name = ResolveProjectName(*answer, app.dirs.startup);
-  if (name.empty()) {
-    AlertF(AlertKind::Error, "There was an error opening project: \"%s\".", *answer);
-    return CommandStatus::Failed;
-  }
+  std::string name;
+  if (CommandStatus asked = AskProjectName(app, "Remove Project", &name);
+      asked != CommandStatus::Done)
+    return asked;
   ProjectHandle open = FindOpenProject(name);
   if (open != kNoProject && open != CurrentProject()) {
     AlertF(AlertKind::Info, "Cannot remove \"%s\".  Some project files are open.", name);

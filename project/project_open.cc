@@ -6,6 +6,7 @@
 #include "app/alerts.h"
 #include "app/app.h"
 #include "app/frontend.h"
+#include "app/spine_idle_steps.h"
 #include "buffers/file_buffer.h"
 #include "platform/fs_util.h"
 #include "project/current_project.h"
@@ -81,11 +82,7 @@ bool OpenAsCurrent(App& app, const std::string& name, bool restoreWorkspace) {
   }
   AttachOpenBuffers(h);
   if (p.options & kOptChangeToRoot) ChangeToProjectDirectory(h);
-  if (app.options.Has(opt::kSynchronizeOnStartup)) {
-    uint64_t now = app.clock.NowMs();
-    uint64_t back = (static_cast<uint64_t>(app.options.syncIntervalMinutes) + 1) * 60000u;
-    app.lastSyncMs = now > back ? now - back : 0;
-  }
+  if (app.options.Has(opt::kSynchronizeOnStartup)) ScheduleBackgroundCheck(app, true);
   UpdateTitle(app);
   app.frontend.RefreshWindows();
   return true;

@@ -177,7 +177,8 @@ bool CheckTimeStamps(App& app, ProjectHandle h, bool background, bool force) {
   const size_t total = FileCount(h);
   size_t done = 0;
   const bool finished = ForEachFileRecord(h, [&](uint32_t entry, const FileRecord& fr) {
-    if (done++ % kPollEvery == 0 && !progress.Poll(done - 1, total)) return false;
+    const size_t i = done++;
+    if (i % kPollEvery == 0 && !progress.Poll(i, total)) return false;
     auto rec = static_cast<int32_t>(FileEntryRecord(entry));
     if (force) {
       SetFileFlags(h, rec, true, true);

@@ -219,7 +219,7 @@ RecordFile* OpenRecordFile(std::string_view path, uint32_t magic, uint32_t recor
       SetStatus(status, RecordOpenStatus::WrongFormat);
       return nullptr;
     }
-    if (!readOnly && open->readOnly()) {
+    if (!readOnly && open->readOnlyAccess_) {
       SetStatus(status, RecordOpenStatus::Failed);
       return nullptr;
     }
@@ -235,6 +235,7 @@ RecordFile* OpenRecordFile(std::string_view path, uint32_t magic, uint32_t recor
   std::unique_ptr<RecordFile> file(RecordFileRegistry::Make());
   file->path_ = std::string(path);
   file->diskFile_ = disk;
+  file->readOnlyAccess_ = readOnly;
   RecordOpenStatus readStatus = RecordOpenStatus::Opened;
   bool ok = file->ReadHeader(&readStatus);
   if (ok && (file->magic_ != magic || file->recordSize_ != recordSize)) {

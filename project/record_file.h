@@ -77,8 +77,8 @@ using RecordFilter =
 //
 // ReadOnly opens the file for reading only and writes nothing, not even the header at open and
 // close: a reader that changes nothing leaves the file, and the disk, alone. Such a file reads
-// as readOnly() and every change fails. A path already open for ReadOnly is not handed to a
-// ReadWrite caller (Failed).
+// as readOnly() and every change fails. A path already opened with ReadOnly is not handed to a
+// ReadWrite caller (Failed); one the system only let us read is, as before.
 enum class RecordAccess { ReadWrite, ReadOnly };
 RecordFile* OpenRecordFile(std::string_view path, uint32_t magic, uint32_t recordSize,
                            RecordOpenStatus* status = nullptr,
@@ -227,6 +227,8 @@ class RecordFile {
   uint32_t flags_ = 0;
   // The modified flag is on disk (read so at open, or written and flushed since).
   bool markDurable_ = false;
+  // Opened with RecordAccess::ReadOnly (not merely a file the system lets us only read).
+  bool readOnlyAccess_ = false;
   bool damaged_ = false;
   int openCount_ = 0;
 };

@@ -11,6 +11,7 @@
 #include "buffers/line_store.h"
 #include "buffers/output_file.h"
 #include "platform/fs_util.h"
+#include "project/project_files.h"
 #include "search/find.h"
 #include "search/pattern_match.h"
 #include "search/search_options.h"
@@ -88,15 +89,7 @@ bool FinishResultBlock(App& app, const ResultBlock& block) {
 
 std::string ResultFileName(uint32_t options, std::string_view path, std::string_view projectDir) {
   if (!(options & kSearchNormalizeFileNames)) return std::string(path);
-  std::string dir = DirName(path);
-  const std::string base = BaseName(path);
-  if (!projectDir.empty() && dir.size() >= projectDir.size() &&
-      dir.compare(0, projectDir.size(), projectDir) == 0 &&
-      (dir.size() == projectDir.size() || dir[projectDir.size()] == '/' || projectDir == "/")) {
-    dir.erase(0, projectDir.size());
-    if (!dir.empty() && dir.front() == '/') dir.erase(0, 1);
-  }
-  return dir.empty() ? base : base + " (" + dir + ")";
+  return FileDisplayKey(RelativeToProject(path, projectDir));
 }
 
 std::string ResultLineText(uint32_t options, std::string_view fileName, int32_t line,

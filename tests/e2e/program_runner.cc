@@ -75,21 +75,22 @@ static pid_t Spawn(const std::vector<std::string>& argvIn, const std::vector<std
   return pid;
 }
 
-pid_t ProgramRunner::Start(const std::vector<std::string>& args, const std::string& name) {
-  std::vector<std::string> argv{CODALITH_BINARY, "--batch"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  pid_t pid = Spawn(argv, Environment({}), dir_.File(name + ".out"), dir_.File(name + ".err"));
+pid_t ProgramRunner::StartWith(std::vector<std::string> argv, const std::vector<std::string>& env,
+                               const std::string& name) {
+  argv.insert(argv.begin(), CODALITH_BINARY);
+  pid_t pid = Spawn(argv, Environment(env), dir_.File(name + ".out"), dir_.File(name + ".err"));
   if (pid > 0) started_.push_back(pid);
   return pid;
 }
 
-pid_t ProgramRunner::StartWindow(const std::vector<std::string>& args, const std::string& name) {
-  std::vector<std::string> argv{CODALITH_BINARY};
+pid_t ProgramRunner::Start(const std::vector<std::string>& args, const std::string& name) {
+  std::vector<std::string> argv{"--batch"};
   argv.insert(argv.end(), args.begin(), args.end());
-  pid_t pid = Spawn(argv, Environment({"QT_QPA_PLATFORM=offscreen"}), dir_.File(name + ".out"),
-                    dir_.File(name + ".err"));
-  if (pid > 0) started_.push_back(pid);
-  return pid;
+  return StartWith(std::move(argv), {}, name);
+}
+
+pid_t ProgramRunner::StartWindow(const std::vector<std::string>& args, const std::string& name) {
+  return StartWith(args, {"QT_QPA_PLATFORM=offscreen"}, name);
 }
 
 int ProgramRunner::Wait(pid_t pid) {

@@ -37,6 +37,8 @@ class ProgramRunner {
   std::string lastStdout, lastStderr;
 
  private:
+  pid_t StartWith(std::vector<std::string> argv, const std::vector<std::string>& env,
+                  const std::string& name);
   std::vector<std::string> Environment(const std::vector<std::string>& extra) const;
 
   ScopedTempDir dir_;
