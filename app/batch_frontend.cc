@@ -6,8 +6,6 @@
 
 #include <cstdio>
 
-#include "search/edit_history.h"
-
 namespace codalith {
 
 BatchFrontend::BatchFrontend(Output output) : output_(output) {
@@ -73,13 +71,12 @@ ListChoice BatchFrontend::ChooseFromList(std::string_view title,
   return {0, initialRow};
 }
 
-std::optional<SearchDialogResult> BatchFrontend::SearchDialog(const SearchDialogState& start) {
-  if (searchDialogAnswers.empty()) return Frontend::SearchDialog(start);
-  Emit(std::string("dialog: ") + SearchDialogTitle(start.kind));
-  SearchDialogScript script = std::move(searchDialogAnswers.front());
-  searchDialogAnswers.pop_front();
-  SearchDialogModel model(start, &ProgramEditHistory());
-  return script(model);
+bool BatchFrontend::RunDialog(DialogModel& dialog) {
+  if (dialogAnswers.empty()) return Frontend::RunDialog(dialog);
+  Emit("dialog: " + dialog.DialogTitle());
+  DialogScript script = std::move(dialogAnswers.front());
+  dialogAnswers.pop_front();
+  return script(dialog);
 }
 
 void BatchFrontend::SetStatusText(std::string_view text) {

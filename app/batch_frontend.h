@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frontend.h"
+#include "base/frontend.h"
 
 namespace codalith {
 
@@ -28,9 +28,9 @@ class BatchFrontend : public Frontend {
   // default button on the initial row.
   ListChoice ChooseFromList(std::string_view title, const std::vector<std::string>& rows,
                             const std::vector<std::string>& buttons, int initialRow) override;
-  // Writes "dialog: TITLE" and plays the next script of searchDialogAnswers on the dialog's
-  // model; without one, asks with prompts as any front end without the forms does.
-  std::optional<SearchDialogResult> SearchDialog(const SearchDialogState& start) override;
+  // Writes "dialog: TITLE" and plays the next script of dialogAnswers on the dialog's model;
+  // without one, asks with prompts as any front end without the forms does.
+  bool RunDialog(DialogModel& dialog) override;
   void ProgressBegin(std::string_view) override {}
   bool ProgressTick(std::string_view, int) override { return !cancelProgress; }
   void ProgressEnd() override {}
@@ -58,10 +58,18 @@ class BatchFrontend : public Frontend {
   std::deque<std::optional<std::string>> promptAnswers;
   // Answers given to the next list dialogs.
   std::deque<ListChoice> listAnswers;
-  // Scripts for the next Search and Replace dialogs: each acts on the dialog's model as a user
-  // would (typing, checking boxes, pressing keys) and answers what the last press gave.
-  using SearchDialogScript = std::function<std::optional<SearchDialogResult>(SearchDialogModel&)>;
-  std::deque<SearchDialogScript> searchDialogAnswers;
+  // Scripts for the next dialogs: each acts on the dialog's model as a user would (typing,
+  // checking boxes, pressing keys) and answers whether the dialog closed with a button.
+  using DialogScript = std::function<bool(DialogModel&)>;
+  std::deque<DialogScript> dialogAnswers;
+  // A script for the next dialog, which must be a `Model`; the script answers what a press
+  // gave (anything that tests true when the dialog closed).
+  template <typename Model, typename Script>
+  void AnswerDialog(Script script) {
+    dialogAnswers.push_back([script](DialogModel& d) -> bool {
+      return static_cast<bool>(script(dynamic_cast<Model&>(d)));
+    });
+  }
   bool cancelProgress = false;
   int refreshCount = 0;
   const std::string& title() const { return title_; }

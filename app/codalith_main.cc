@@ -14,18 +14,19 @@
 #include <string>
 #include <vector>
 
-#include "app/alerts.h"
-#include "app/app.h"
 #include "app/batch_frontend.h"
-#include "app/directories.h"
+#include "app/lookup_batch.h"
+#include "app/program.h"
+#include "app/project_build.h"
 #include "app/startup.h"
+#include "app/window_module.h"
+#include "base/alerts.h"
+#include "base/directories.h"
+#include "core/app.h"
 #include "parse/parse_driver.h"
 #include "platform/clock.h"
 #include "platform/command_socket.h"
 #include "platform/signal_watcher.h"
-#include "project/lookup_batch.h"
-#include "project/project_build.h"
-#include "ui/window_entry.h"
 
 namespace {
 
@@ -156,6 +157,7 @@ int main(int argc, char** argv) {
   if (batch) {
     codalith::BatchFrontend frontend(codalith::BatchFrontend::Output::Stderr);
     codalith::App app(frontend, clock, queue);
+    codalith::ProgramScope program(app);
     app.batch = true;
     codalith::SetFrontend(&frontend);
     int code = codalith::HasProjectBuildOptions(args) ? codalith::RunProjectBuild(app, args)

@@ -1,7 +1,7 @@
 #include "app/command_handlers.h"
 
-#include "app/alerts.h"
-#include "app/app.h"
+#include "base/alerts.h"
+#include "core/app.h"
 
 namespace codalith {
 
@@ -15,9 +15,7 @@ CommandStatus HandleNotImplemented(App&, CommandNumber) {
 CommandStatus HandleRunByName(App& app, CommandNumber command) {
   std::string name;
   if (const UserCommand* user = app.dispatcher.userCommands.Get(command)) name = user->name;
-  if (app.hooks.runNamedCommand) {
-    if (auto status = app.hooks.runNamedCommand(app, name)) return *status;
-  }
+  if (auto status = app.namedCommands->Run(app, name)) return *status;
   AlertF(AlertKind::Error, "Unknown command or macro: %s", name);
   return CommandStatus::Failed;
 }

@@ -2,7 +2,7 @@
 // Handlers of the command table that belong to the application core. Feature folders declare
 // their own handlers in their own headers; the table (command_table.cc) names them all.
 
-#include "app/command_table.h"
+#include "base/command_row.h"
 
 namespace codalith {
 

@@ -4,10 +4,10 @@
 
 #include <cctype>
 
-#include "app/alerts.h"
-#include "app/app.h"
-#include "app/command_dispatch.h"
-#include "app/command_numbers.h"
+#include "base/alerts.h"
+#include "base/command_numbers.h"
+#include "core/app.h"
+#include "core/command_dispatch.h"
 #include "platform/fs_util.h"
 
 namespace codalith {
@@ -56,7 +56,7 @@ CommandLineResult ProcessCommandLine(App& app, const std::vector<std::string>& a
     std::string path = AbsolutePath(name, app.dirs.startup);
     int line = pendingLine < 0 ? 0 : pendingLine;
     pendingLine = -1;
-    if (app.hooks.openFile) app.hooks.openFile(app, path, line);
+    app.documents->OpenFile(app, path, line);
     if (activateAfter) activateLast = path;
   };
 
@@ -87,7 +87,7 @@ CommandLineResult ProcessCommandLine(App& app, const std::vector<std::string>& a
           result.namedFileOrSymbol = true;
         }
       } else if (opt == 'p' && third == 'c') {
-        if (app.hooks.closeProject) app.hooks.closeProject(app);
+        app.projects->Close(app);
         app.dirs.configFile = JoinPath(app.dirs.program, "GLOBAL.CF");
         app.dirs.workspaceFile = JoinPath(app.dirs.program, "GLOBAL.WK");
         app.frontend.SetTitle("Codalith");
@@ -96,7 +96,7 @@ CommandLineResult ProcessCommandLine(App& app, const std::vector<std::string>& a
         if (third == 't') keepOptionsUnmarked = true;
         if (i + 1 < args.size()) {
           const std::string& name = args[++i];
-          bool opened = app.hooks.openProjectByName && app.hooks.openProjectByName(app, name);
+          bool opened = app.projects->OpenByName(app, name);
           if (!opened) AlertF(AlertKind::Error, "Could not open project %s.", name);
         }
       } else if (opt == 'u') {
@@ -108,7 +108,7 @@ CommandLineResult ProcessCommandLine(App& app, const std::vector<std::string>& a
       continue;
     }
     if (EndsWithNoCase(a, ".WK")) {
-      if (app.hooks.loadWorkspace) app.hooks.loadWorkspace(app, AbsolutePath(a, app.dirs.startup));
+      app.session->LoadWorkspace(app, AbsolutePath(a, app.dirs.startup));
       continue;
     }
     if (EndsWithNoCase(a, ".CF")) {
@@ -119,13 +119,11 @@ CommandLineResult ProcessCommandLine(App& app, const std::vector<std::string>& a
     openFile(a, /*activateAfter=*/false);
   }
 
-  if (!configToLoad.empty() && app.hooks.loadConfigurationFrom)
-    app.hooks.loadConfigurationFrom(app, configToLoad);
-  if (!(app.options == optionsBefore) && !keepOptionsUnmarked && app.hooks.markConfigChanged)
-    app.hooks.markConfigChanged(app);
-  if (app.hooks.restoreWorkspace) app.hooks.restoreWorkspace(app, !result.namedFileOrSymbol);
-  if (haveSymbol && app.hooks.jumpToSymbol) app.hooks.jumpToSymbol(app, symbolToFind);
-  if (!activateLast.empty() && app.hooks.activateFile) app.hooks.activateFile(app, activateLast);
+  if (!configToLoad.empty()) app.configuration->OpenFile(app, configToLoad);
+  if (!(app.options == optionsBefore) && !keepOptionsUnmarked) app.configuration->MarkChanged(app);
+  app.session->RestoreWorkspace(app, !result.namedFileOrSymbol);
+  if (haveSymbol) app.projects->JumpToSymbol(app, symbolToFind);
+  if (!activateLast.empty()) app.documents->ActivateFile(app, activateLast);
   if (result.synchronize) {
     bool synchronized = RunCommand(app, kCmdSynchronizeFilesQuietly);
     if (result.exitAfterSync) {

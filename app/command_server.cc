@@ -1,11 +1,11 @@
 #include "app/command_server.h"
 
-#include "app/alerts.h"
-#include "app/app.h"
-#include "app/command_dispatch.h"
-#include "app/command_numbers.h"
 #include "app/exec_string.h"
-#include "app/main_loop.h"
+#include "base/alerts.h"
+#include "base/command_numbers.h"
+#include "core/app.h"
+#include "core/command_dispatch.h"
+#include "core/main_loop.h"
 #include "platform/command_socket.h"
 #include "platform/fs_util.h"
 
@@ -13,40 +13,37 @@ namespace codalith {
 namespace {
 
 bool HasCurrentFile(App& app) {
-  return app.hooks.hasCurrentFile && app.hooks.hasCurrentFile(app);
+  return app.documents->HasCurrentFile(app);
 }
 bool HasProject(App& app) {
-  return app.hooks.isProjectOpen && app.hooks.isProjectOpen(app);
+  return app.projects->IsOpen(app);
 }
 
 // Runs one item; false when it ends the execute string.
 bool RunItem(App& app, const ExecuteItem& item) {
   // File names are taken relative to the folder the instance started in.
   auto path = [&] { return AbsolutePath(item.argument, app.dirs.startup); };
-  auto call = [&](const auto& hook, const std::string& arg) {
-    return hook ? hook(app, arg) : false;
-  };
   switch (LookupDdeCommand(item.name)) {
     case DdeCommand::Open:
-      return call(app.hooks.openFileDropped, path());
+      return app.documents->OpenFileDropped(app, path());
     case DdeCommand::Print:
       return !HasCurrentFile(app) || RunCommand(app, kCmdPrint);
     case DdeCommand::Close:
       return !HasCurrentFile(app) || RunCommand(app, kCmdClose);
     case DdeCommand::New:
-      return call(app.hooks.newFile, item.argument);
+      return app.documents->NewFile(app, item.argument);
     case DdeCommand::Exit:
     case DdeCommand::Quit:
       RunCommand(app, kCmdExit);
       return true;
     case DdeCommand::Insert:
-      return !HasCurrentFile(app) || call(app.hooks.insertFile, path());
+      return !HasCurrentFile(app) || app.documents->InsertFile(app, path());
     case DdeCommand::ProjAddFile:
-      return !HasProject(app) || call(app.hooks.projectAddFile, path());
+      return !HasProject(app) || app.projects->AddFile(app, path());
     case DdeCommand::ProjRemoveFile:
-      return !HasProject(app) || call(app.hooks.projectRemoveFile, path());
+      return !HasProject(app) || app.projects->RemoveFile(app, path());
     case DdeCommand::LoadClip:
-      return call(app.hooks.loadClip, path());
+      return app.session->LoadClip(app, path());
     case DdeCommand::RunCmd: {
       CommandNumber n = app.dispatcher.CommandFromName(item.argument);
       // An unknown name runs as a custom command or macro by name.

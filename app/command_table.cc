@@ -17,18 +17,18 @@
 #include <array>
 #include <cassert>
 
-#include "app/command_context.h"
 #include "app/command_handlers.h"
 #include "app/key_assignments.h"
 #include "app/key_lists.h"
-#include "buffers/editing_commands.h"
-#include "buffers/file_commands.h"
-#include "buffers/file_manage_commands.h"
-#include "buffers/view/mouse_actions.h"
-#include "parse/symbol_navigation.h"
+#include "base/command_context.h"
+#include "editor/editing_commands.h"
+#include "editor/file_commands.h"
+#include "editor/file_manage_commands.h"
+#include "editor/mouse_actions.h"
+#include "editor/search_commands.h"
+#include "editor/symbol_navigation.h"
 #include "project/lookup_commands.h"
 #include "project/project_commands.h"
-#include "search/search_commands.h"
 
 namespace codalith {
 namespace {

@@ -2,12 +2,12 @@
 
 #include <utility>
 
-#include "app/alerts.h"
-#include "app/app.h"
-#include "app/command_dispatch.h"
-#include "app/command_numbers.h"
-#include "app/key_code.h"
-#include "app/key_table.h"
+#include "base/alerts.h"
+#include "base/command_numbers.h"
+#include "base/key_code.h"
+#include "core/app.h"
+#include "core/command_dispatch.h"
+#include "core/key_table.h"
 
 namespace codalith {
 
@@ -57,7 +57,7 @@ CommandNumber KeyAssignments::CommandAt(size_t index) {
 }
 
 void KeyAssignments::Changed() {
-  if (app_.hooks.markConfigChanged) app_.hooks.markConfigChanged(app_);
+  app_.configuration->MarkChanged(app_);
 }
 
 CaptureStep KeyAssignments::OfferKey(size_t index, uint32_t keyCode) {

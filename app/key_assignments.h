@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/command_table.h"
 #include "app/key_lists.h"
-#include "app/key_table.h"
+#include "base/command_row.h"
+#include "core/key_table.h"
 
 namespace codalith {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/app.h"
-#include "app/command_numbers.h"
-#include "app/format.h"
-#include "app/key_code.h"
-#include "app/key_table.h"
+#include "base/command_numbers.h"
+#include "base/format.h"
+#include "base/key_code.h"
+#include "core/app.h"
+#include "core/key_table.h"
 
 namespace codalith {
 namespace {
@@ -62,11 +62,9 @@ std::vector<CommandListEntry> AssignableCommands(App& app) {
     if (r.windowKind != WindowKind::General || r.hidden || r.name[0] == '\0') continue;
     list.push_back({row, r.name, r.description});
   }
-  if (app.hooks.namedCommandNames) {
-    const char* description = app.dispatcher.rowLookup(kBaseNamedCommand).description;
-    for (const std::string& name : app.hooks.namedCommandNames(app))
-      list.push_back({ExistingNamedCommand(app.dispatcher.userCommands, name), name, description});
-  }
+  const char* description = app.dispatcher.rowLookup(kBaseNamedCommand).description;
+  for (const std::string& name : app.namedCommands->Names(app))
+    list.push_back({ExistingNamedCommand(app.dispatcher.userCommands, name), name, description});
   std::stable_sort(list.begin(), list.end(), NameLess);
   return list;
 }
@@ -81,12 +79,11 @@ std::vector<std::string> CommandListLines(const std::vector<CommandListEntry>& c
 }
 
 CommandStatus HandleCreateKeyList(App& app, CommandNumber command) {
-  if (!app.hooks.newDocumentWithLines) return CommandStatus::Failed;
   const bool keyList = command == kCmdCreateKeyList;
   std::vector<CommandListEntry> commands = AssignableCommands(app);
   std::vector<std::string> lines =
       keyList ? KeyListLines(commands, app.keys) : CommandListLines(commands);
-  return app.hooks.newDocumentWithLines(app, keyList ? "KEYLIST.TXT" : "Command List", lines)
+  return app.documents->NewDocumentWithLines(app, keyList ? "KEYLIST.TXT" : "Command List", lines)
              ? CommandStatus::Done
              : CommandStatus::Failed;
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/command_table.h"
+#include "base/command_row.h"
 
 namespace codalith {
 
@@ -19,7 +19,7 @@ struct CommandListEntry {
 };
 
 // The commands the user can assign keys to: built-in commands of window kind 0 that are not
-// hidden and have a name, then the custom commands and macros (`app.hooks.namedCommandNames`),
+// hidden and have a name, then the custom commands and macros (`app.namedCommands`),
 // all sorted by name ignoring case.
 std::vector<CommandListEntry> AssignableCommands(App& app);
 
@@ -31,7 +31,7 @@ std::vector<std::string> KeyListLines(const std::vector<CommandListEntry>& comma
 std::vector<std::string> CommandListLines(const std::vector<CommandListEntry>& commands);
 
 // Rows 144 ("KEYLIST.TXT") and 418 ("Command List"): hands the lines to
-// `app.hooks.newDocumentWithLines`; fails when there is no such hook.
+// `app.documents`; fails when documents cannot be made.
 CommandStatus HandleCreateKeyList(App& app, CommandNumber command);
 
 }  // namespace codalith

@@ -2,10 +2,10 @@
 
 #include <unistd.h>
 
-#include "app/app.h"
-#include "buffers/disk_file_table.h"
 #include "buffers/line_store.h"
-#include "buffers/page_cache.h"
+#include "core/app.h"
+#include "storage/disk_file_table.h"
+#include "storage/page_cache.h"
 
 namespace codalith {
 

@@ -1,14 +1,14 @@
 #include "app/shutdown.h"
 
-#include "app/alerts.h"
-#include "app/app.h"
 #include "app/command_handlers.h"
-#include "app/command_numbers.h"
 #include "app/command_server.h"
-#include "app/frontend.h"
 #include "app/scratch_file.h"
 #include "app/startup.h"
 #include "app/termination_signals.h"
+#include "base/alerts.h"
+#include "base/command_numbers.h"
+#include "base/frontend.h"
+#include "core/app.h"
 #include "platform/session_end.h"
 
 namespace codalith {
@@ -17,8 +17,8 @@ namespace {
 // The steps every exit shares once the files are dealt with: close the project and the
 // windows, save a changed configuration, remember the frame, destroy it (which ends the loop).
 void FinishExit(App& app) {
-  if (app.hooks.closeProject) app.hooks.closeProject(app);
-  if (app.hooks.saveConfigurationIfChanged) app.hooks.saveConfigurationIfChanged(app);
+  app.projects->Close(app);
+  app.configuration->SaveIfChanged(app);
   SaveFramePlacement(app);
   app.frontend.DestroyFrame();
   // An exit code set before (a failed -ub synchronization) is the program's.
@@ -34,8 +34,8 @@ bool RequestExit(App& app) {
   app.state = AppState::Exiting;
   app.lastCommand = kCmdExit;
   bool ok = true;
-  if (app.hooks.saveClips) ok = app.hooks.saveClips(app);
-  if (ok && app.hooks.closeSession) ok = app.hooks.closeSession(app);
+  ok = app.session->SaveClips(app);
+  if (ok) ok = app.session->CloseSession(app);
   if (!ok) {
     app.state = AppState::Running;
     return false;
@@ -52,7 +52,7 @@ bool ExitAndSuspend(App& app, bool ask) {
                     "Codalith", "Codalith") != AlertButton::Ok)
     return false;
   app.state = AppState::Exiting;
-  if (app.hooks.writeCheckpoint) app.hooks.writeCheckpoint(app);
+  app.session->WriteCheckpoint(app);
   FinishExit(app);
   app.suspend = true;
   return true;
@@ -63,9 +63,9 @@ void CleanUp(App& app) {
   StopCommandServer(app);
   if (!app.suspend) {
     DiscardScratchFile(app);
-    if (app.hooks.discardRecoveryFile) app.hooks.discardRecoveryFile(app);
+    app.session->DiscardRecoveryFile(app);
   }
-  if (app.hooks.shutdownModules) app.hooks.shutdownModules(app);
+  app.session->ShutdownModules(app);
   ReleaseDiskFiles(app);
   app.instanceLock.Release();
 }

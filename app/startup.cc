@@ -6,19 +6,19 @@
 
 #include <algorithm>
 
-#include "app/alerts.h"
-#include "app/app.h"
 #include "app/command_line.h"
-#include "app/command_numbers.h"
 #include "app/command_server.h"
-#include "app/frontend.h"
-#include "app/last_error.h"
-#include "app/main_loop.h"
 #include "app/scratch_file.h"
 #include "app/shutdown.h"
-#include "app/spine_idle_steps.h"
 #include "app/termination_signals.h"
+#include "base/alerts.h"
+#include "base/command_numbers.h"
+#include "base/frontend.h"
+#include "base/last_error.h"
 #include "buffers/file_buffer.h"
+#include "core/app.h"
+#include "core/main_loop.h"
+#include "core/spine_idle_steps.h"
 #include "platform/fs_util.h"
 
 namespace codalith {
@@ -38,7 +38,7 @@ bool InitializeApplication(App& app, const std::vector<std::string>& args) {
   }
 
   if (!InitializeDiskFiles(app)) return false;
-  if (app.hooks.initModules && !app.hooks.initModules(app)) return false;
+  if (!app.session->InitModules(app)) return false;
 
   if (!CreateScratchFile(app)) {
     Alert(AlertKind::Error,
@@ -51,27 +51,26 @@ bool InitializeApplication(App& app, const std::vector<std::string>& args) {
   app.firstInstance = first;
   StartCommandServer(app);
 
-  if (!HasProjectOption(args) && app.firstInstance && app.hooks.openLastProject)
-    app.hooks.openLastProject(app);
+  if (!HasProjectOption(args) && app.firstInstance) app.projects->OpenLast(app);
 
-  if (!(app.hooks.isProjectOpen && app.hooks.isProjectOpen(app))) {
+  if (!(app.projects->IsOpen(app))) {
     app.dirs.configFile = JoinPath(app.dirs.program, "GLOBAL.CF");
     app.dirs.workspaceFile = JoinPath(app.dirs.program, "GLOBAL.WK");
   }
-  if (app.hooks.loadConfiguration) app.hooks.loadConfiguration(app);
+  app.configuration->Load(app);
 
-  if (app.hooks.consultRecovery && !app.hooks.consultRecovery(app)) {
+  if (!app.session->ConsultRecovery(app)) {
     RecordError("Recovery Aborted", "Recovery Aborted");
     return false;
   }
   if (!CreateSpecialBuffers()) return false;
-  if (app.hooks.createSpecialBuffers) app.hooks.createSpecialBuffers(app);
+  app.session->CreateSpecialBuffers(app);
   app.state = AppState::Running;
 
-  bool recovered = app.hooks.restoreRecoveredSession && app.hooks.restoreRecoveredSession(app);
+  bool recovered = app.session->RestoreRecoveredSession(app);
   if (!recovered) ProcessCommandLine(app, args);
 
-  if (app.hooks.ensureBaseProject) app.hooks.ensureBaseProject(app);
+  app.projects->EnsureBaseProject(app);
   if (!app.firstInstance) ShowStatus("Note: other Codalith instances are running.");
   return true;
 }
@@ -102,7 +101,7 @@ void FirstRunSetup(App& app) {
                                       Format("New name for common header project #%d:", n),
                                       n == 1 ? "WinSDK" : "");
       if (!name || name->empty()) break;
-      if (!app.hooks.createProjectNamed || !app.hooks.createProjectNamed(app, *name)) break;
+      if (!app.projects->CreateNamed(app, *name)) break;
       if (Alert(AlertKind::YesNo,
                 "Do you want your other projects to be able to lookup symbols in this "
                 "project?") == AlertButton::Yes) {
@@ -110,7 +109,7 @@ void FirstRunSetup(App& app) {
         if (!path.empty()) path += ";";
         path += *name;
         app.options.projectSymbolPath = path;
-        if (app.hooks.saveConfigurationAll) app.hooks.saveConfigurationAll(app);
+        app.configuration->SaveAll(app);
         Alert(AlertKind::Info,
               "The project name was added to the Project Symbol Path which is defined using the "
               "General Options command.");
@@ -160,8 +159,8 @@ bool StartUp(App& app, const std::vector<std::string>& args) {
   // waits for an answer (the front end dismisses it); before, it would wait for the answer.
   StartTerminationWatcher(app);
   if (!InitializeApplication(app, args)) return false;
-  if (app.hooks.loadClips) app.hooks.loadClips(app);
-  if (app.hooks.copySystemClipboard) app.hooks.copySystemClipboard(app);
+  app.session->LoadClips(app);
+  app.session->CopySystemClipboard(app);
   app.frontend.RefreshWindows();
 
   // 7. First run.

@@ -1,7 +1,7 @@
 #include "app/termination_signals.h"
 
-#include "app/app.h"
-#include "app/frontend.h"
+#include "base/frontend.h"
+#include "core/app.h"
 #include "platform/signal_watcher.h"
 
 namespace codalith {

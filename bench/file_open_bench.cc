@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <string>
 
-#include "app/alerts.h"
-#include "buffers/disk_file_table.h"
+#include "base/alerts.h"
 #include "buffers/file_buffer.h"
 #include "buffers/file_load.h"
 #include "buffers/line_store.h"
 #include "platform/fs_util.h"
+#include "storage/disk_file_table.h"
 
 using namespace codalith;
 

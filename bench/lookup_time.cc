@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/alerts.h"
+#include "base/alerts.h"
 #include "project/find_definitions.h"
 #include "project/project_list.h"
 

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/directories.h"
+#include "base/directories.h"
 #include "parse/document_type.h"
 #include "parse/line_source.h"
 #include "platform/file_stamp.h"

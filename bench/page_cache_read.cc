@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "buffers/disk_file_table.h"
+#include "storage/disk_file_table.h"
 
 using namespace codalith;
 

@@ -20,12 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "app/alerts.h"
-#include "app/app.h"
 #include "app/batch_frontend.h"
-#include "app/message_queue.h"
+#include "app/program.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
+#include "base/alerts.h"
+#include "base/message_queue.h"
+#include "core/app.h"
 #include "platform/clock.h"
 #include "project/current_project.h"
 #include "project/project_db.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
   SteadyClock clock;
   MessageQueue queue;
   App app(frontend, clock, queue);
+  ProgramScope program(app);
   app.batch = true;
   SetFrontend(&frontend);
   if (!StartUp(app, {"-p", argv[1]}) || CurrentProject() == kNoProject) {

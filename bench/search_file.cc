@@ -14,12 +14,12 @@
 #include <memory>
 #include <string>
 
-#include "buffers/disk_file_table.h"
 #include "buffers/file_buffer.h"
 #include "buffers/file_load.h"
 #include "buffers/line_store.h"
 #include "search/find.h"
 #include "search/pattern.h"
+#include "storage/disk_file_table.h"
 
 using namespace codalith;
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/alerts.h"
-#include "app/last_error.h"
+#include "base/alerts.h"
+#include "base/last_error.h"
 #include "buffers/file_buffer.h"
 #include "buffers/line_listener.h"
 #include "buffers/line_store.h"

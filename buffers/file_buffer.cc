@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "buffers/disk_file_table.h"
 #include "buffers/edit_bracket.h"
 #include "buffers/line_store.h"
 #include "buffers/line_store_detail.h"
 #include "buffers/undo.h"
+#include "storage/disk_file_table.h"
 
 namespace codalith {
 namespace {

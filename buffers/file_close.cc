@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/alerts.h"
-#include "buffers/disk_file_table.h"
+#include "base/alerts.h"
 #include "buffers/line_store.h"
 #include "platform/fs_util.h"
+#include "storage/disk_file_table.h"
 
 namespace codalith {
 namespace {

@@ -7,14 +7,14 @@
 #include <cerrno>
 #include <new>
 
-#include "app/alerts.h"
-#include "app/last_error.h"
-#include "buffers/disk_file_table.h"
+#include "base/alerts.h"
+#include "base/last_error.h"
 #include "buffers/line_store.h"
 #include "buffers/undo.h"
 #include "platform/file_io.h"
 #include "platform/file_stamp.h"
 #include "platform/fs_util.h"
+#include "storage/disk_file_table.h"
 
 namespace codalith {
 namespace {

@@ -10,9 +10,8 @@
 #include <climits>
 #include <new>
 
-#include "app/alerts.h"
-#include "app/last_error.h"
-#include "buffers/disk_file_table.h"
+#include "base/alerts.h"
+#include "base/last_error.h"
 #include "buffers/edit_bracket.h"
 #include "buffers/file_load.h"
 #include "buffers/line_store.h"
@@ -20,6 +19,7 @@
 #include "platform/file_io.h"
 #include "platform/file_stamp.h"
 #include "platform/fs_util.h"
+#include "storage/disk_file_table.h"
 
 namespace codalith {
 namespace {

@@ -18,13 +18,13 @@
 #include <cstring>
 #include <new>
 
-#include "app/alerts.h"
-#include "app/last_error.h"
-#include "buffers/disk_file_table.h"
+#include "base/alerts.h"
+#include "base/last_error.h"
 #include "buffers/edit_bracket.h"
 #include "buffers/line_listener.h"
 #include "buffers/line_store_detail.h"
 #include "buffers/undo.h"
+#include "storage/disk_file_table.h"
 
 namespace codalith {
 namespace {

@@ -1,6 +1,6 @@
 #include "buffers/output_file.h"
 
-#include "app/alerts.h"
+#include "base/alerts.h"
 #include "buffers/file_close.h"
 #include "buffers/line_store.h"
 #include "platform/fs_util.h"

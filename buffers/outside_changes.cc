@@ -5,15 +5,15 @@
 
 #include "buffers/file_load.h"
 
-#include "app/alerts.h"
-#include "app/last_error.h"
-#include "buffers/disk_file_table.h"
+#include "base/alerts.h"
+#include "base/last_error.h"
 #include "buffers/edit_bracket.h"
 #include "buffers/line_listener.h"
 #include "buffers/line_store.h"
 #include "buffers/undo.h"
 #include "platform/file_io.h"
 #include "platform/file_stamp.h"
+#include "storage/disk_file_table.h"
 
 namespace codalith {
 namespace {

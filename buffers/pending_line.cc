@@ -10,7 +10,7 @@
 
 #include <cassert>
 
-#include "app/last_error.h"
+#include "base/last_error.h"
 #include "buffers/edit_bracket.h"
 #include "buffers/line_listener.h"
 #include "buffers/line_store.h"

@@ -7,12 +7,12 @@
 // unchanged runs, are exactly those between the end of the unchanged run before and the start
 // of the unchanged run after.
 
-#include "app/alerts.h"
-#include "buffers/disk_file_table.h"
+#include "base/alerts.h"
 #include "buffers/edit_bracket.h"
 #include "buffers/line_store.h"
 #include "buffers/line_store_detail.h"
 #include "buffers/undo.h"
+#include "storage/disk_file_table.h"
 
 namespace codalith {
 

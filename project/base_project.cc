@@ -1,7 +1,7 @@
 #include "project/base_project.h"
 
-#include "app/alerts.h"
-#include "app/app.h"
+#include "base/alerts.h"
+#include "core/app.h"
 #include "platform/fs_util.h"
 #include "project/project_db.h"
 #include "project/project_list.h"

@@ -1,8 +1,8 @@
 #include "project/describe_location.h"
 
-#include "app/format.h"
+#include "base/format.h"
 #include "buffers/file_buffer.h"
-#include "parse/buffer_parse.h"
+#include "editor/buffer_parse.h"
 #include "project/current_project.h"
 #include "project/project_files.h"
 

@@ -5,12 +5,12 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "app/alerts.h"
-#include "app/app.h"
-#include "app/directories.h"
-#include "app/main_loop.h"
+#include "base/alerts.h"
+#include "base/directories.h"
 #include "buffers/file_buffer.h"
-#include "parse/buffer_parse.h"
+#include "core/app.h"
+#include "core/main_loop.h"
+#include "editor/buffer_parse.h"
 #include "parse/c_parser.h"
 #include "project/current_project.h"
 #include "project/project_list.h"

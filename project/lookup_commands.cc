@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "app/alerts.h"
-#include "app/app.h"
-#include "app/command_numbers.h"
-#include "app/format.h"
+#include "base/alerts.h"
+#include "base/command_numbers.h"
+#include "base/format.h"
 #include "buffers/edit_bracket.h"
 #include "buffers/file_buffer.h"
 #include "buffers/file_close.h"
-#include "buffers/file_commands.h"
 #include "buffers/line_store.h"
-#include "buffers/typing.h"
 #include "buffers/view/document_window.h"
-#include "parse/buffer_parse.h"
+#include "core/app.h"
+#include "editor/buffer_parse.h"
+#include "editor/file_commands.h"
+#include "editor/typing.h"
 #include "project/current_project.h"
 #include "project/describe_location.h"
 #include "project/find_definitions.h"
@@ -382,12 +382,10 @@ bool WriteSymbolListFile(App& app, const std::vector<SymbolListRow>& rows) {
   return ShowBuffer(app, *b, 0) != nullptr;
 }
 
-void RegisterLookupCommands(App& app) {
-  app.hooks.jumpToSymbol = [](App& a, const std::string& symbol) {
-    const LookupRequest r = RequestForName(symbol);
-    if (auto found = FindOneDefinition(a, r, kLookupOpenBuffers | kLookupHelpTopic))
-      JumpToLocation(a, *found);
-  };
+void JumpToSymbolNamed(App& app, const std::string& symbol) {
+  const LookupRequest r = RequestForName(symbol);
+  if (auto found = FindOneDefinition(app, r, kLookupOpenBuffers | kLookupHelpTopic))
+    JumpToLocation(app, *found);
 }
 
 }  // namespace codalith

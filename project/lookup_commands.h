@@ -1,7 +1,7 @@
 #pragma once
 // The symbol lookup commands: Jump To Definition, Symbol Info..., the two symbol browsers,
 // Complete Symbol, and the symbol list file SYMLIST.TXT; plus the -f SYMBOL jump of the
-// command line (AppHooks::jumpToSymbol).
+// command line (JumpToSymbolNamed).
 
 #include <cstdint>
 #include <functional>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/command_table.h"
+#include "base/command_row.h"
 #include "project/lookup_request.h"
 #include "project/symbol_location.h"
 
@@ -24,8 +24,9 @@ inline constexpr char kMsgUnableToParse[] = "Unable to parse symbols from %s";
 inline constexpr char kSymbolListName[] = "SYMLIST.TXT";
 inline constexpr char kCreatingSymbolList[] = "Creating Symbol List File...";
 
-// Fills AppHooks::jumpToSymbol.
-void RegisterLookupCommands(App& app);
+// Jumps to the definition of `symbol` (the command line's bare name): open files first, then
+// the projects; nothing happens when it is not found.
+void JumpToSymbolNamed(App& app, const std::string& symbol);
 
 CommandStatus HandleJumpToDefinition(App& app, CommandNumber command);  // 86
 CommandStatus HandleSymbolInfo(App& app, CommandNumber command);        // 82

@@ -2,11 +2,11 @@
 
 #include <cctype>
 
-#include "buffers/editing_commands.h"
 #include "buffers/file_buffer.h"
 #include "buffers/line_store.h"
 #include "buffers/text_units.h"
 #include "buffers/view/document_window.h"
+#include "editor/editing_commands.h"
 #include "parse/symbol_list.h"
 
 namespace codalith {

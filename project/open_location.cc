@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "app/alerts.h"
-#include "app/app.h"
-#include "buffers/editing_commands.h"
+#include "base/alerts.h"
 #include "buffers/file_close.h"
-#include "buffers/file_commands.h"
 #include "buffers/file_load.h"
 #include "buffers/line_store.h"
 #include "buffers/view/document_window.h"
-#include "parse/buffer_parse.h"
+#include "core/app.h"
+#include "editor/buffer_parse.h"
+#include "editor/editing_commands.h"
+#include "editor/file_commands.h"
 #include "project/describe_location.h"
 #include "project/file_symbols.h"
 #include "project/find_definitions.h"

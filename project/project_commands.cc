@@ -3,18 +3,19 @@
 #include <optional>
 #include <vector>
 
-#include "app/alerts.h"
-#include "app/app.h"
-#include "app/command_numbers.h"
-#include "app/frontend.h"
+#include "base/alerts.h"
+#include "base/command_numbers.h"
+#include "base/frontend.h"
 #include "buffers/file_buffer.h"
 #include "buffers/file_load.h"
 #include "buffers/file_save.h"
 #include "buffers/view/document_window.h"
+#include "core/app.h"
 #include "platform/file_io.h"
 #include "platform/fs_util.h"
 #include "project/base_project.h"
 #include "project/current_project.h"
+#include "project/lookup_commands.h"
 #include "project/option_words.h"
 #include "project/project_list.h"
 #include "project/project_lock.h"
@@ -73,7 +74,7 @@ void SetOptionBit(App& app, uint32_t bit, bool on) {
   uint32_t word = on ? (app.options.word | bit) : (app.options.word & ~bit);
   if (word == app.options.word) return;
   app.options.word = word;
-  if (app.hooks.markConfigChanged) app.hooks.markConfigChanged(app);
+  app.configuration->MarkChanged(app);
 }
 
 // A saved buffer's file, when it is in a project, gets its symbols stored now.
@@ -400,11 +401,10 @@ CommandStatus HandleProjectOptions(App& app, CommandNumber) {
                    (globalWorkspace ? kOptGlobalWorkspace : 0) | (root ? kOptChangeToRoot : 0) |
                    (index ? kOptQuickSearchIndex : 0);
   // 2. and 3.
-  if (app.hooks.saveConfigurationIfChanged) app.hooks.saveConfigurationIfChanged(app);
+  app.configuration->SaveIfChanged(app);
   const bool workspaceMoved = (after ^ before) & kOptGlobalWorkspace;
   const bool configMoved = (after ^ before) & kOptGlobalConfiguration;
-  if (workspaceMoved && app.hooks.closeSession && !app.hooks.closeSession(app))
-    return CommandStatus::Cancelled;
+  if (workspaceMoved && !app.session->CloseSession(app)) return CommandStatus::Cancelled;
   // 4.
   if (dropIndex) DeleteQuickSearchIndex(h);
   if (after != before) {
@@ -413,40 +413,59 @@ CommandStatus HandleProjectOptions(App& app, CommandNumber) {
   }
   ChooseProjectFiles(app, *p);
   // 5.
-  if (configMoved && app.hooks.loadConfigurationFrom)
-    app.hooks.loadConfigurationFrom(app, app.dirs.configFile);
-  if (workspaceMoved && app.hooks.restoreWorkspace) app.hooks.restoreWorkspace(app, true);
+  if (configMoved) app.configuration->LoadFrom(app, app.dirs.configFile);
+  if (workspaceMoved) app.session->RestoreWorkspace(app, true);
   FlushDatabase(h);
   return CommandStatus::Done;
 }
 
-void RegisterProjectOperations(App& app) {
-  InstallProjectLock();
-  AppHooks& hooks = app.hooks;
-  hooks.isProjectOpen = [](App&) { return Current() != nullptr; };
-  hooks.isProjectReadOnly = [](App&) {
+namespace {
+
+class ProjectOperations final : public ProjectService {
+ public:
+  bool IsOpen(App&) override { return Current() != nullptr; }
+  bool IsReadOnly(App&) override {
     OpenProject* p = Current();
     return p && (p->state & kProjReadOnly);
-  };
-  hooks.openProjectByName = OpenProjectByName;
-  hooks.closeProject = CloseCurrentQuietly;
-  hooks.openLastProject = OpenLastProject;
-  hooks.ensureBaseProject = [](App& a) { EnsureBaseProject(a); };
-  hooks.createProjectNamed = CreateProjectNamed;
-  hooks.projectAddFile = [](App& a, const std::string& path) {
+  }
+  void OpenLast(App& app) override { OpenLastProject(app); }
+  bool OpenByName(App& app, const std::string& name) override {
+    return OpenProjectByName(app, name);
+  }
+  void Close(App& app) override { CloseCurrentQuietly(app); }
+  void EnsureBaseProject(App& app) override { codalith::EnsureBaseProject(app); }
+  bool CreateNamed(App& app, const std::string& name) override {
+    return CreateProjectNamed(app, name);
+  }
+  bool AddFile(App& app, const std::string& path) override {
     ProjectHandle h = CurrentProject();
-    bool ok = AddFile(a, h, path);
+    bool ok = codalith::AddFile(app, h, path);
     FlushDatabase(h);
     return ok;
-  };
-  hooks.projectRemoveFile = [](App& a, const std::string& path) {
+  }
+  bool RemoveFile(App& app, const std::string& path) override {
     ProjectHandle h = CurrentProject();
-    bool ok = RemoveProjectFile(a, h, path, false, false);
+    bool ok = RemoveProjectFile(app, h, path, false, false);
     FlushDatabase(h);
     return ok;
-  };
-  hooks.checkProjectTimeStamps = BackgroundCheck;
-  hooks.synchronizeOutOfDateFiles = BackgroundSynchronize;
+  }
+  void CheckTimeStamps(App& app, bool lookForNewFiles) override {
+    BackgroundCheck(app, lookForNewFiles);
+  }
+  void SynchronizeOutOfDateFiles(App& app) override { BackgroundSynchronize(app); }
+  void JumpToSymbol(App& app, const std::string& symbol) override {
+    JumpToSymbolNamed(app, symbol);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<ProjectService> MakeProjectOperations() {
+  return std::make_unique<ProjectOperations>();
+}
+
+void RegisterProjectOperations(App& app) {
+  InstallProjectLock();
   SetBufferOpenedListener([](FileBuffer& b) { AttachBuffer(b); });
   SetBufferSavedListener([&app](FileBuffer& b) { OnBufferSaved(app, b); });
   app.idle.Register(idle_step::kFlushProjects, /*pollFirst=*/true, "flush projects",

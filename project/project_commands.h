@@ -1,5 +1,5 @@
 #pragma once
-// The project commands of the command table and the spine's project hooks (start-up's last
+// The project commands of the command table and the projects service (start-up's last
 // project and Base project, the command line's -p, the execute strings PROJ_ADDFILE and
 // PROJ_REMOVEFILE, the background synchronization, the exit's close).
 //
@@ -14,18 +14,21 @@
 //                                               ChangeToRoot QuickSearchIndex
 //   Project Report                              see project_report.h
 
+#include <memory>
 #include <string>
 
-#include "app/command_table.h"
+#include "base/command_row.h"
+#include "core/services.h"
 
 namespace codalith {
 
 struct App;
 
-// Fills the AppHooks that belong to projects, installs the per-project lock, the buffer open
-// and save listeners and the idle flush. Called from App's constructor.
+// The projects service: the current project, its files, synchronization and symbol jumps.
+std::unique_ptr<ProjectService> MakeProjectOperations();
+// Installs the per-project lock, the buffer open and save listeners and the idle flush.
 void RegisterProjectOperations(App& app);
-// Drops the listeners that point at `app` (App's destructor).
+// Drops the listeners that point at `app`.
 void UnregisterProjectOperations(App& app);
 
 // New Project without its dialog: creates N (a path without ".PR") as the current project.

@@ -8,12 +8,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/alerts.h"
-#include "buffers/disk_file_table.h"
+#include "base/alerts.h"
 #include "platform/file_io.h"
 #include "platform/fs_util.h"
 #include "project/db_bytes.h"
 #include "project/project_list.h"
+#include "storage/disk_file_table.h"
 
 namespace codalith {
 namespace {

@@ -33,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/path_names.h"
 #include "project/record_file.h"
 
 namespace codalith {
@@ -72,14 +73,6 @@ uint32_t TrailerOptions(std::span<const uint8_t> fixed);
 inline uint32_t FileEntryRecord(uint32_t entry) {
   return entry & 0xFFFFFF;
 }
-
-// "NAME (DIR)" for a path with a separator, else the path unchanged.
-std::string FileDisplayKey(std::string_view storedPath);
-// The stored form of a path: the part after "directory/" when the path lies inside the
-// directory, else the path itself.
-std::string RelativeToProject(std::string_view path, std::string_view directory);
-// The full path of a stored path: a relative one is joined to the directory.
-std::string JoinProjectPath(std::string_view storedPath, std::string_view directory);
 
 class ProjectFiles {
  public:

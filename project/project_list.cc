@@ -1,7 +1,7 @@
 #include "project/project_list.h"
 
-#include "app/alerts.h"
-#include "app/directories.h"
+#include "base/alerts.h"
+#include "base/directories.h"
 #include "project/db_bytes.h"
 #include "project/record_file.h"
 

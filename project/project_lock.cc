@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <map>
 
-#include "app/alerts.h"
+#include "base/alerts.h"
 #include "project/project_db.h"
 
 namespace codalith {

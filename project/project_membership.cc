@@ -8,11 +8,11 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "app/alerts.h"
-#include "app/app.h"
+#include "base/alerts.h"
 #include "buffers/file_buffer.h"
 #include "buffers/file_load.h"
 #include "buffers/line_store.h"
+#include "core/app.h"
 #include "platform/file_io.h"
 #include "platform/file_stamp.h"
 #include "platform/fs_util.h"

@@ -3,11 +3,11 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include "app/alerts.h"
-#include "app/app.h"
-#include "app/frontend.h"
-#include "app/spine_idle_steps.h"
+#include "base/alerts.h"
+#include "base/frontend.h"
 #include "buffers/file_buffer.h"
+#include "core/app.h"
+#include "core/spine_idle_steps.h"
 #include "platform/fs_util.h"
 #include "project/current_project.h"
 #include "project/project_list.h"
@@ -77,8 +77,8 @@ bool OpenAsCurrent(App& app, const std::string& name, bool restoreWorkspace) {
   // During start-up the spine loads the configuration and the workspace itself, from the
   // paths chosen here.
   if (app.state != AppState::Starting) {
-    if (app.hooks.loadConfigurationFrom) app.hooks.loadConfigurationFrom(app, app.dirs.configFile);
-    if (restoreWorkspace && app.hooks.restoreWorkspace) app.hooks.restoreWorkspace(app, true);
+    app.configuration->LoadFrom(app, app.dirs.configFile);
+    if (restoreWorkspace) app.session->RestoreWorkspace(app, true);
   }
   AttachOpenBuffers(h);
   if (p.options & kOptChangeToRoot) ChangeToProjectDirectory(h);
@@ -93,15 +93,15 @@ bool CloseCurrent(App& app) {
   OpenProject* p = GetProject(h);
   if (!p) return true;
   if (!(p->state & kProjAbandoned)) {
-    if (app.hooks.closeSession && !app.hooks.closeSession(app)) return false;
-    if (app.hooks.saveConfigurationIfChanged) app.hooks.saveConfigurationIfChanged(app);
+    if (!app.session->CloseSession(app)) return false;
+    app.configuration->SaveIfChanged(app);
   }
   DetachBuffers(h);
   CloseDatabase(h);
   SetCurrentProject(kNoProject);
   ChooseGlobalFiles(app);
-  if (app.hooks.loadConfigurationFrom) app.hooks.loadConfigurationFrom(app, app.dirs.configFile);
-  if (app.hooks.restoreWorkspace) app.hooks.restoreWorkspace(app, true);
+  app.configuration->LoadFrom(app, app.dirs.configFile);
+  app.session->RestoreWorkspace(app, true);
   UpdateTitle(app);
   app.frontend.RefreshWindows();
   return true;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/alerts.h"
+#include "base/alerts.h"
 #include "project/project_db.h"
 #include "project/project_list.h"
 

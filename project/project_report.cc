@@ -8,13 +8,13 @@
 #include <new>
 #include <unordered_set>
 
-#include "app/alerts.h"
-#include "app/app.h"
-#include "app/frontend.h"
+#include "base/alerts.h"
+#include "base/frontend.h"
 #include "buffers/file_buffer.h"
 #include "buffers/file_close.h"
-#include "buffers/file_commands.h"
 #include "buffers/line_store.h"
+#include "core/app.h"
+#include "editor/file_commands.h"
 #include "parse/symbol_type.h"
 #include "platform/file_io.h"
 #include "platform/fs_util.h"

@@ -10,14 +10,14 @@
 #include <memory>
 #include <optional>
 
-#include "app/alerts.h"
-#include "app/app.h"
-#include "app/frontend.h"
-#include "app/main_loop.h"
+#include "base/alerts.h"
+#include "base/frontend.h"
 #include "buffers/file_buffer.h"
 #include "buffers/file_load.h"
 #include "buffers/line_store.h"
-#include "parse/buffer_parse.h"
+#include "core/app.h"
+#include "core/main_loop.h"
+#include "editor/buffer_parse.h"
 #include "parse/symbol_type.h"
 #include "platform/file_io.h"
 #include "platform/fs_util.h"

@@ -43,7 +43,7 @@
 #include <memory>
 #include <vector>
 
-#include "buffers/disk_file_table.h"
+#include "storage/disk_file_table.h"
 
 namespace codalith {
 namespace {

@@ -1,6 +1,6 @@
 #include "project/symbol_location.h"
 
-#include "app/format.h"
+#include "base/format.h"
 #include "project/project_list.h"
 
 namespace codalith {

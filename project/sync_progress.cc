@@ -1,9 +1,9 @@
 #include "project/sync_progress.h"
 
-#include "app/alerts.h"
-#include "app/app.h"
-#include "app/frontend.h"
-#include "app/main_loop.h"
+#include "base/alerts.h"
+#include "base/frontend.h"
+#include "core/app.h"
+#include "core/main_loop.h"
 
 namespace codalith {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "buffers/disk_file_table.h"
 #include "buffers/line_store.h"
 #include "search/literal_scan.h"
 #include "search/pattern_match.h"
+#include "storage/disk_file_table.h"
 
 namespace codalith {
 

@@ -3,8 +3,8 @@
 #include <new>
 #include <optional>
 
-#include "app/alerts.h"
-#include "app/last_error.h"
+#include "base/alerts.h"
+#include "base/last_error.h"
 #include "search/pattern_match.h"
 
 namespace codalith {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/alerts.h"
+#include "base/alerts.h"
 #include "buffers/edit_bracket.h"
 #include "buffers/line_store.h"
 #include "search/pattern_match.h"

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/key_code.h"
+#include "base/frontend.h"
+#include "base/key_code.h"
 #include "search/edit_history.h"
 #include "search/search_options.h"
 
@@ -204,7 +205,20 @@ bool SearchDialogModel::Enabled(SearchDialogButton button) const {
 
 std::optional<SearchDialogResult> SearchDialogModel::Press(SearchDialogButton button) {
   if (!Enabled(button)) return std::nullopt;
-  return SearchDialogResult{button, state_};
+  answer_ = SearchDialogResult{button, state_};
+  return answer_;
+}
+
+bool SearchDialogModel::RunWithPrompts(Frontend& frontend) {
+  const char* title = SearchDialogTitle(state_.kind);
+  for (SearchDialogField field : {SearchDialogField::Pattern, SearchDialogField::Replacement}) {
+    if (field == SearchDialogField::Replacement && state_.kind != SearchDialogKind::Replace) break;
+    const auto text =
+        frontend.Prompt(title, SearchDialogFieldLabel(state_.kind, field), Field(field));
+    if (!text) return false;
+    SetText(field, *text);
+  }
+  return Press(SearchDialogButtons(state_.kind).front()).has_value();
 }
 
 bool SearchDialogModel::IsSearchKey(uint32_t keyCode) const {

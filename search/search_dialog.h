@@ -28,6 +28,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/dialog.h"
+
 namespace codalith {
 
 class EditHistory;
@@ -96,7 +98,7 @@ SearchDialogState StartSearchDialog(SearchDialogKind kind, uint32_t options,
 // The Replace dialog's "Wrap Around" is for one run and is never stored.
 uint32_t StoreSearchDialogOptions(const SearchDialogState& state, uint32_t options);
 
-class SearchDialogModel {
+class SearchDialogModel final : public DialogModel {
  public:
   // `history` is the edit history the fields recall from and enter into (none: no history).
   explicit SearchDialogModel(SearchDialogState start, EditHistory* history = nullptr);
@@ -113,7 +115,9 @@ class SearchDialogModel {
 
   bool Enabled(SearchDialogButton button) const;
   // A button pressed: the answer when it closes the dialog, nullopt when it cannot be pressed.
+  // The answer is kept as the dialog's answer().
   std::optional<SearchDialogResult> Press(SearchDialogButton button);
+  const std::optional<SearchDialogResult>& answer() const { return answer_; }
 
   // Whether the key (a key code as the key table holds it) is bound to a search direction.
   bool IsSearchKey(uint32_t keyCode) const;
@@ -126,11 +130,16 @@ class SearchDialogModel {
   // The field lost the focus: its text enters the history.
   void LeaveField(SearchDialogField field);
 
+  std::string DialogTitle() const override { return SearchDialogTitle(state_.kind); }
+  // Asks for the pattern (and the replacement) with prompts and presses the first button.
+  bool RunWithPrompts(Frontend& frontend) override;
+
  private:
   std::string& Field(SearchDialogField field);
 
   SearchDialogState state_;
   EditHistory* history_;
+  std::optional<SearchDialogResult> answer_;
 };
 
 }  // namespace codalith

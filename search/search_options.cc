@@ -1,6 +1,5 @@
 #include "search/search_options.h"
 
-#include "app/app.h"
 #include "search/edit_history.h"
 
 namespace codalith {
@@ -20,10 +19,6 @@ uint32_t GetU32(const uint8_t* in) {
 SearchState& State() {
   static SearchState state;
   return state;
-}
-
-void MarkChanged(App* app) {
-  if (app != nullptr && app->hooks.markConfigChanged) app->hooks.markConfigChanged(*app);
 }
 
 }  // namespace
@@ -79,22 +74,22 @@ void SetSearchPattern(std::string_view pattern, std::optional<std::string_view> 
   }
 }
 
-void SetSearchOptionWord(App* app, uint32_t flags) {
+bool SetSearchOptionWord(uint32_t flags) {
   SearchState& s = State();
-  if (s.options.flags == flags) return;
+  if (s.options.flags == flags) return false;
   s.options.flags = flags;
-  MarkChanged(app);
+  return true;
 }
 
-void SetSearchOptionBits(App* app, uint32_t bits, bool on) {
+bool SetSearchOptionBits(uint32_t bits, bool on) {
   const uint32_t flags = State().options.flags;
-  SetSearchOptionWord(app, on ? (flags | bits) : (flags & ~bits));
+  return SetSearchOptionWord(on ? (flags | bits) : (flags & ~bits));
 }
 
-void EnsureSearchListingOptions(App* app) {
+bool EnsureSearchListingOptions() {
   constexpr uint32_t kListing = kSearchListFileNames | kSearchListLineNumbers | kSearchListLineText;
-  if ((State().options.flags & kListing) == 0)
-    SetSearchOptionBits(app, kSearchListFileNames | kSearchListLineText, true);
+  if ((State().options.flags & kListing) != 0) return false;
+  return SetSearchOptionBits(kSearchListFileNames | kSearchListLineText, true);
 }
 
 }  // namespace codalith

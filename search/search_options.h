@@ -23,8 +23,6 @@
 
 namespace codalith {
 
-struct App;
-
 inline constexpr uint32_t kSearchIgnoreCase = 0x1;
 inline constexpr uint32_t kSearchRegularExpressions = 0x2;
 inline constexpr uint32_t kSearchWrapAround = 0x4;
@@ -85,14 +83,14 @@ void ResetSearchState();
 void SetSearchPattern(std::string_view pattern,
                       std::optional<std::string_view> replacement = std::nullopt);
 
-// Sets or clears option bits; when the word changes the configuration is marked as changed
-// (through the application's hook, when there is an application).
-void SetSearchOptionBits(App* app, uint32_t bits, bool on);
-void SetSearchOptionWord(App* app, uint32_t flags);
+// Sets or clears option bits; true when the word changed, and the caller then marks the
+// configuration as changed.
+bool SetSearchOptionBits(uint32_t bits, bool on);
+bool SetSearchOptionWord(uint32_t flags);
 
 // Opening a search dialog: when no listing option is set, List File Names and List Line Text
-// are switched on.
-void EnsureSearchListingOptions(App* app);
+// are switched on (true: the word changed).
+bool EnsureSearchListingOptions();
 
 // `text` cut to at most `maxBytes`, never inside a UTF-8 sequence.
 std::string_view CutAtCharBoundary(std::string_view text, std::size_t maxBytes);

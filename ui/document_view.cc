@@ -10,13 +10,13 @@
 #include <algorithm>
 #include <string>
 
-#include "app/key_code.h"
-#include "app/message_queue.h"
-#include "buffers/edit_options.h"
+#include "base/key_code.h"
+#include "base/message_queue.h"
 #include "buffers/file_buffer.h"
 #include "buffers/line_store.h"
 #include "buffers/text_units.h"
-#include "buffers/view/mouse_select.h"
+#include "buffers/view/edit_options.h"
+#include "editor/mouse_select.h"
 #include "ui/key_translation.h"
 
 namespace codalith {

@@ -5,7 +5,7 @@
 #include <QMdiArea>
 #include <QStatusBar>
 
-#include "app/message_queue.h"
+#include "base/message_queue.h"
 #include "ui/key_translation.h"
 
 namespace codalith {

@@ -3,7 +3,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 
-#include "app/message_queue.h"
+#include "base/message_queue.h"
 
 namespace codalith {
 

@@ -13,7 +13,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/key_code.h"
+#include "base/key_code.h"
 #include "ui/key_translation.h"
 
 namespace codalith {

@@ -4,7 +4,7 @@
 
 #include <QKeyEvent>
 
-#include "app/key_code.h"
+#include "base/key_code.h"
 
 namespace codalith {
 namespace {

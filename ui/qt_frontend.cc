@@ -14,8 +14,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
-#include "app/command_numbers.h"
-#include "app/message_queue.h"
+#include "base/command_numbers.h"
+#include "base/message_queue.h"
 #include "buffers/file_buffer.h"
 #include "buffers/view/document_window.h"
 #include "ui/frame_window.h"
@@ -219,11 +219,13 @@ ListChoice QtFrontend::ChooseFromList(std::string_view title, const std::vector<
   return choice;
 }
 
-std::optional<SearchDialogResult> QtFrontend::SearchDialog(const SearchDialogState& start) {
-  if (endingSession_.load()) return std::nullopt;
-  std::optional<SearchDialogResult> result = RunSearchDialogForm(DialogOwner(), start);
+bool QtFrontend::RunDialog(DialogModel& dialog) {
+  if (endingSession_.load()) return false;
+  auto* search = dynamic_cast<SearchDialogModel*>(&dialog);
+  if (search == nullptr) return Frontend::RunDialog(dialog);
+  const bool closed = RunSearchDialogForm(DialogOwner(), *search);
   PostPaint();
-  return result;
+  return closed;
 }
 
 void QtFrontend::ProgressBegin(std::string_view title) {

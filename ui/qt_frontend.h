@@ -20,7 +20,7 @@
 #include <map>
 #include <memory>
 
-#include "app/frontend.h"
+#include "base/frontend.h"
 #include "ui/document_view.h"
 #include "ui/progress_box.h"
 
@@ -45,7 +45,7 @@ class QtFrontend final : public Frontend {
                                     std::string_view initial) override;
   ListChoice ChooseFromList(std::string_view title, const std::vector<std::string>& rows,
                             const std::vector<std::string>& buttons, int initialRow) override;
-  std::optional<SearchDialogResult> SearchDialog(const SearchDialogState& start) override;
+  bool RunDialog(DialogModel& dialog) override;
   void ProgressBegin(std::string_view title) override;
   // Pumps Qt's events so that Cancel can be clicked; the caller limits how often it calls.
   bool ProgressTick(std::string_view text, int percent) override;

@@ -14,7 +14,6 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "search/edit_history.h"
 #include "ui/key_translation.h"
 
 namespace codalith {
@@ -197,17 +196,15 @@ bool SearchDialogForm::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-std::optional<SearchDialogResult> RunSearchDialogForm(QWidget* owner,
-                                                      const SearchDialogState& start) {
-  SearchDialogModel model(start, &ProgramEditHistory());
+bool RunSearchDialogForm(QWidget* owner, SearchDialogModel& model) {
   QPointer<SearchDialogForm> form = new SearchDialogForm(owner, model);
   form->exec();
-  std::optional<SearchDialogResult> result;
+  bool closed = false;
   if (form) {
-    result = form->result();
+    closed = form->result().has_value();
     delete form.data();
   }
-  return result;
+  return closed;
 }
 
 }  // namespace codalith

@@ -55,8 +55,8 @@ class SearchDialogForm final : public QDialog {
   std::optional<SearchDialogResult> result_;
 };
 
-// Runs the form modally over `owner` with the program's edit history.
-std::optional<SearchDialogResult> RunSearchDialogForm(QWidget* owner,
-                                                      const SearchDialogState& start);
+// Runs the form modally over `owner` on `model`; true when it closed with a button (the
+// answer is the model's).
+bool RunSearchDialogForm(QWidget* owner, SearchDialogModel& model);
 
 }  // namespace codalith

@@ -1,10 +1,11 @@
-#include "ui/window_entry.h"
+#include "app/window_module.h"
 
 #include <QApplication>
 
-#include "app/alerts.h"
-#include "app/app.h"
+#include "app/program.h"
 #include "app/startup.h"
+#include "base/alerts.h"
+#include "core/app.h"
 #include "ui/frame_window.h"
 #include "ui/key_assignments_dialog.h"
 #include "ui/qt_frontend.h"
@@ -15,6 +16,7 @@ extern "C" __attribute__((visibility("default"))) int codalith_run_window(
   QApplication::setApplicationName("Codalith");
   codalith::QtFrontend frontend(*context->queue);
   codalith::App app(frontend, *context->clock, *context->queue);
+  codalith::ProgramScope program(app);
   codalith::SetFrontend(&frontend);
   codalith::SetKeyAssignmentsView([&frontend](codalith::KeyAssignments& dialog, size_t& selected) {
     return codalith::RunKeyAssignmentsDialog(frontend.frame(), dialog, selected);

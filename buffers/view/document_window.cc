@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "buffers/edit_options.h"
 #include "buffers/file_buffer.h"
 #include "buffers/line_listener.h"
 #include "buffers/line_store.h"
 #include "buffers/text_units.h"
 #include "buffers/undo.h"
+#include "buffers/view/edit_options.h"
 
 namespace codalith {
 namespace {

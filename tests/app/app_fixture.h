@@ -4,11 +4,13 @@
 
 #include <memory>
 
-#include "app/alerts.h"
-#include "app/app.h"
 #include "app/batch_frontend.h"
-#include "app/last_error.h"
+#include "app/program.h"
+#include "base/alerts.h"
+#include "base/last_error.h"
+#include "core/app.h"
 #include "platform/clock.h"
+#include "test_hooks.h"
 
 namespace codalith::testing {
 
@@ -32,7 +34,7 @@ class TestFrontend : public BatchFrontend {
 };
 
 struct AppFixture {
-  AppFixture() : frontend(clock), app(frontend, clock, queue) {
+  AppFixture() : frontend(clock), app(frontend, clock, queue), program(app) {
     SetFrontend(&frontend);
     ClearErrorState();
   }
@@ -42,6 +44,7 @@ struct AppFixture {
   MessageQueue queue;
   TestFrontend frontend;
   App app;
+  ProgramScope program;
 };
 
 }  // namespace codalith::testing

@@ -1,9 +1,9 @@
-#include "app/command_dispatch.h"
+#include "core/command_dispatch.h"
 
 #include <gtest/gtest.h>
 
-#include "app/command_context.h"
 #include "app_fixture.h"
+#include "base/command_context.h"
 
 namespace codalith {
 namespace {
@@ -64,14 +64,14 @@ struct DispatchTest : ::testing::Test, AppFixture {
     g_toQueue.clear();
     g_status = CommandStatus::Done;
     g_app = &app;
-    app.hooks.contextFlags = [this](App&) { return flags; };
-    app.dispatcher.hooks.isRecording = [this] { return recording; };
-    app.dispatcher.hooks.record = [this](CommandNumber n) { recorded.push_back(n); };
-    app.dispatcher.hooks.stopRecording = [this] {
+    codalith::testing::TestHooksOf(app).contextFlags = [this](App&) { return flags; };
+    codalith::testing::TestHooksOf(app).isRecording = [this] { return recording; };
+    codalith::testing::TestHooksOf(app).record = [this](CommandNumber n) { recorded.push_back(n); };
+    codalith::testing::TestHooksOf(app).stopRecording = [this] {
       recording = false;
       ++stops;
     };
-    app.dispatcher.hooks.dropLastRecorded = [this] { recorded.pop_back(); };
+    codalith::testing::TestHooksOf(app).dropLastRecorded = [this] { recorded.pop_back(); };
   }
   uint32_t flags = kContextFile;
   bool recording = false;
@@ -186,7 +186,9 @@ TEST_F(DispatchTest, RecorderTakesGeneralCommandsAndCancelStopsIt) {
 
 TEST_F(DispatchTest, HelpModeShowsTheTopicInsteadOfRunning) {
   std::string topic;
-  app.dispatcher.hooks.showHelpTopic = [&](std::string_view t) { topic = std::string(t); };
+  codalith::testing::TestHooksOf(app).showHelpTopic = [&](std::string_view t) {
+    topic = std::string(t);
+  };
   app.dispatcher.helpMode = true;
   EXPECT_TRUE(RunCommand(app, 57));
   EXPECT_EQ(topic, "Open");
@@ -199,7 +201,9 @@ TEST_F(DispatchTest, NamesResolveToGeneralRowsWithHandlers) {
   EXPECT_EQ(app.dispatcher.CommandFromName("Open"), 57u);
   EXPECT_EQ(app.dispatcher.CommandFromName("Cancel"), 0u) << "no handler";
   EXPECT_EQ(app.dispatcher.CommandFromName("No Such Thing"), 0u);
-  app.dispatcher.hooks.customCommandExists = [](std::string_view n) { return n == "Make"; };
+  codalith::testing::TestHooksOf(app).customCommandExists = [](std::string_view n) {
+    return n == "Make";
+  };
   CommandNumber make = app.dispatcher.CommandFromName("Make");
   EXPECT_GE(make, kFirstUserCommand);
   EXPECT_EQ(app.dispatcher.CommandFromName("Make"), make);
@@ -221,7 +225,7 @@ TEST_F(DispatchTest, UserCommandsKeepTheirNumbersAndTellListenersOnDelete) {
 
   CommandInfo info;
   std::string name;
-  app.dispatcher.hooks.openFileCommandName = [](uint32_t key) {
+  codalith::testing::TestHooksOf(app).openFileCommandName = [](uint32_t key) {
     return "file" + std::to_string(key) + " *";
   };
   app.dispatcher.GetCommandInfo(f, info, &name);

@@ -13,12 +13,16 @@ struct CommandLineTest : ::testing::Test, AppFixture {
   CommandLineTest() {
     app.dirs.startup = "/home/u/src";
     app.dirs.program = "/home/u/.local/share/codalith";
-    app.hooks.openFile = [this](App&, const std::string& path, int line) {
+    codalith::testing::TestHooksOf(app).openFile = [this](App&, const std::string& path, int line) {
       opened.push_back(path + ":" + std::to_string(line));
       return true;
     };
-    app.hooks.jumpToSymbol = [this](App&, const std::string& s) { jumped.push_back(s); };
-    app.hooks.openProjectByName = [](App&, const std::string& name) { return name == "Known"; };
+    codalith::testing::TestHooksOf(app).jumpToSymbol = [this](App&, const std::string& s) {
+      jumped.push_back(s);
+    };
+    codalith::testing::TestHooksOf(app).openProjectByName = [](App&, const std::string& name) {
+      return name == "Known";
+    };
   }
   std::vector<std::string> Messages() {
     std::vector<std::string> out;
@@ -51,7 +55,9 @@ TEST_F(CommandLineTest, BadArgumentsReportAndProcessingGoesOn) {
 
 TEST_F(CommandLineTest, SymbolJumpHappensAfterTheLastArgument) {
   bool workspaceWindows = true;
-  app.hooks.restoreWorkspace = [&](App&, bool windows) { workspaceWindows = windows; };
+  codalith::testing::TestHooksOf(app).restoreWorkspace = [&](App&, bool windows) {
+    workspaceWindows = windows;
+  };
   auto r = ProcessCommandLine(app, {"-f", "main", "-p", "Known"});
   EXPECT_EQ(jumped, (std::vector<std::string>{"main"}));
   EXPECT_TRUE(r.projectOption);
@@ -70,11 +76,11 @@ TEST_F(CommandLineTest, SynchronizeAndExitRunsCommand135ThenClosesTheFrame) {
 
 TEST_F(CommandLineTest, ConfigurationAndWorkspaceFilesAreRecognisedByExtension) {
   std::string loadedConfig, loadedWorkspace;
-  app.hooks.loadConfigurationFrom = [&](App&, const std::string& p) {
+  codalith::testing::TestHooksOf(app).loadConfigurationFrom = [&](App&, const std::string& p) {
     loadedConfig = p;
     return true;
   };
-  app.hooks.loadWorkspace = [&](App&, const std::string& p) {
+  codalith::testing::TestHooksOf(app).loadWorkspace = [&](App&, const std::string& p) {
     loadedWorkspace = p;
     return true;
   };

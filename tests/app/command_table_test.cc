@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/command_handlers.h"
-#include "app/command_numbers.h"
+#include "base/command_numbers.h"
 
 namespace codalith {
 namespace {

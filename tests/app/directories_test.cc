@@ -1,4 +1,4 @@
-#include "app/directories.h"
+#include "base/directories.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

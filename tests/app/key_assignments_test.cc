@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-#include "app/command_numbers.h"
-#include "app/key_code.h"
-#include "app/key_table.h"
 #include "app_fixture.h"
+#include "base/command_numbers.h"
+#include "base/key_code.h"
+#include "core/key_table.h"
 
 namespace codalith {
 namespace {
@@ -19,8 +19,10 @@ constexpr CommandNumber kGoToLine = 66, kSymbolInfo = 82, kCopy = 91;
 class KeyAssignmentsTest : public ::testing::Test {
  protected:
   KeyAssignmentsTest() {
-    app.hooks.markConfigChanged = [this](App&) { ++configChanges; };
-    app.hooks.namedCommandNames = [](App&) { return std::vector<std::string>{"MyMacro"}; };
+    codalith::testing::TestHooksOf(app).markConfigChanged = [this](App&) { ++configChanges; };
+    codalith::testing::TestHooksOf(app).namedCommandNames = [](App&) {
+      return std::vector<std::string>{"MyMacro"};
+    };
   }
   ~KeyAssignmentsTest() override { SetKeyAssignmentsView({}); }
 

@@ -1,12 +1,12 @@
-#include "app/key_message.h"
+#include "core/key_message.h"
 
 #include <gtest/gtest.h>
 
-#include "app/command_numbers.h"
-#include "app/key_code.h"
 #include "app/key_lists.h"
-#include "app/main_loop.h"
 #include "app_fixture.h"
+#include "base/command_numbers.h"
+#include "base/key_code.h"
+#include "core/main_loop.h"
 
 namespace codalith {
 namespace {
@@ -35,11 +35,11 @@ struct KeyMessageTest : ::testing::Test, AppFixture {
   KeyMessageTest() {
     g_ran.clear();
     app.dispatcher.rowLookup = RecordingRow;
-    app.hooks.typeKey = [this](App&, uint32_t key) {
+    codalith::testing::TestHooksOf(app).typeKey = [this](App&, uint32_t key) {
       typed.push_back(key);
       return true;
     };
-    app.hooks.typeText = [this](App&, const std::string& text) {
+    codalith::testing::TestHooksOf(app).typeText = [this](App&, const std::string& text) {
       typedText.push_back(text);
       return true;
     };
@@ -75,7 +75,7 @@ TEST_F(KeyMessageTest, RunsTheBoundCommandOrTypes) {
     EXPECT_EQ(g_ran, c.ran) << std::hex << c.key;
     EXPECT_EQ(typed, c.typed) << std::hex << c.key;
   }
-  app.hooks.typeKey = nullptr;
+  codalith::testing::TestHooksOf(app).typeKey = nullptr;
   EXPECT_FALSE(HandleKeyMessage(app, 'a', 0));
 }
 
@@ -130,7 +130,7 @@ TEST(KeyLists, AssignableCommandsAndTheTwoCommands) {
   App& app = f.app;
   CommandNumber macro = app.dispatcher.userCommands.ForName("zeta macro");
   app.keys.BindKey(macro, kKeyAlt | 'Z');
-  app.hooks.namedCommandNames = [](App&) {
+  codalith::testing::TestHooksOf(app).namedCommandNames = [](App&) {
     return std::vector<std::string>{"zeta macro", "Alpha Tool"};
   };
   std::vector<CommandListEntry> list = AssignableCommands(app);
@@ -153,12 +153,12 @@ TEST(KeyLists, AssignableCommandsAndTheTwoCommands) {
   EXPECT_FALSE(RunCommand(app, kCmdCreateKeyList)) << "nothing to create the document with";
   std::string name;
   std::vector<std::string> lines;
-  app.hooks.newDocumentWithLines = [&](App&, const std::string& n,
-                                       const std::vector<std::string>& l) {
-    name = n;
-    lines = l;
-    return true;
-  };
+  codalith::testing::TestHooksOf(app).newDocumentWithLines =
+      [&](App&, const std::string& n, const std::vector<std::string>& l) {
+        name = n;
+        lines = l;
+        return true;
+      };
   EXPECT_TRUE(RunCommand(app, kCmdCreateKeyList));
   EXPECT_EQ(name, "KEYLIST.TXT");
   ASSERT_EQ(lines.size(), list.size() + 3);

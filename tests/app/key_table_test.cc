@@ -1,12 +1,13 @@
-#include "app/key_table.h"
+#include "core/key_table.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 
-#include "app/key_code.h"
+#include "app/command_table.h"
 #include "app_fixture.h"
+#include "base/key_code.h"
 
 namespace codalith {
 namespace {

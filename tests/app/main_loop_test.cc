@@ -1,4 +1,4 @@
-#include "app/main_loop.h"
+#include "core/main_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +93,7 @@ TEST_F(LoopTest, InputPendingIsThrottledStickyAndSelective) {
 
 TEST_F(LoopTest, SleepsAfterASecondOfQuietAndCheckpointsOnTheTimer) {
   int checkpoints = 0;
-  app.hooks.writeCheckpoint = [&](App&) {
+  codalith::testing::TestHooksOf(app).writeCheckpoint = [&](App&) {
     ++checkpoints;
     return true;
   };
@@ -173,12 +173,14 @@ struct SpineStepsTest : ::testing::Test, testing::AppFixture {
   SpineStepsTest() {
     app.state = AppState::Running;
     app.lastInputMs = app.lastActionMs = app.lastCheckpointMs = app.lastSyncMs = clock.NowMs();
-    app.hooks.writeCheckpoint = [this](App&) {
+    codalith::testing::TestHooksOf(app).writeCheckpoint = [this](App&) {
       ++checkpoints;
       return true;
     };
-    app.hooks.isProjectOpen = [](App&) { return true; };
-    app.hooks.checkProjectTimeStamps = [this](App&, bool) { ++stampChecks; };
+    codalith::testing::TestHooksOf(app).isProjectOpen = [](App&) { return true; };
+    codalith::testing::TestHooksOf(app).checkProjectTimeStamps = [this](App&, bool) {
+      ++stampChecks;
+    };
   }
   int checkpoints = 0, stampChecks = 0;
 };

@@ -60,7 +60,7 @@ TEST_F(StartupTest, AMinimizedFrameKeepsTheSavedNormalRectangle) {
   ASSERT_TRUE(s.Open(dir.path() + "/config/codalith/settings.conf", "", nullptr));
   s.Set("WindowRect", "10, 20, 500, 400");
   s.Set("WindowShow", "0");
-  app.hooks.copySystemClipboard = [this](App&) {
+  codalith::testing::TestHooksOf(app).copySystemClipboard = [this](App&) {
     // The frame exists now: the user minimizes it (and it had been moved meanwhile).
     frontend.SetFrameState({0, 0, 5, 5}, FrameShow::Minimized);
   };
@@ -75,13 +75,13 @@ TEST_F(StartupTest, FirstRunQuestionsCreateHeaderProjectsAndRestoreSync) {
   ASSERT_TRUE(MakeDirectories(home));
   testing::WriteFileBytes(home + "/newsetup.ini", "");
   std::vector<std::string> created;
-  app.hooks.createProjectNamed = [&](App& a, const std::string& name) {
+  codalith::testing::TestHooksOf(app).createProjectNamed = [&](App& a, const std::string& name) {
     EXPECT_FALSE(a.options.Has(opt::kBackgroundSync)) << "sync is off while projects are made";
     created.push_back(name);
     return true;
   };
   int saves = 0;
-  app.hooks.saveConfigurationAll = [&](App&) {
+  codalith::testing::TestHooksOf(app).saveConfigurationAll = [&](App&) {
     ++saves;
     return true;
   };
@@ -103,7 +103,9 @@ TEST_F(StartupTest, FirstRunQuestionsCreateHeaderProjectsAndRestoreSync) {
 
 TEST_F(StartupTest, ScratchFileLivesForTheRunOnly) {
   std::string scratch;
-  app.hooks.copySystemClipboard = [&](App& a) { scratch = a.scratchPath; };
+  codalith::testing::TestHooksOf(app).copySystemClipboard = [&](App& a) {
+    scratch = a.scratchPath;
+  };
   ASSERT_EQ(RunToExit(), 0);
   EXPECT_EQ(DirName(scratch), dir.path() + "/home");
   EXPECT_EQ(BaseName(scratch).substr(0, 2), "TF");

@@ -1,4 +1,4 @@
-#include "buffers/disk_file_table.h"
+#include "storage/disk_file_table.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -10,9 +10,9 @@
 
 #include <regex>
 
-#include "app/alerts.h"
 #include "app/batch_frontend.h"
-#include "app/last_error.h"
+#include "base/alerts.h"
+#include "base/last_error.h"
 #include "platform/file_io.h"
 #include "test_support.h"
 

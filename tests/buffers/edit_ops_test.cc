@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "buffers/edit_ops.h"
 #include "buffers/text_units.h"
 #include "editing_fixture.h"
+#include "editor/edit_ops.h"
 
 namespace codalith {
 namespace {

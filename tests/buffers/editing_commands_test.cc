@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/command_context.h"
-#include "app/key_message.h"
+#include "base/command_context.h"
 #include "buffers/text_units.h"
+#include "core/key_message.h"
 #include "editing_fixture.h"
 
 namespace codalith {

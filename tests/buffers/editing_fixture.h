@@ -6,12 +6,12 @@
 #include <string>
 
 #include "app/app_fixture.h"
-#include "app/command_dispatch.h"
-#include "app/command_numbers.h"
-#include "buffers/edit_options.h"
-#include "buffers/editing_commands.h"
-#include "buffers/typing.h"
+#include "base/command_numbers.h"
 #include "buffers/view/document_window.h"
+#include "buffers/view/edit_options.h"
+#include "core/command_dispatch.h"
+#include "editor/editing_commands.h"
+#include "editor/typing.h"
 #include "line_store_fixture.h"
 
 namespace codalith {

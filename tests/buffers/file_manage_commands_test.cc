@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "buffers/file_manage_commands.h"
 #include "buffers/output_file.h"
+#include "core/app.h"
 #include "editing_fixture.h"
+#include "editor/file_manage_commands.h"
 
 namespace codalith {
 namespace {
@@ -72,9 +72,8 @@ TEST_F(FileManageTest, SaveSelectionWritesNewFileAppendsToOpenOneAndKeepsOthersC
 
 TEST_F(FileManageTest, RenameMovesTheFileAndTellsTheProject) {
   std::vector<std::pair<std::string, std::string>> renamed;
-  app().hooks.projectFileRenamed = [&](App&, const std::string& a, const std::string& b) {
-    renamed.emplace_back(a, b);
-  };
+  codalith::testing::TestHooksOf(app()).projectFileRenamed =
+      [&](App&, const std::string& a, const std::string& b) { renamed.emplace_back(a, b); };
   DocumentWindow* w = Open("text\n");
   Show(w);
   Answer("g.txt");
@@ -105,7 +104,9 @@ TEST_F(FileManageTest, RenameMovesTheFileAndTellsTheProject) {
 
 TEST_F(FileManageTest, DeleteFileClosesTheBufferWithoutSavingAndRemovesTheFile) {
   std::vector<std::string> removed;
-  app().hooks.projectFileDeleted = [&](App&, const std::string& p) { removed.push_back(p); };
+  codalith::testing::TestHooksOf(app()).projectFileDeleted = [&](App&, const std::string& p) {
+    removed.push_back(p);
+  };
   DocumentWindow* w = Open("text\n", "d.txt");
   Show(w);
   Caret(w, 0, 0);
@@ -124,15 +125,15 @@ TEST_F(FileManageTest, DeleteFileClosesTheBufferWithoutSavingAndRemovesTheFile) 
 
 TEST_F(FileManageTest, OpenPathGoesByExtension) {
   std::vector<std::string> calls;
-  app().hooks.openProjectByName = [&](App&, const std::string& n) {
+  codalith::testing::TestHooksOf(app()).openProjectByName = [&](App&, const std::string& n) {
     calls.push_back("project " + n);
     return true;
   };
-  app().hooks.loadWorkspace = [&](App&, const std::string& p) {
+  codalith::testing::TestHooksOf(app()).loadWorkspace = [&](App&, const std::string& p) {
     calls.push_back("workspace " + p);
     return true;
   };
-  app().hooks.loadConfigurationFrom = [&](App&, const std::string& p) {
+  codalith::testing::TestHooksOf(app()).loadConfigurationFrom = [&](App&, const std::string& p) {
     calls.push_back("config " + p);
     return true;
   };

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "app/alerts.h"
 #include "app/batch_frontend.h"
-#include "app/last_error.h"
-#include "buffers/disk_file_table.h"
+#include "base/alerts.h"
+#include "base/last_error.h"
 #include "buffers/edit_bracket.h"
 #include "buffers/file_buffer.h"
 #include "buffers/line_store.h"
 #include "buffers/undo.h"
 #include "platform/file_io.h"
+#include "storage/disk_file_table.h"
 #include "test_support.h"
 
 namespace codalith {

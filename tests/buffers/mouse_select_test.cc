@@ -2,15 +2,15 @@
 // metrics: characters 8 pixels wide, rows 16 pixels high, text from x = 32 (the margin is
 // 0..32), the text area ending at x = 640.
 
-#include "buffers/view/mouse_select.h"
+#include "editor/mouse_select.h"
 
 #include <gtest/gtest.h>
 
-#include "app/core_message.h"
-#include "app/key_code.h"
-#include "app/main_loop.h"
-#include "buffers/view/mouse_actions.h"
+#include "base/core_message.h"
+#include "base/key_code.h"
+#include "core/main_loop.h"
 #include "editing_fixture.h"
+#include "editor/mouse_actions.h"
 
 namespace codalith {
 namespace {

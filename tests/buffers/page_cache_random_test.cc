@@ -6,9 +6,9 @@
 
 #include <random>
 
-#include "app/alerts.h"
 #include "app/batch_frontend.h"
-#include "buffers/disk_file_table.h"
+#include "base/alerts.h"
+#include "storage/disk_file_table.h"
 #include "test_support.h"
 
 namespace codalith {

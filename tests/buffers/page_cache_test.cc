@@ -1,4 +1,4 @@
-#include "buffers/page_cache.h"
+#include "storage/page_cache.h"
 
 #include <stdlib.h>
 

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "buffers/disk_file_table.h"
 #include "e2e/program_runner.h"
 #include "parse/document_type.h"
 #include "parse/line_source.h"
 #include "platform/file_stamp.h"
 #include "project/file_symbols.h"
 #include "project/project_list.h"
+#include "storage/disk_file_table.h"
 
 namespace codalith::testing {
 namespace {

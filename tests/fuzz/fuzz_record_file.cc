@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "buffers/disk_file_table.h"
 #include "project/record_file.h"
+#include "storage/disk_file_table.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/stringlist.h"
+#include "base/stringlist.h"
 
 namespace {
 

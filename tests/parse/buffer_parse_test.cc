@@ -1,12 +1,12 @@
 // Symbol lists of open buffers: parsed by their document type, stale after an edit, and
 // brought up to date by the idle work.
 
-#include "parse/buffer_parse.h"
+#include "editor/buffer_parse.h"
 
 #include <gtest/gtest.h>
 
-#include "app/main_loop.h"
 #include "buffers/editing_fixture.h"
+#include "core/main_loop.h"
 
 namespace codalith {
 namespace {

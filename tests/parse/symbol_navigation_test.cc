@@ -2,15 +2,15 @@
 // Symbol with the comment lines above a symbol, Select Block's fallback, and the symbol mode of
 // a double click in the margin.
 
-#include "parse/symbol_navigation.h"
+#include "editor/symbol_navigation.h"
 
 #include <gtest/gtest.h>
 
-#include "app/core_message.h"
-#include "app/key_code.h"
-#include "app/main_loop.h"
+#include "base/core_message.h"
+#include "base/key_code.h"
 #include "buffers/editing_fixture.h"
-#include "buffers/view/mouse_select.h"
+#include "core/main_loop.h"
+#include "editor/mouse_select.h"
 #include "parse/symbol_list.h"
 
 namespace codalith {

@@ -106,8 +106,7 @@ TEST_F(LookupCommandsTest, TheJumpRecorderHearsWhereAJumpLeftAndWhereItLanded) {
 TEST_F(LookupCommandsTest, TheCommandLineJumpOpensTheDefinitionOfTheNamedSymbol) {
   const std::string util = Write("util.c", "\nint calc(int v)\n{\n  return v;\n}\n");
   SetCurrentProject(MakeProject("APP", {util}));
-  ASSERT_TRUE(app().hooks.jumpToSymbol) << "the App wires it";
-  app().hooks.jumpToSymbol(app(), "calc");
+  app().projects->JumpToSymbol(app(), "calc");
   ASSERT_NE(CurrentWindow(), nullptr);
   EXPECT_EQ(CurrentBuffer()->name, util);
   EXPECT_EQ(CurrentWindow()->selection.range.lnFirst, 1);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "buffers/editing_fixture.h"
-#include "buffers/file_commands.h"
+#include "editor/file_commands.h"
 #include "parse/line_source.h"
 #include "platform/file_stamp.h"
 #include "project/current_project.h"

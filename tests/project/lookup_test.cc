@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "app/format.h"
+#include "base/format.h"
 #include "lookup_fixture.h"
 #include "project/describe_location.h"
 #include "project/find_definitions.h"

@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include "buffers/edit_bracket.h"
-#include "buffers/file_commands.h"
 #include "buffers/file_load.h"
 #include "buffers/file_save.h"
+#include "editor/file_commands.h"
 #include "project/project_lock.h"
 #include "project/project_membership.h"
 #include "project/project_sync.h"

@@ -11,9 +11,9 @@
 #include <set>
 #include <tuple>
 
-#include "buffers/disk_file_table.h"
 #include "project/symbol_store.h"
 #include "project_db_fixture.h"
+#include "storage/disk_file_table.h"
 
 namespace codalith::testing {
 namespace {

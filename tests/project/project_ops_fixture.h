@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/app_fixture.h"
-#include "app/command_dispatch.h"
-#include "app/command_numbers.h"
+#include "base/command_numbers.h"
 #include "buffers/line_store_fixture.h"
 #include "buffers/view/document_window.h"
+#include "core/command_dispatch.h"
 #include "platform/fs_util.h"
 #include "project/current_project.h"
 #include "project/parse_ahead.h"

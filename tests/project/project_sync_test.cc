@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/idle_work.h"
-#include "app/main_loop.h"
+#include "base/idle_work.h"
+#include "core/main_loop.h"
 #include "project/project_membership.h"
 #include "project/project_sync.h"
 #include "project_ops_fixture.h"

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/alerts.h"
 #include "app/batch_frontend.h"
-#include "app/last_error.h"
-#include "buffers/disk_file_table.h"
+#include "base/alerts.h"
+#include "base/last_error.h"
 #include "platform/file_io.h"
 #include "project/record_file.h"
+#include "storage/disk_file_table.h"
 #include "test_support.h"
 
 namespace codalith::testing {

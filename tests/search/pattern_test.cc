@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/alerts.h"
 #include "app/batch_frontend.h"
+#include "base/alerts.h"
 #include "search/pattern.h"
 #include "search/pattern_match.h"
 #include "search/replacement.h"

@@ -1,6 +1,6 @@
 // The search, replace and go-to-line commands run through the dispatcher.
 
-#include "search/search_commands.h"
+#include "editor/search_commands.h"
 
 #include <gtest/gtest.h>
 

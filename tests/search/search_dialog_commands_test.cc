@@ -8,12 +8,13 @@
 #include <cstddef>
 
 #include "app/batch_frontend.h"
-#include "app/key_code.h"
+#include "app/command_table.h"
+#include "base/key_code.h"
 #include "buffers/editing_fixture.h"
 #include "buffers/file_buffer.h"
+#include "editor/results_buffer.h"
+#include "editor/search_commands.h"
 #include "search/edit_history.h"
-#include "search/results_buffer.h"
-#include "search/search_commands.h"
 #include "search/search_dialog.h"
 #include "search/search_options.h"
 
@@ -44,7 +45,7 @@ class SearchDialogCommandsTest : public EditingTest {
     EditingTest::SetUp();
     ResetSearchState();
     app().dirs.startup = dir_.path();
-    app().hooks.markConfigChanged = [this](App&) { ++configChanges_; };
+    codalith::testing::TestHooksOf(app()).markConfigChanged = [this](App&) { ++configChanges_; };
     // Plain result lines: the names as they are, unless a test asks otherwise.
     CurrentSearch().options.flags &= ~(kSearchNormalizeFileNames | kSearchConfirmReplacements);
   }
@@ -57,7 +58,7 @@ class SearchDialogCommandsTest : public EditingTest {
   // The state the dialog opened with is kept in `opened_`.
   void Answer(std::string pattern, Button button, std::vector<std::pair<Box, bool>> clicks = {},
               std::optional<std::string> replacement = std::nullopt) {
-    frontend().searchDialogAnswers.push_back(
+    frontend().AnswerDialog<SearchDialogModel>(
         [this, pattern, button, clicks, replacement](SearchDialogModel& d) {
           opened_ = d.state();
           d.SetText(SearchDialogField::Pattern, pattern);
@@ -100,7 +101,7 @@ TEST_F(SearchDialogCommandsTest, SearchDialogOpensFromTheWindowAndStoresWhatItCl
   // The keys the table binds to Search Forward and Search Backward reach the dialog.
   app().keys.BindKey(kCmdSearchForward, kKeyFunction | 0x72);
   app().keys.BindKey(kCmdSearchBackward, kKeyFunction | kKeyShift | 0x72);
-  frontend().searchDialogAnswers.push_back([this](SearchDialogModel& d) {
+  frontend().AnswerDialog<SearchDialogModel>([this](SearchDialogModel& d) {
     opened_ = d.state();
     d.PressWord();
     return d.PressKey(kKeyFunction | kKeyShift | 0x72);
@@ -118,7 +119,7 @@ TEST_F(SearchDialogCommandsTest, SearchDialogOpensFromTheWindowAndStoresWhatItCl
 
   // Unchecking Select When Found is stored, and the cursor only moves to the match.
   Caret(w, 0, 0);
-  frontend().searchDialogAnswers.push_back([](SearchDialogModel& d) {
+  frontend().AnswerDialog<SearchDialogModel>([](SearchDialogModel& d) {
     d.SetText(SearchDialogField::Pattern, "beta");
     d.SetBackward(false);
     d.SetChecked(Box::SelectWhenFound, false);
@@ -165,7 +166,7 @@ TEST_F(SearchDialogCommandsTest, ScopeBoxesDecideWhereTheSearchRuns) {
     Sel(w, c.selection.lnFirst, c.selection.ichFirst, c.selection.lnLast, c.selection.ichLim);
     const bool backward = c.backward;
     auto clicks = c.clicks;
-    frontend().searchDialogAnswers.push_back([clicks, backward](SearchDialogModel& d) {
+    frontend().AnswerDialog<SearchDialogModel>([clicks, backward](SearchDialogModel& d) {
       d.SetText(SearchDialogField::Pattern, "foo");
       d.SetBackward(backward);
       for (const auto& [box, on] : clicks) d.SetChecked(box, on);
@@ -248,7 +249,7 @@ TEST_F(SearchDialogCommandsTest, ResultLinePiecesAndTheResultsFilesPlace) {
       {kSearchListFileNames, {"f.txt (src)"}},
   };
   // With a project open, SEARCH.OUT goes into its directory, not the working one.
-  app().hooks.projectDirectory = [this](App&) { return dir_.path(); };
+  codalith::testing::TestHooksOf(app()).projectDirectory = [this](App&) { return dir_.path(); };
   ASSERT_EQ(mkdir(dir_.File("src").c_str(), 0700), 0);
   app().dirs.startup = dir_.File("src");
   DocumentWindow* w = Open("x = 1\nx = 2\ny\n", "src/f.txt");

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/key_code.h"
+#include "base/key_code.h"
 #include "search/edit_history.h"
 #include "search/search_options.h"
 

@@ -43,11 +43,11 @@ TEST(SearchOptions, PatternAndReplacementAreCutAtACharacterBoundary) {
 
 TEST(SearchOptions, OpeningADialogSwitchesOnListingWhenNoneIsSet) {
   ResetSearchState();
-  SetSearchOptionWord(nullptr, 0);
-  EnsureSearchListingOptions(nullptr);
+  SetSearchOptionWord(0);
+  EnsureSearchListingOptions();
   EXPECT_EQ(CurrentSearch().options.flags, kSearchListFileNames | kSearchListLineText);
-  SetSearchOptionWord(nullptr, kSearchListLineNumbers);
-  EnsureSearchListingOptions(nullptr);
+  SetSearchOptionWord(kSearchListLineNumbers);
+  EnsureSearchListingOptions();
   EXPECT_EQ(CurrentSearch().options.flags, kSearchListLineNumbers);
   ResetSearchState();
 }

@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "app/app_fixture.h"
-#include "app/main_loop.h"
 #include "buffers/line_store_fixture.h"
 #include "buffers/view/document_window.h"
-#include "buffers/view/mouse_select.h"
+#include "core/main_loop.h"
+#include "editor/mouse_select.h"
 #include "qt_test_app.h"
 #include "ui/document_view.h"
 #include "ui/frame_window.h"

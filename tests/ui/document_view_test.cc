@@ -9,8 +9,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include "app/command_numbers.h"
-#include "app/message_queue.h"
+#include "base/command_numbers.h"
+#include "base/message_queue.h"
 #include "buffers/line_store_fixture.h"
 #include "buffers/view/document_window.h"
 #include "qt_test_app.h"

@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "app/app_fixture.h"
-#include "app/key_code.h"
+#include "base/key_code.h"
 #include "tests/ui/qt_test_app.h"
 
 namespace codalith {

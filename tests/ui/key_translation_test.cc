@@ -4,7 +4,7 @@
 
 #include <QKeyEvent>
 
-#include "app/message_queue.h"
+#include "base/message_queue.h"
 #include "tests/ui/qt_test_app.h"
 #include "ui/frame_window.h"
 

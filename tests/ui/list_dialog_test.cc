@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/message_queue.h"
+#include "base/message_queue.h"
 #include "tests/ui/qt_test_app.h"
 #include "ui/qt_frontend.h"
 

@@ -13,7 +13,7 @@
 #include <QWindow>
 #include <thread>
 
-#include "app/message_queue.h"
+#include "base/message_queue.h"
 #include "tests/ui/qt_test_app.h"
 #include "ui/frame_window.h"
 #include "ui/progress_box.h"

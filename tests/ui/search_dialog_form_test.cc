@@ -13,8 +13,8 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include "app/key_code.h"
-#include "app/message_queue.h"
+#include "base/key_code.h"
+#include "base/message_queue.h"
 #include "search/search_options.h"
 #include "tests/ui/qt_test_app.h"
 #include "ui/qt_frontend.h"
@@ -71,7 +71,9 @@ TEST(SearchDialogForm, ChecksClearEachOtherAndTheSearchKeyCloses) {
     // Shift+F3 is bound to Search Backward: it closes the form as "Search", backwards.
     Press(f.box(Box::Selection), Qt::Key_F3, Qt::ShiftModifier);
   });
-  const std::optional<SearchDialogResult> r = frontend.SearchDialog(start);
+  SearchDialogModel model(start);
+  EXPECT_TRUE(frontend.RunDialog(model));
+  const std::optional<SearchDialogResult>& r = model.answer();
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->button, Button::Search);
   EXPECT_EQ(r->state.pattern, "abc");
@@ -97,13 +99,17 @@ TEST(SearchDialogForm, ReplaceFormAnswersItsButtonsAndCancels) {
     EXPECT_EQ(f.field(Field::Pattern)->text(), "word_1");
     f.button(Button::Replace)->click();
   });
-  std::optional<SearchDialogResult> r = frontend.SearchDialog(start);
+  SearchDialogModel model(start);
+  EXPECT_TRUE(frontend.RunDialog(model));
+  std::optional<SearchDialogResult> r = model.answer();
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->button, Button::Replace);
   EXPECT_EQ(r->state.pattern, "word_1");
 
   ActOnNextForm([](SearchDialogForm& f) { f.reject(); });  // Escape or the close button
-  EXPECT_EQ(frontend.SearchDialog(start), std::nullopt);
+  SearchDialogModel cancelled(start);
+  EXPECT_FALSE(frontend.RunDialog(cancelled));
+  EXPECT_EQ(cancelled.answer(), std::nullopt);
 }
 
 }  // namespace

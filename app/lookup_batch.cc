@@ -1,0 +1,95 @@
+#include "app/lookup_batch.h"
+
+#include "base/alerts.h"
+#include "base/directories.h"
+#include "project/find_definitions.h"
+#include "project/lookup_commands.h"
+#include "project/project_list.h"
+
+namespace codalith {
+namespace {
+
+struct QueryArgs {
+  std::string project;
+  std::optional<std::string> lookup;
+  bool symbolList = false;
+  std::string error;
+};
+
+QueryArgs ParseQueryArgs(const std::vector<std::string>& args) {
+  QueryArgs q;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (a == "--lookup") {
+      if (!hasValue)
+        q.error = "--lookup needs a symbol";
+      else
+        q.lookup = args[++i];
+    } else if (a == "--symbol-list") {
+      q.symbolList = true;
+    } else if (a == "-p") {
+      if (!hasValue)
+        q.error = "-p needs a project name";
+      else
+        q.project = args[++i];
+    }
+  }
+  return q;
+}
+
+void PrintLine(std::FILE* out, std::string line) {
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), out);
+}
+
+}  // namespace
+
+std::optional<int> RunProjectQueryMode(const std::vector<std::string>& args, std::FILE* out,
+                                       std::FILE* err) {
+  QueryArgs q = ParseQueryArgs(args);
+  if (!q.lookup && !q.symbolList) return std::nullopt;
+  if (q.error.empty() && q.project.empty()) q.error = "a project is needed: -p NAME";
+  if (!q.error.empty()) {
+    std::fprintf(err, "codalith: %s\n", q.error.c_str());
+    return 2;
+  }
+  const int32_t rec = FindProjectRecord(q.project);
+  const std::optional<std::string> name = rec >= 0 ? ProjectRecordName(rec) : std::nullopt;
+  if (!name) {
+    std::fprintf(err, "codalith: no project named %s\n", q.project.c_str());
+    return 2;
+  }
+  ProjectHandle h;
+  {
+    AlertSuppression quiet;
+    h = OpenDatabase(*name, DatabaseUse::Query);
+  }
+  if (h == kNoProject) {
+    std::fprintf(err, "codalith: cannot open project %s\n", name->c_str());
+    return 2;
+  }
+  int status = 0;
+  if (q.symbolList) {
+    PrintLine(out, SymbolListHeading());
+    for (const SymbolListRow& row : ProjectSymbolRows(h)) PrintLine(out, SymbolListLine(row));
+  }
+  if (q.lookup) {
+    LookupScope scope;
+    scope.current = h;
+    scope.baseProject = BaseProjectName(ProgramDirectoryPath());
+    // Open buffers are asked for so that the letter-case rule applies as it does for Jump To
+    // Definition; without an App there are none to search.
+    const std::vector<SymbolLocation> found =
+        FindDefinitions(scope, RequestForName(*q.lookup), kLookupOpenBuffers | kLookupQuiet);
+    for (const SymbolLocation& l : found)
+      PrintLine(out, l.name + '\t' + std::string(SymbolTypeName(l.Type())) + '\t' + l.file + '\t' +
+                         std::to_string(l.NameLine() + 1));
+    status = found.empty() ? 1 : 0;
+  }
+  std::fflush(out);
+  CloseDatabase(h);
+  return status;
+}
+
+}  // namespace codalith

@@ -1,0 +1,44 @@
+#include "app/program.h"
+
+#include "app/command_table.h"
+#include "app/shutdown.h"
+#include "core/app.h"
+#include "editor/buffer_parse.h"
+#include "editor/document_service.h"
+#include "editor/edit_ops.h"
+#include "editor/editing_commands.h"
+#include "editor/file_commands.h"
+#include "editor/mouse_actions.h"
+#include "project/project_commands.h"
+
+namespace codalith {
+namespace {
+
+// The session as far as it is built: the exit questions and the clipboard import come from
+// the editor, the end of the program from the spine.
+class ProgramSession final : public SessionService {
+ public:
+  void CopySystemClipboard(App&) override { ImportSystemClipboard(); }
+  bool CloseSession(App& app) override { return codalith::CloseSession(app); }
+  bool RequestExit(App& app) override { return codalith::RequestExit(app); }
+  void EndSessionWithoutQuestions(App& app) override { codalith::EndSessionWithoutQuestions(app); }
+};
+
+}  // namespace
+
+void InstallProgram(App& app) {
+  app.dispatcher.rowLookup = CommandTableRow;
+  app.documents = MakeEditorDocuments();
+  app.projects = MakeProjectOperations();
+  app.session = std::make_unique<ProgramSession>();
+  RegisterEditing(app);
+  RegisterMouseActions(app);
+  RegisterParsing(app);
+  RegisterProjectOperations(app);
+}
+
+void RemoveProgram(App& app) {
+  UnregisterProjectOperations(app);
+}
+
+}  // namespace codalith

@@ -1,0 +1,108 @@
+#include "app/project_build.h"
+
+#include <optional>
+
+#include "app/shutdown.h"
+#include "app/startup.h"
+#include "base/alerts.h"
+#include "base/last_error.h"
+#include "core/app.h"
+#include "platform/fs_util.h"
+#include "project/current_project.h"
+#include "project/project_commands.h"
+#include "project/project_membership.h"
+#include "project/project_open.h"
+#include "project/project_sync.h"
+
+namespace codalith {
+namespace {
+
+struct BuildRequest {
+  std::string project;
+  std::vector<std::string> trees;
+  std::vector<std::string> lists;
+  std::vector<std::string> rest;  // for start-up
+};
+
+std::optional<BuildRequest> ParseBuildRequest(const std::vector<std::string>& args) {
+  BuildRequest r;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    std::vector<std::string>* target = nullptr;
+    if (a == "--new-project" || a == "--add-tree" || a == "--add-list") {
+      if (i + 1 >= args.size()) {
+        AlertF(AlertKind::Error, "%s needs an argument.", a);
+        return std::nullopt;
+      }
+      const std::string& value = args[++i];
+      if (a == "--new-project") {
+        if (!r.project.empty()) {
+          Alert(AlertKind::Error, "Only one --new-project may be given.");
+          return std::nullopt;
+        }
+        r.project = value;
+        continue;
+      }
+      target = a == "--add-tree" ? &r.trees : &r.lists;
+      target->push_back(value);
+      continue;
+    }
+    r.rest.push_back(a);
+  }
+  return r;
+}
+
+bool Build(App& app, const BuildRequest& r) {
+  const std::string& base = app.dirs.startup;
+  if (!CreateProjectAsCurrent(app, NewProjectName(r.project, base))) return false;
+  ProjectHandle h = CurrentProject();
+  // Files are only recorded while they are added; the synchronization reads and parses them
+  // all in one bulk pass.
+  const uint32_t savedWord = app.options.word;
+  app.options.word |= opt::kBackgroundSync;
+  bool ok = true;
+  for (const std::string& tree : r.trees) {
+    std::string dir = AbsolutePath(tree, base);
+    if (!IsDirectory(dir)) {
+      AlertF(AlertKind::Error, "%s is not a valid directory.", dir);
+      ok = false;
+      continue;
+    }
+    AddResult added = AddDirectory(app, h, dir, /*tree=*/true, /*progress=*/true);
+    ok &= added.failed == 0 && !added.stopped;
+  }
+  for (const std::string& list : r.lists) {
+    AddResult added = AddFileList(app, h, AbsolutePath(list, base));
+    ok &= added.failed == 0 && !added.stopped;
+  }
+  app.options.word = savedWord;
+  ok &= Synchronize(app, h, true, false, app.options.Has(opt::kSuppressWarnings), false);
+  ShowStatusF("Project %s: %d files, %d symbols.", GetProject(h)->name,
+              static_cast<int64_t>(FileCount(h)), static_cast<int64_t>(SymbolCount(h)));
+  return ok;
+}
+
+}  // namespace
+
+bool HasProjectBuildOptions(const std::vector<std::string>& args) {
+  for (const std::string& a : args)
+    if (a == "--new-project") return true;
+  return false;
+}
+
+int RunProjectBuild(App& app, const std::vector<std::string>& args) {
+  std::optional<BuildRequest> request = ParseBuildRequest(args);
+  if (!request || request->project.empty()) return 2;
+  if (!StartUp(app, request->rest)) {
+    if (HasLastError())
+      AlertF(AlertKind::Error, "Codalith cannot initialize: %s", GetLastError().text);
+    CleanUp(app);
+    return 1;
+  }
+  bool ok = Build(app, *request);
+  RequestExit(app);
+  CleanUp(app);
+  return ok ? 0 : 1;
+}
+
+}  // namespace codalith

@@ -1,0 +1,123 @@
+#pragma once
+// The one seam between the core and whatever shows it to the user. The Qt front end lives in
+// ui/; BatchFrontend (app/batch_frontend.h) serves --batch runs and tests. The core calls these
+// and nothing else of the user interface.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/dialog.h"
+
+namespace codalith {
+
+// The six kinds of message box. Buttons and icons are fixed by the kind.
+enum class AlertKind : int {
+  OkCancel = 1,     // question with OK and Cancel
+  Info = 2,         // information, OK
+  YesNo = 3,        // question with Yes and No (DefaultNo picks No as the default)
+  YesNoCancel = 4,  // question with Yes, No and Cancel
+  Error = 5,        // warning or error, OK
+  YesNoStop = 6,    // Yes and No with a stop icon
+};
+
+enum class AlertButton : int { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
+
+struct AlertRequest {
+  AlertKind kind = AlertKind::Info;
+  std::string text;
+  std::string caption = "Codalith";
+  bool defaultNo = false;  // YesNo only: No is the default button
+};
+
+// The button a box takes when nobody is there to answer it.
+AlertButton DefaultButton(const AlertRequest& request);
+// Short word naming the kind, as batch mode prints it ("info", "error", "question", "stop").
+const char* AlertKindWord(AlertKind kind);
+
+// The answer of a list dialog: the button pressed (its index among the buttons given) and the
+// row selected then; button -1 when the dialog was closed without a button.
+struct ListChoice {
+  int button = -1;
+  int row = -1;
+  bool operator==(const ListChoice&) const = default;
+};
+
+struct FrameRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const FrameRect&) const = default;
+};
+
+enum class FrameShow : int { Normal = 0, Maximized = 1, Minimized = 2 };
+
+class Frontend {
+ public:
+  virtual ~Frontend() = default;
+
+  // --- messages and questions -------------------------------------------------------------
+  virtual AlertButton ShowAlert(const AlertRequest& request) = 0;
+  // One line of text; nullopt when cancelled.
+  virtual std::optional<std::string> Prompt(std::string_view title, std::string_view prompt,
+                                            std::string_view initial) = 0;
+  // A list of text rows with a row of buttons under it. The first button is the default one
+  // (Enter or a double click on a row presses it); `initialRow` starts selected. A front end
+  // that cannot show lists answers "closed".
+  virtual ListChoice ChooseFromList(std::string_view /*title*/,
+                                    const std::vector<std::string>& /*rows*/,
+                                    const std::vector<std::string>& /*buttons*/,
+                                    int /*initialRow*/) {
+    return {};
+  }
+  // Runs a dialog (base/dialog.h) until it closes; its answer is in the model. True when it
+  // closed with a button, false when it was cancelled. A front end without a form for the
+  // model runs it with prompts.
+  virtual bool RunDialog(DialogModel& dialog) { return dialog.RunWithPrompts(*this); }
+
+  // --- progress box -----------------------------------------------------------------------
+  virtual void ProgressBegin(std::string_view title) = 0;
+  // Updates the text and the bar (0..100, or -1 to leave the bar); false when Cancel was pressed.
+  virtual bool ProgressTick(std::string_view text, int percent) = 0;
+  virtual void ProgressEnd() = 0;
+
+  // --- status bar, sounds, clipboard, windows -----------------------------------------------
+  virtual void SetStatusText(std::string_view text) = 0;
+  virtual void Beep(int sound) = 0;
+  virtual std::string ClipboardText() = 0;
+  virtual void SetClipboardText(std::string_view text) = 0;
+  virtual void RefreshWindows() = 0;
+  virtual void SetTitle(std::string_view title) = 0;
+
+  // --- the frame ----------------------------------------------------------------------------
+  // Creates the frame at the saved rectangle. False when it cannot be created.
+  virtual bool CreateFrame(const FrameRect& rect, FrameShow show) = 0;
+  // The frame's normal-state rectangle and how it is shown now (for WindowRect/WindowShow).
+  virtual FrameRect FrameNormalRect() const = 0;
+  virtual FrameShow FrameShowState() const = 0;
+  // The screen's size, for the default frame rectangle.
+  virtual FrameRect ScreenRect() const = 0;
+  virtual void DestroyFrame() = 0;
+  // True while the program is the active application (batch mode: always).
+  virtual bool IsActive() const = 0;
+
+  // --- event pump ----------------------------------------------------------------------------
+  // Turns pending platform events into core messages. Waits at most waitMs for one to arrive
+  // (0: never waits). Returns early when Wake is called.
+  virtual void Pump(int waitMs) = 0;
+  // Thread-safe: ends a waiting Pump. Called when another thread posts a core message.
+  virtual void Wake() = 0;
+  // Thread-safe: the platform session is ending (a termination signal). Open modal boxes and
+  // prompts close with their most cautious answer and no new ones are shown, so that the
+  // command that opened them returns and the program can end.
+  virtual void EndSessionRequested() {}
+
+  // --- document windows --------------------------------------------------------------------
+  // The core made, activated or destroyed the document window with this id (its record lives
+  // in the core: buffers/view/document_window.h). A front end without windows ignores them.
+  virtual void DocumentWindowOpened(int32_t /*id*/, std::string_view /*title*/) {}
+  virtual void DocumentWindowActivated(int32_t /*id*/) {}
+  virtual void DocumentWindowClosed(int32_t /*id*/) {}
+};
+
+}  // namespace codalith

@@ -1,0 +1,31 @@
+#include "core/app.h"
+
+#include "base/frontend.h"
+#include "buffers/file_buffer.h"
+#include "buffers/view/edit_options.h"
+#include "core/main_loop.h"
+#include "core/spine_idle_steps.h"
+#include "platform/command_socket.h"
+#include "platform/signal_watcher.h"
+
+namespace codalith {
+
+App::App(Frontend& frontendIn, Clock& clockIn, MessageQueue& queueIn)
+    : frontend(frontendIn), clock(clockIn), queue(queueIn) {
+  queue.SetWakeCallback([this] { frontend.Wake(); });
+  loop = std::make_unique<MainLoop>(*this);
+  RegisterSpineIdleSteps(*this);
+  keys.ResetKeys(kStandardKeyLayout);
+  dispatcher.userCommands.AddDeleteListener([this](CommandNumber c) { keys.UnbindCommand(c); });
+  docTypes.InitDefaults();
+  SetEditOptionsProvider([this](const FileBuffer& buffer) {
+    return docTypes.CurrentOptions(docTypes.TypeForFile(buffer.name));
+  });
+}
+
+App::~App() {
+  SetEditOptionsProvider(nullptr);
+  queue.SetWakeCallback(nullptr);
+}
+
+}  // namespace codalith

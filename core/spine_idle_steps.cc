@@ -1,0 +1,72 @@
+#include "core/spine_idle_steps.h"
+
+#include <algorithm>
+
+#include "base/frontend.h"
+#include "core/app.h"
+
+namespace codalith {
+namespace {
+
+constexpr uint64_t kCheckpointIdleMs = 500;
+constexpr uint64_t kReloadCheckEveryMs = 15000;
+constexpr uint64_t kSyncIdleMs = 2000;
+
+IdleResult RecoveryCheckpoint(App& app, const IdlePass& pass) {
+  uint64_t now = app.clock.NowMs();
+  uint64_t interval =
+      static_cast<uint64_t>(std::max<uint32_t>(app.options.checkpointSeconds, 1)) * 1000u;
+  if (pass.idleMs > kCheckpointIdleMs && app.options.recoveryCheckpoints &&
+      now - app.lastCheckpointMs >= interval) {
+    app.session->WriteCheckpoint(app);
+    app.lastCheckpointMs = now;
+  }
+  return IdleResult::Continue;
+}
+
+IdleResult ReloadCheck(App& app, const IdlePass&) {
+  uint64_t now = app.clock.NowMs();
+  if (app.frontend.IsActive() && app.options.Has(opt::kLetOthersOverwrite) &&
+      app.options.Has(opt::kReloadInBackground) &&
+      now - app.lastReloadCheckMs >= kReloadCheckEveryMs) {
+    app.documents->CheckOutsideChanges(app);
+    app.lastReloadCheckMs = now;
+  }
+  return IdleResult::Continue;
+}
+
+IdleResult BackgroundSync(App& app, const IdlePass& pass) {
+  if (pass.idleMs <= kSyncIdleMs || !app.options.Has(opt::kBackgroundSync))
+    return IdleResult::Continue;
+  if (!(app.projects->IsOpen(app))) return IdleResult::Continue;
+  uint64_t now = app.clock.NowMs();
+  uint64_t every = std::max<uint64_t>(app.options.syncIntervalMinutes * 60000ull, 60000ull);
+  if (now - app.lastSyncMs >= every) {
+    app.projects->CheckTimeStamps(app, app.options.Has(opt::kAddNewFilesAutomatically));
+    app.lastSyncMs = now;
+  }
+  app.projects->SynchronizeOutOfDateFiles(app);
+  return IdleResult::Continue;
+}
+
+}  // namespace
+
+void ScheduleBackgroundCheck(App& app, bool atOnce) {
+  const uint64_t now = app.clock.NowMs();
+  if (!atOnce) {
+    app.lastSyncMs = now;
+    return;
+  }
+  const uint64_t back = (static_cast<uint64_t>(app.options.syncIntervalMinutes) + 1) * 60000u;
+  app.lastSyncMs = now > back ? now - back : 0;
+}
+
+void RegisterSpineIdleSteps(App& app) {
+  app.idle.Register(idle_step::kRecoveryCheckpoint, true, "recovery checkpoint",
+                    RecoveryCheckpoint);
+  app.idle.Register(idle_step::kReloadCheck, true, "outside changes", ReloadCheck);
+  app.idle.Register(idle_step::kBackgroundSync, false, "background synchronization",
+                    BackgroundSync);
+}
+
+}  // namespace codalith

@@ -1,0 +1,99 @@
+#include "editor/buffer_parse.h"
+
+#include <memory>
+
+#include "buffers/file_buffer.h"
+#include "buffers/line_listener.h"
+#include "buffers/line_store.h"
+#include "buffers/view/document_window.h"
+#include "core/app.h"
+#include "core/main_loop.h"
+
+namespace codalith {
+namespace {
+
+constexpr uint64_t kReparseIdleMs = 500;
+
+struct ParseState final : BufferAttachment {
+  BufferSymbols symbols;
+  bool stale = true;
+};
+
+ParseState& StateOf(FileBuffer& buffer) {
+  if (!buffer.parseState) buffer.parseState = std::make_unique<ParseState>();
+  return static_cast<ParseState&>(*buffer.parseState);
+}
+
+void MarkStale(FileBuffer& buffer) {
+  if (buffer.parseState) static_cast<ParseState&>(*buffer.parseState).stale = true;
+}
+
+class StaleMarker final : public LineListener {
+ public:
+  void LinesChanged(FileBuffer& b, int32_t, int32_t) override { MarkStale(b); }
+  void LinesRemoved(FileBuffer& b, int32_t, int32_t) override { MarkStale(b); }
+  void LinesShifted(FileBuffer& b, int32_t, int32_t) override { MarkStale(b); }
+  void BufferRestored(FileBuffer& b) override { MarkStale(b); }
+};
+
+StaleMarker& Marker() {
+  static StaleMarker marker;
+  return marker;
+}
+
+}  // namespace
+
+size_t FileBufferLines::LineCount() const {
+  return static_cast<size_t>(codalith::LineCount(buffer_));
+}
+
+std::string_view FileBufferLines::Line(size_t i) {
+  // An unreadable line reads as empty for the parsers: a parse never invents text.
+  if (!GetLineBytes(buffer_, static_cast<int32_t>(i), line_)) line_.clear();
+  return line_;
+}
+
+BufferSymbols& SymbolsOf(FileBuffer& buffer) {
+  return StateOf(buffer).symbols;
+}
+
+bool SymbolsStale(const FileBuffer& buffer) {
+  return !buffer.parseState || static_cast<const ParseState&>(*buffer.parseState).stale;
+}
+
+ParseOutcome ReparseBuffer(App& app, FileBuffer& buffer, bool background) {
+  ParseState& state = StateOf(buffer);
+  if (!state.stale) return ParseOutcome::NotParsed;
+  const DocumentType& type = app.docTypes.Type(app.docTypes.TypeForFile(buffer.name));
+  ParseRequest request;
+  request.background = background;
+  if (background) request.inputPending = [&app] { return app.loop->InputPending(); };
+  request.isScratch = &buffer == ScratchBuffer();
+  request.compilePattern = ProgramPatternCompiler();
+  FileBufferLines lines(buffer);
+  // A changed text is parsed whole: the up-to-date check of the driver compares line counts,
+  // which an edit inside a line does not change.
+  state.symbols.parsedLines.reset();
+  ParseOutcome outcome = ParseBuffer(state.symbols, lines, type, request);
+  if (outcome != ParseOutcome::Interrupted) state.stale = false;
+  return outcome;
+}
+
+void RegisterParsing(App& app) {
+  RemoveLineListener(&Marker());  // one marker for the program, however many records
+  AddLineListener(&Marker());
+  app.idle.Register(
+      idle_step::kReparse, /*pollFirst=*/true, "re-parse changed files",
+      [](App& a, const IdlePass& pass) {
+        if (pass.idleMs <= kReparseIdleMs) return IdleResult::Continue;
+        for (DocumentWindow* w : WindowsByActivation()) {
+          if (!w->buffer || !SymbolsStale(*w->buffer)) continue;
+          if (ReparseBuffer(a, *w->buffer, /*background=*/true) == ParseOutcome::Interrupted)
+            return IdleResult::Stop;
+          if (a.loop->InputPending()) return IdleResult::Stop;
+        }
+        return IdleResult::Continue;
+      });
+}
+
+}  // namespace codalith

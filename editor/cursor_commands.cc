@@ -1,0 +1,504 @@
+// Cursor movement, selection, extension and scrolling commands.
+
+#include <algorithm>
+#include <string>
+
+#include "base/alerts.h"
+#include "base/command_numbers.h"
+#include "buffers/file_buffer.h"
+#include "buffers/line_store.h"
+#include "buffers/text_units.h"
+#include "buffers/view/document_window.h"
+#include "buffers/view/edit_options.h"
+#include "core/app.h"
+#include "editor/edit_ops.h"
+#include "editor/editing_commands.h"
+#include "editor/typing.h"
+
+namespace codalith {
+namespace {
+
+constexpr CommandStatus kDone = CommandStatus::Done;
+constexpr CommandStatus kFailed = CommandStatus::Failed;
+constexpr int32_t kMatchScanLines = 5000;  // how far bracket matching looks
+
+std::string LineOf(FileBuffer& b, int32_t line) {
+  std::string s;
+  GetLineBytes(b, line, s);
+  return s;
+}
+
+CommandStatus Beep() {
+  PlaySound(kSoundWarning);
+  return kFailed;
+}
+
+// The end of the selection that moves: its end in extend mode when the anchor is its start.
+void MovingEnd(const DocumentWindow& w, int32_t& line, uint32_t& index) {
+  const EditRange& r = w.selection.range;
+  const Anchor& a = ExtendAnchor();
+  if (ExtendMode() && r.fExtended && a.line == r.lnFirst && a.index == r.ichFirst) {
+    line = r.lnLast;
+    index = r.ichLim;
+    if (index > LineLength(w.Buffer(), line) && line + 1 < w.Buffer().lineCount) {
+      ++line;
+      index = 0;
+    }
+  } else {
+    line = r.lnFirst;
+    index = r.ichFirst;
+  }
+}
+
+bool IsOpen(char c, char& close) {
+  switch (c) {
+    case '(':
+      close = ')';
+      return true;
+    case '[':
+      close = ']';
+      return true;
+    case '{':
+      close = '}';
+      return true;
+    case '<':
+      close = '>';
+      return true;
+    default:
+      return false;
+  }
+}
+bool IsClose(char c, char& open) {
+  switch (c) {
+    case ')':
+      open = '(';
+      return true;
+    case ']':
+      open = '[';
+      return true;
+    case '}':
+      open = '{';
+      return true;
+    case '>':
+      open = '<';
+      return true;
+    default:
+      return false;
+  }
+}
+
+struct Pos {
+  int32_t line = -1;
+  uint32_t index = 0;
+  bool found() const { return line >= 0; }
+};
+
+// The first unmatched `close` after (line, index) (exclusive), counting nesting of `open`.
+Pos ScanForward(FileBuffer& b, int32_t line, uint32_t index, char open, char close,
+                bool skipFirst) {
+  int depth = 0;
+  for (int32_t l = line; l < b.lineCount && l < line + kMatchScanLines; ++l) {
+    std::string s = LineOf(b, l);
+    for (uint32_t k = (l == line ? index + (skipFirst ? 1 : 0) : 0); k < s.size(); ++k) {
+      if (s[k] == open) {
+        ++depth;
+      } else if (s[k] == close) {
+        if (depth == 0) return {l, k};
+        --depth;
+      }
+    }
+  }
+  return {};
+}
+
+// The last unmatched `open` before (line, index) (exclusive).
+Pos ScanBackward(FileBuffer& b, int32_t line, uint32_t index, char open, char close) {
+  int depth = 0;
+  for (int32_t l = line; l >= 0 && l > line - kMatchScanLines; --l) {
+    std::string s = LineOf(b, l);
+    uint32_t k = l == line ? std::min<uint32_t>(index, static_cast<uint32_t>(s.size()))
+                           : static_cast<uint32_t>(s.size());
+    while (k > 0) {
+      --k;
+      if (s[k] == close) {
+        ++depth;
+      } else if (s[k] == open) {
+        if (depth == 0) return {l, k};
+        --depth;
+      }
+    }
+  }
+  return {};
+}
+
+void SelectRange(DocumentWindow& w, int32_t l1, uint32_t i1, int32_t l2, uint32_t i2) {
+  w.selection.flags &= ~(kSelColumn | kSelMargin);
+  w.selection.range.Set(l1, i1, l2, i2);
+  ClampRange(w.Buffer(), w.selection.range);
+  w.goalX = w.IndexToX(l1, i1);
+  ExtendAnchor() = {w.selection.range.lnFirst, w.selection.range.ichFirst};
+  MakeCaretVisible(w);
+}
+
+}  // namespace
+
+void MakeLineVisible(DocumentWindow& w, int32_t line) {
+  const int32_t rows = w.Rows();
+  const int32_t count = w.Buffer().lineCount;
+  if (count == 0) {
+    w.topLine = 0;
+    return;
+  }
+  line = std::clamp(line, 0, count - 1);
+  if (line >= w.topLine && line < w.topLine + rows) return;
+  if (line >= w.topLine + rows && line + 1 - rows <= w.topLine + 3) {
+    w.topLine = line + 1 - rows;
+  } else if (line < w.topLine && line >= w.topLine - 3) {
+    w.topLine = line;
+  } else {
+    w.topLine = std::max(0, rows >= 4 ? line - rows / 4 : line);
+  }
+  w.flags |= kWinUpdateRows;
+}
+
+void MakeCaretVisible(DocumentWindow& w) {
+  int32_t line;
+  uint32_t index;
+  MovingEnd(w, line, index);
+  MakeLineVisible(w, line);
+  if (w.Buffer().lineCount == 0) {
+    w.horizontalOffset = 0;
+    return;
+  }
+  const int32_t x = w.IndexToX(line, index);
+  const int32_t step =
+      2 * CurrentWindowMetrics().HorizontalStep(w, EditOptionsFor(w.Buffer()).tabWidth);
+  if (x < w.textLeft) {
+    w.horizontalOffset = std::max(0, w.horizontalOffset - std::max(step, w.textLeft - x));
+  } else if (x >= w.textRight) {
+    const int32_t o = x - w.textRight + 1;
+    w.horizontalOffset += o < step ? step : o + w.textRight / 2;
+  }
+}
+
+void MoveCaret(DocumentWindow& w, int32_t line, uint32_t index, bool extend, bool keepGoal) {
+  FileBuffer& b = w.Buffer();
+  w.selection.flags &= ~kSelColumn;
+  if (extend) {
+    w.selection.flags &= ~kSelMargin;
+    const Anchor a = ExtendAnchor();
+    if (PositionKey(line, index) < PositionKey(a.line, a.index)) {
+      w.selection.range.Set(line, index, a.line, a.index);
+    } else {
+      w.selection.range.Set(a.line, a.index, line, index);
+    }
+    ClampRange(b, w.selection.range);
+  } else {
+    w.selection.range.SetCaret(line, index);
+    ClampRange(b, w.selection.range);
+    ExtendAnchor() = {w.selection.range.lnFirst, w.selection.range.ichFirst};
+  }
+  if (!keepGoal) w.goalX = w.IndexToX(line, index);
+  MakeCaretVisible(w);
+}
+
+int32_t ScrollLines(DocumentWindow& w, int32_t lines) {
+  const int32_t count = w.Buffer().lineCount;
+  const int32_t top = std::clamp(w.topLine + lines, 0, std::max(0, count - 1));
+  const int32_t e = top - w.topLine;
+  w.topLine = top;
+  if (e != 0) w.flags |= kWinUpdateRows;
+  return e;
+}
+
+CommandStatus HandleScrollCommand(App& app, CommandNumber command) {
+  DocumentWindow* w = CurrentWindow();
+  if (!w) return kFailed;
+  const int32_t rows = w->Rows();
+  const bool keepCaret = app.options.Has(1u << 12);
+  const EditRange r = w->selection.range;
+  const bool caretShown = !r.fExtended && r.lnFirst >= w->topLine && r.lnFirst < w->topLine + rows;
+  int32_t moved = 0;
+  switch (command) {
+    case kCmdPageDown:
+      moved = ScrollLines(*w, rows - 1);
+      break;
+    case kCmdPageUp:
+      if (keepCaret && w->topLine == 0) {
+        MoveCaret(*w, 0, 0, ExtendMode());
+        return kDone;
+      }
+      moved = ScrollLines(*w, -(rows - 1));
+      break;
+    case kCmdScrollLineDown:
+      moved = ScrollLines(*w, 1);
+      break;
+    case kCmdScrollLineUp:
+      moved = ScrollLines(*w, -1);
+      break;
+    case kCmdScrollHalfPageDown:
+      for (int32_t k = 0; k < rows / 2; ++k) moved += ScrollLines(*w, 1);
+      break;
+    case kCmdScrollHalfPageUp:
+      for (int32_t k = 0; k < rows / 2; ++k) moved += ScrollLines(*w, -1);
+      break;
+    case kCmdScrollLeft:
+    case kCmdScrollRight: {
+      int32_t step =
+          CurrentWindowMetrics().HorizontalStep(*w, EditOptionsFor(w->Buffer()).tabWidth);
+      w->horizontalOffset =
+          std::max(0, w->horizontalOffset + (command == kCmdScrollLeft ? -step : step));
+      return kDone;
+    }
+    default:
+      return kFailed;
+  }
+  // With "Keep cursor in window", a caret that the scroll would take out of view keeps its row.
+  if (keepCaret && caretShown && moved != 0) {
+    const int32_t row = r.lnFirst - (w->topLine - moved);
+    if (r.lnFirst < w->topLine || r.lnFirst >= w->topLine + rows) {
+      const int32_t line = std::min(w->topLine + row, w->Buffer().lineCount - 1);
+      MoveCaret(*w, line, w->XToIndex(line, w->goalX), false, true);
+    }
+  }
+  return kDone;
+}
+
+CommandStatus HandleCursorCommand(App& /*app*/, CommandNumber command) {
+  DocumentWindow* wp = CurrentWindow();
+  if (!wp) return kFailed;
+  DocumentWindow& w = *wp;
+  FileBuffer& b = w.Buffer();
+  const int32_t count = b.lineCount;
+  const int32_t last = count > 0 ? count - 1 : 0;
+  EditRange& r = w.selection.range;
+  int32_t line;
+  uint32_t index;
+  MovingEnd(w, line, index);
+  bool extend = ExtendMode();
+  switch (command) {
+    case kCmdSelectCharLeft:
+    case kCmdSelectCharRight:
+    case kCmdSelectLineUp:
+    case kCmdSelectLineDown:
+    case kCmdSelectWordLeft:
+    case kCmdSelectWordRight:
+    case kCmdSelectToStartOfLine:
+    case kCmdSelectToEndOfLine:
+    case kCmdSelectPageDown:
+    case kCmdSelectPageUp:
+      extend = true;
+      break;
+    default:
+      break;
+  }
+  const std::string text = LineOf(b, line);
+  const uint32_t len = static_cast<uint32_t>(text.size());
+  if (index > len) index = len;
+  const bool collapse = !extend && r.fExtended;
+  switch (command) {
+    case kCmdCursorUp:
+    case kCmdSelectLineUp: {
+      int32_t from = collapse ? r.lnFirst : line;
+      int32_t to = std::max(0, from - 1);
+      MoveCaret(w, to, w.XToIndex(to, w.goalX), extend, true);
+      return kDone;
+    }
+    case kCmdCursorDown:
+    case kCmdSelectLineDown: {
+      int32_t from = collapse ? r.lnLast : line;
+      int32_t to = std::min(last, from + 1);
+      MoveCaret(w, to, w.XToIndex(to, w.goalX), extend, true);
+      return kDone;
+    }
+    case kCmdCursorLeft:
+    case kCmdSelectCharLeft:
+      if (collapse) return MoveCaret(w, r.lnFirst, r.ichFirst, false), kDone;
+      if (index > 0) return MoveCaret(w, line, PrevCharIndex(text, index), extend), kDone;
+      if (line > 0) return MoveCaret(w, line - 1, LineLength(b, line - 1), extend), kDone;
+      return kDone;
+    case kCmdCursorRight:
+    case kCmdSelectCharRight:
+      if (collapse) {
+        uint32_t i = std::min(r.ichLim, LineLength(b, r.lnLast));
+        return MoveCaret(w, r.lnLast, i, false), kDone;
+      }
+      if (index < len) return MoveCaret(w, line, NextCharIndex(text, index), extend), kDone;
+      if (line < last) return MoveCaret(w, line + 1, 0, extend), kDone;
+      return kDone;
+    case kCmdWordLeft:
+    case kCmdSelectWordLeft:
+      if (collapse) return MoveCaret(w, r.lnFirst, r.ichFirst, false), kDone;
+      if (index == 0) {
+        if (line == 0) return Beep();
+        return MoveCaret(w, line - 1, LineLength(b, line - 1), extend), kDone;
+      }
+      return MoveCaret(w, line, WordStart(text, index - 1), extend), kDone;
+    case kCmdWordRight:
+    case kCmdSelectWordRight: {
+      if (collapse)
+        return MoveCaret(w, r.lnLast, std::min(r.ichLim, LineLength(b, r.lnLast)), false), kDone;
+      uint32_t next = NextWordStart(text, index);
+      if (next < len) return MoveCaret(w, line, next, extend), kDone;
+      if (line >= last) return Beep();
+      return MoveCaret(w, line + 1, 0, extend), kDone;
+    }
+    case kCmdBeginningOfLine:
+    case kCmdSelectToStartOfLine:
+      return MoveCaret(w, line, 0, extend), kDone;
+    case kCmdEndOfLine:
+    case kCmdSelectToEndOfLine:
+      return MoveCaret(w, line, len, extend), kDone;
+    case kCmdTopOfFile:
+      MoveCaret(w, 0, 0, extend);
+      w.topLine = 0;
+      return kDone;
+    case kCmdBottomOfFile:
+      MoveCaret(w, last, LineLength(b, last), extend);
+      w.topLine = std::max(0, last + 1 - w.Rows());
+      return kDone;
+    case kCmdTopOfWindow:
+      return MoveCaret(w, std::min(w.topLine, last), 0, extend), kDone;
+    case kCmdBottomOfWindow:
+      return MoveCaret(w, std::min(w.topLine + w.Rows() - 1, last), 0, extend), kDone;
+    case kCmdSelectPageDown: {
+      int32_t bottom = std::min(w.topLine + w.Rows() - 1, last);
+      if (line >= bottom - 3) ScrollLines(w, w.Rows() - 1);
+      return MoveCaret(w, std::min(w.topLine + w.Rows() - 1, last), 0, true), kDone;
+    }
+    case kCmdSelectPageUp:
+      if (line <= w.topLine + 3) ScrollLines(w, -(w.Rows() - 1));
+      return MoveCaret(w, std::min(w.topLine, last), 0, true), kDone;
+    case kCmdBeginningOfSelection:
+      return MoveCaret(w, r.lnFirst, r.ichFirst, false), kDone;
+    case kCmdEndOfSelection: {
+      int32_t l = r.lnLast;
+      uint32_t i = r.ichLim;
+      if (i > LineLength(b, l) && l < last) {
+        ++l;
+        i = 0;
+      }
+      return MoveCaret(w, l, std::min(i, LineLength(b, l)), false), kDone;
+    }
+    case kCmdBlankLineUp:
+    case kCmdBlankLineDown: {
+      const int32_t step = command == kCmdBlankLineUp ? -1 : 1;
+      for (int32_t l = line + step; l >= 0 && l < count; l += step)
+        if (IsBlankLine(LineOf(b, l))) return MoveCaret(w, l, 0, extend), kDone;
+      return Beep();
+    }
+    case kCmdSelectAll:
+      SelectRange(w, 0, 0, last, kLineEndIndex);
+      return kDone;
+    case kCmdSelectLine:
+      SelectRange(w, r.lnFirst, 0, r.lnFirst, kLineEndIndex);
+      return kDone;
+    case kCmdSelectToTopOfFile:
+      SelectRange(w, 0, 0, r.lnLast, r.ichLim);
+      return kDone;
+    case kCmdSelectToEndOfFile:
+      SelectRange(w, r.lnFirst, r.ichFirst, last, kLineEndIndex);
+      return kDone;
+    case kCmdSelectParagraph: {
+      int32_t l1 = r.lnFirst, l2 = r.lnLast;
+      while (l1 > 0 && !IsBlankLine(LineOf(b, l1 - 1))) --l1;
+      while (l2 < last && !IsBlankLine(LineOf(b, l2 + 1))) ++l2;
+      if (l2 < last) ++l2;  // through the first blank line after the paragraph
+      SelectRange(w, l1, 0, l2, kLineEndIndex);
+      return kDone;
+    }
+    case kCmdSelectWord: {
+      std::string t1 = LineOf(b, r.lnFirst);
+      std::string t2 = LineOf(b, r.lnLast);
+      uint32_t i1 = WordStart(t1, std::min<uint32_t>(r.ichFirst, static_cast<uint32_t>(t1.size())));
+      uint32_t endFrom = r.fExtended && r.ichLim > 0 ? r.ichLim - 1 : r.ichLim;
+      uint32_t i2 = std::min<uint32_t>(
+          WordEnd(t2, std::min<uint32_t>(endFrom, static_cast<uint32_t>(t2.size()))),
+          static_cast<uint32_t>(t2.size()));
+      SelectRange(w, r.lnFirst, i1, r.lnLast, i2);
+      return kDone;
+    }
+    case kCmdSelectSentence: {
+      std::string t = LineOf(b, r.lnFirst);
+      uint32_t i = std::min<uint32_t>(r.ichFirst, static_cast<uint32_t>(t.size()));
+      size_t start = i == 0 ? std::string::npos : t.rfind('.', i - 1);
+      uint32_t s = start == std::string::npos ? 0 : static_cast<uint32_t>(start + 1);
+      while (s < t.size() && (t[s] == ' ' || t[s] == '\t')) ++s;
+      size_t end = t.find('.', i);
+      uint32_t e = end == std::string::npos ? static_cast<uint32_t>(t.size())
+                                            : static_cast<uint32_t>(end + 1);
+      SelectRange(w, r.lnFirst, s, r.lnFirst, e);
+      return kDone;
+    }
+    case kCmdParenLeft:
+    case kCmdParenRight:
+    case kCmdBlockUp:
+    case kCmdBlockDown: {
+      const bool paren = command == kCmdParenLeft || command == kCmdParenRight;
+      const char open = paren ? '(' : '{', close = paren ? ')' : '}';
+      Pos p;
+      if (command == kCmdParenLeft || command == kCmdBlockUp) {
+        // From a closing bracket under the caret, its opening one; else the enclosing one.
+        bool onClose = index < len && text[index] == close;
+        p = ScanBackward(b, line, index, open, close);
+        (void)onClose;
+      } else {
+        bool onOpen = index < len && text[index] == open;
+        p = ScanForward(b, line, index, open, close, onOpen);
+      }
+      if (!p.found()) return Beep();
+      return MoveCaret(w, p.line, p.index, extend), kDone;
+    }
+    default:
+      return kFailed;
+  }
+}
+
+bool SelectEnclosingBlock(DocumentWindow& w) {
+  FileBuffer& b = w.Buffer();
+  const EditRange& r = w.selection.range;
+  for (auto [open, close] : {std::pair{'(', ')'}, std::pair{'{', '}'}}) {
+    Pos a = ScanBackward(b, r.lnFirst, r.ichFirst, open, close);
+    if (!a.found()) continue;
+    Pos z = ScanForward(b, a.line, a.index, open, close, true);
+    if (!z.found()) continue;
+    SelectRange(w, a.line, a.index, z.line, z.index + 1);
+    return true;
+  }
+  return false;
+}
+
+CommandStatus HandleSelectMatch(App& /*app*/, CommandNumber /*command*/) {
+  DocumentWindow* wp = CurrentWindow();
+  if (!wp) return kFailed;
+  DocumentWindow& w = *wp;
+  FileBuffer& b = w.Buffer();
+  const int32_t line = w.selection.range.lnFirst;
+  const uint32_t index = w.selection.range.ichFirst;
+  const std::string text = LineOf(b, line);
+  if (index >= text.size()) return Beep();
+  const char c = text[index];
+  char other;
+  if (IsOpen(c, other)) {
+    Pos z = ScanForward(b, line, index, c, other, true);
+    if (!z.found()) return Beep();
+    SelectRange(w, line, index, z.line, z.index + 1);
+    return kDone;
+  }
+  if (IsClose(c, other)) {
+    Pos a = ScanBackward(b, line, index, other, c);
+    if (!a.found()) return Beep();
+    SelectRange(w, a.line, a.index, line, index + 1);
+    return kDone;
+  }
+  if (c == '"' || (c == '.' && index + 1 < text.size() &&
+                   (text[index + 1] == ' ' || text[index + 1] == '\t'))) {
+    size_t e = text.find(c, index + 1);
+    if (e == std::string::npos) return Beep();
+    SelectRange(w, line, index, line, static_cast<uint32_t>(e + 1));
+    return kDone;
+  }
+  return kDone;
+}
+
+}  // namespace codalith

@@ -1,0 +1,44 @@
+#include "editor/document_service.h"
+
+#include "buffers/view/document_window.h"
+#include "core/app.h"
+#include "editor/editing_commands.h"
+#include "editor/file_commands.h"
+#include "editor/mouse_actions.h"
+#include "editor/typing.h"
+
+namespace codalith {
+namespace {
+
+class EditorDocuments final : public DocumentService {
+ public:
+  bool OpenFile(App& app, const std::string& path, int line) override {
+    return OpenFileInWindow(app, path, line);
+  }
+  bool OpenFileDropped(App& app, const std::string& path) override {
+    return OpenFileInWindow(app, path, 0);
+  }
+  bool NewFile(App& app, const std::string& nameLike) override {
+    return NewFileLike(app, nameLike);
+  }
+  bool InsertFile(App& app, const std::string& path) override {
+    return InsertFileAtCaret(app, path);
+  }
+  bool HasCurrentFile(App&) override { return CurrentBuffer() != nullptr; }
+  uint32_t ContextFlags(App& app) override { return EditingContextFlags(app); }
+  bool TypeKey(App&, uint32_t keyCode) override { return TypeKeyInCurrentWindow(keyCode); }
+  bool TypeText(App&, const std::string& utf8) override { return TypeTextInCurrentWindow(utf8); }
+  void EndTypingRun(App&) override { EndTyping(); }
+  void MouseMessage(App& app, const CoreMessage& message) override {
+    HandleMouseMessage(app, message);
+  }
+  void WindowFocus(App&, int window) override { FocusDocumentWindow(window); }
+};
+
+}  // namespace
+
+std::unique_ptr<DocumentService> MakeEditorDocuments() {
+  return std::make_unique<EditorDocuments>();
+}
+
+}  // namespace codalith

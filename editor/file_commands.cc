@@ -1,0 +1,222 @@
+#include "editor/file_commands.h"
+
+#include <algorithm>
+
+#include "base/alerts.h"
+#include "base/command_numbers.h"
+#include "base/frontend.h"
+#include "buffers/edit_bracket.h"
+#include "buffers/file_buffer.h"
+#include "buffers/file_close.h"
+#include "buffers/file_load.h"
+#include "buffers/file_save.h"
+#include "buffers/line_store.h"
+#include "buffers/view/document_window.h"
+#include "core/app.h"
+#include "editor/edit_ops.h"
+#include "editor/editing_commands.h"
+#include "editor/file_manage_commands.h"
+#include "platform/fs_util.h"
+
+namespace codalith {
+namespace {
+
+constexpr uint32_t kAskBeforeReload = 1u << 26;
+
+std::optional<SaveAsChoice> PromptSaveAs(App& app, FileBuffer&, const std::string& initial) {
+  auto name = app.frontend.Prompt("Save As", "File name:", initial);
+  if (!name || name->empty()) return std::nullopt;
+  return SaveAsChoice{AbsolutePath(*name, app.dirs.startup), SaveFormat::kAsLoaded};
+}
+
+// Takes the buffer's windows away before the buffer is freed; the next window in the
+// activation list becomes current.
+void CloseWindowsOf(App& app, FileBuffer& buffer) {
+  for (DocumentWindow* w : WindowsOfBuffer(buffer)) {
+    int32_t id = w->id;
+    DestroyDocumentWindow(w);
+    app.frontend.DocumentWindowClosed(id);
+  }
+  if (DocumentWindow* now = CurrentWindow()) app.frontend.DocumentWindowActivated(now->id);
+}
+
+}  // namespace
+
+CloseHooks MakeFileCloseHooks(App& app) {
+  CloseHooks hooks;
+  hooks.bringToFront = [&app](FileBuffer& b) { ShowBuffer(app, b, -1); };
+  hooks.saveAsDialog = [&app](FileBuffer& b, const std::string& initial) {
+    return PromptSaveAs(app, b, initial);
+  };
+  hooks.beforeFree = [&app](FileBuffer& b) { CloseWindowsOf(app, b); };
+  return hooks;
+}
+
+namespace {
+
+// The buffers a user can save or close: not the Clipboard or Scratch buffers, not hidden.
+std::vector<FileBuffer*> UserBuffers() {
+  std::vector<FileBuffer*> out;
+  for (FileBuffer* b : AllFileBuffers())
+    if (!b->special() && !(b->flags & kBufHidden)) out.push_back(b);
+  return out;
+}
+
+CommandStatus StatusOf(int status) {
+  return status == 0   ? CommandStatus::Done
+         : status == 2 ? CommandStatus::Cancelled
+                       : CommandStatus::Failed;
+}
+
+}  // namespace
+
+bool CloseSession(App& app) {
+  FileOptions options = CurrentFileOptions(app);
+  CloseHooks hooks = MakeFileCloseHooks(app);
+  for (FileBuffer* b : UserBuffers())
+    if (QuerySave(*b, options, hooks) == 2) return false;
+  for (FileBuffer* b : UserBuffers()) CloseFileBuffer(*b, /*ask=*/false, options, hooks);
+  for (DocumentWindow* w : std::vector<DocumentWindow*>(WindowsByCreation())) {
+    int32_t id = w->id;
+    DestroyDocumentWindow(w);
+    app.frontend.DocumentWindowClosed(id);
+  }
+  return true;
+}
+
+bool InsertFileAtCaret(App& app, const std::string& path) {
+  DocumentWindow* w = CurrentWindow();
+  if (!w) return false;
+  std::string abs = ResolveOpenPath(path, app.dirs.startup);
+  if (abs.empty()) return false;
+  bool wasOpen = FindFileBuffer(abs) != nullptr;
+  FileOptions options = CurrentFileOptions(app);
+  OpenResult r = OpenFileBuffer(abs, options, /*askToCreate=*/false);
+  if (!r.buffer) return false;
+  bool ok = PasteFromBuffer(*r.buffer, *w);
+  if (!wasOpen) CloseFileBuffer(*r.buffer, /*ask=*/false, options, MakeFileCloseHooks(app));
+  return ok;
+}
+
+FileOptions CurrentFileOptions(App& app) {
+  FileOptions o;
+  // Always a private copy: on Linux nothing stops another program from rewriting an open file
+  // in place, and a buffer reading such a file would show and save foreign bytes.
+  o.privateCopy = true;
+  o.askBeforeReload = (app.options.word & kAskBeforeReload) != 0;
+  o.reloadInBackground = app.options.Has(opt::kReloadInBackground);
+  o.backupDir = app.options.backups ? app.dirs.backup : std::string();
+  o.workingDir = app.dirs.startup;
+  return o;
+}
+
+DocumentWindow* ShowBuffer(App& app, FileBuffer& buffer, int line) {
+  std::vector<DocumentWindow*> windows = WindowsOfBuffer(buffer);
+  DocumentWindow* w = windows.empty() ? nullptr : windows.front();
+  if (!w) {
+    w = NewDocumentWindow(buffer);
+    if (!w) return nullptr;
+    app.frontend.DocumentWindowOpened(w->id, buffer.name);
+  }
+  SetCurrentWindow(w);
+  app.frontend.DocumentWindowActivated(w->id);
+  if (line >= 0) {
+    int32_t last = std::max<int32_t>(LineCount(buffer) - 1, 0);
+    MoveCaret(*w, std::min<int32_t>(line, last), 0, /*extend=*/false);
+  }
+  app.frontend.RefreshWindows();
+  return w;
+}
+
+bool OpenFileInWindow(App& app, const std::string& path, int line) {
+  std::string abs = ResolveOpenPath(path, app.dirs.startup);
+  if (abs.empty()) return false;
+  OpenResult r = OpenFileBuffer(abs, CurrentFileOptions(app), /*askToCreate=*/true);
+  if (!r.buffer) return false;
+  return ShowBuffer(app, *r.buffer, line) != nullptr;
+}
+
+bool NewFileLike(App& app, const std::string& nameLike) {
+  FileBuffer* b = NewFile(NextNewFileName(nameLike));
+  return b && ShowBuffer(app, *b, 0) != nullptr;
+}
+
+void FocusDocumentWindow(int id) {
+  if (DocumentWindow* w = FindDocumentWindow(id); w && w != CurrentWindow()) SetCurrentWindow(w);
+}
+
+CommandStatus HandleNewFile(App& app, CommandNumber) {
+  FileBuffer* current = CurrentBuffer();
+  FileBuffer* b = NewFile(NextNewFileName(current ? current->name : std::string()));
+  if (!b) return CommandStatus::Failed;
+  return ShowBuffer(app, *b, 0) ? CommandStatus::Done : CommandStatus::Failed;
+}
+
+CommandStatus HandleOpenFile(App& app, CommandNumber) {
+  auto name = app.frontend.Prompt("Open", "File name:", "");
+  if (!name || name->empty()) return CommandStatus::Cancelled;
+  return OpenFileInWindow(app, *name, 0) ? CommandStatus::Done : CommandStatus::Failed;
+}
+
+CommandStatus HandleCloseFile(App& app, CommandNumber) {
+  FileBuffer* b = CurrentBuffer();
+  if (!b) return CommandStatus::Failed;
+  RememberClosedFile(b->name);
+  return CloseFileBuffer(*b, /*ask=*/true, CurrentFileOptions(app), MakeFileCloseHooks(app))
+             ? CommandStatus::Done
+             : CommandStatus::Cancelled;
+}
+
+CommandStatus HandleSaveFile(App& app, CommandNumber command) {
+  FileBuffer* b = CurrentBuffer();
+  if (!b) return CommandStatus::Failed;
+  auto dialog = [&app](FileBuffer& buf, const std::string& initial) {
+    return PromptSaveAs(app, buf, initial);
+  };
+  int status = SaveFile(*b, command == kCmdSaveAs, std::nullopt, CurrentFileOptions(app), dialog);
+  app.frontend.RefreshWindows();
+  return StatusOf(status);
+}
+
+CommandStatus HandleSaveAll(App& app, CommandNumber) {
+  FileOptions options = CurrentFileOptions(app);
+  auto dialog = [&app](FileBuffer& buf, const std::string& initial) {
+    return PromptSaveAs(app, buf, initial);
+  };
+  for (FileBuffer* b : UserBuffers()) {
+    if (!(b->flags & kBufDirty)) continue;
+    int status = SaveFile(*b, false, std::nullopt, options, dialog);
+    if (status != 0) return StatusOf(status);
+  }
+  app.frontend.RefreshWindows();
+  return CommandStatus::Done;
+}
+
+CommandStatus HandleCloseAll(App& app, CommandNumber) {
+  FileOptions options = CurrentFileOptions(app);
+  CloseHooks hooks = MakeFileCloseHooks(app);
+  for (FileBuffer* b : UserBuffers())
+    if (!CloseFileBuffer(*b, /*ask=*/true, options, hooks)) return CommandStatus::Cancelled;
+  return CommandStatus::Done;
+}
+
+CommandStatus HandleRevert(App& app, CommandNumber) {
+  FileBuffer* b = CurrentBuffer();
+  if (!b) return CommandStatus::Failed;
+  OpenResult r = RevertBuffer(*b, CurrentFileOptions(app), MakeFileCloseHooks(app));
+  if (!r.buffer) return StatusOf(r.status);
+  return ShowBuffer(app, *r.buffer, 0) ? CommandStatus::Done : CommandStatus::Failed;
+}
+
+CommandStatus HandleCloseWindow(App& app, CommandNumber command) {
+  DocumentWindow* w = CurrentWindow();
+  if (!w) return CommandStatus::Failed;
+  if (WindowsOfBuffer(w->Buffer()).size() <= 1) return HandleCloseFile(app, command);
+  int32_t id = w->id;
+  DestroyDocumentWindow(w);
+  app.frontend.DocumentWindowClosed(id);
+  if (DocumentWindow* now = CurrentWindow()) app.frontend.DocumentWindowActivated(now->id);
+  return CommandStatus::Done;
+}
+
+}  // namespace codalith

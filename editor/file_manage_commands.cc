@@ -1,0 +1,239 @@
+#include "editor/file_manage_commands.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "base/alerts.h"
+#include "base/frontend.h"
+#include "buffers/edit_bracket.h"
+#include "buffers/file_buffer.h"
+#include "buffers/file_close.h"
+#include "buffers/file_load.h"
+#include "buffers/file_save.h"
+#include "buffers/line_store.h"
+#include "buffers/output_file.h"
+#include "buffers/outside_changes.h"
+#include "buffers/view/document_window.h"
+#include "core/app.h"
+#include "editor/edit_ops.h"
+#include "editor/file_commands.h"
+#include "platform/fs_util.h"
+#include "storage/disk_file_table.h"
+
+namespace codalith {
+namespace {
+
+std::string& LastClosedName() {
+  static std::string name;
+  return name;
+}
+
+std::string UpperExtension(const std::string& path) {
+  std::string base = BaseName(path);
+  size_t dot = base.rfind('.');
+  if (dot == std::string::npos) return {};
+  std::string ext = base.substr(dot);
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+bool HasWildcards(const std::string& path) {
+  return path.find_first_of("*?") != std::string::npos;
+}
+
+std::string ProjectFolder(App& app) {
+  std::string folder = app.projects->Directory(app);
+  return folder.empty() ? app.dirs.startup : folder;
+}
+
+// Writes the window's selection at the end of `target`: after an empty line when the target
+// already has text, else as its whole text. The lines are copied as runs; the target's last
+// line ends as the selection's does.
+bool AppendSelection(DocumentWindow& window, FileBuffer& target) {
+  FileBuffer* piece = NewFileBuffer("", /*ownFile=*/false);
+  if (!piece) return false;
+  bool ok = CopyToBuffer(window, *piece);
+  if (ok) {
+    EditBracket edit(target);
+    ok = edit.ok();
+    if (ok && BufferHasText(target))
+      ok = InsertLine(target, target.lineCount, "");
+    else if (ok)
+      ok = ClearBuffer(target);
+    if (ok)
+      ok = CopyLines(*piece, 0, piece->lineCount, target, target.lineCount, 0, /*changed=*/true);
+    if (ok)
+      target.flags =
+          (target.flags & ~kBufLastLineTerminated) | (piece->flags & kBufLastLineTerminated);
+    ok = edit.End() && ok;
+  }
+  FreeFileBuffer(piece, /*deleteFile=*/true);
+  return ok;
+}
+
+}  // namespace
+
+void RememberClosedFile(const std::string& name) {
+  LastClosedName() = name;
+}
+
+int OpenPath(App& app, const std::string& path, bool byExtension, bool askToCreate) {
+  std::string abs = ResolveOpenPath(path, app.dirs.startup);
+  if (abs.empty()) return 1;
+  if (HasWildcards(BaseName(abs))) {
+    auto chosen = app.frontend.Prompt("Open", "File name:", abs);
+    if (!chosen || chosen->empty()) return 2;
+    abs = ResolveOpenPath(*chosen, DirName(abs));
+    if (abs.empty()) return 1;
+  }
+  if (byExtension) {
+    const std::string ext = UpperExtension(abs);
+    if (ext == ".WK") {
+      if (HandleCloseAll(app, 0) != CommandStatus::Done) return 2;
+      return app.session->LoadWorkspace(app, abs) ? 0 : 1;
+    }
+    if (ext == ".CF" || ext == ".VC") {
+      bool ok = app.configuration->OpenFile(app, abs);
+      app.frontend.RefreshWindows();
+      return ok ? 0 : 1;
+    }
+    if (ext == ".PR") {
+      return app.projects->OpenByName(app, abs.substr(0, abs.size() - ext.size())) ? 0 : 1;
+    }
+    if (ext == ".CLI") {
+      return app.session->LoadClip(app, abs) ? 0 : 1;
+    }
+  }
+  OpenResult r = OpenFileBuffer(abs, CurrentFileOptions(app), askToCreate);
+  if (!r.buffer) return r.status == 2 ? 2 : 1;
+  return ShowBuffer(app, *r.buffer, -1) ? 0 : 1;
+}
+
+CommandStatus HandleRename(App& app, CommandNumber) {
+  FileBuffer* b = CurrentBuffer();
+  if (!b) return CommandStatus::Failed;
+  const std::string oldName = b->name;
+  auto answer = app.frontend.Prompt(Format("Rename %s", oldName), "New name:", oldName);
+  if (!answer || answer->empty()) return CommandStatus::Cancelled;
+  std::string folder = DirName(oldName);
+  const std::string newName = ResolveOpenPath(*answer, folder.empty() ? app.dirs.startup : folder);
+  if (newName.empty()) return CommandStatus::Failed;
+  if (newName == oldName) return CommandStatus::Done;
+  if (FindFileBuffer(newName)) {
+    Alert(AlertKind::Error, kMsgNameInUse);
+    return CommandStatus::Failed;
+  }
+  if (PathExists(newName)) {
+    if (IsDirectory(newName)) {
+      AlertF(AlertKind::Error, kMsgCannotRename, oldName, newName, strerror(EISDIR));
+      return CommandStatus::Failed;
+    }
+    if (AlertF(AlertKind::YesNo, kMsgReplaceExisting, newName) != AlertButton::Yes)
+      return CommandStatus::Cancelled;
+  }
+  // A buffer that was never saved has no file to move: only its name changes. With a private
+  // copy (every loaded buffer here) the user's file is the one renamed; the copy stays.
+  if (b->backingFile >= 0 && PathExists(oldName) && rename(oldName.c_str(), newName.c_str()) != 0) {
+    AlertF(AlertKind::Error, kMsgCannotRename, oldName, newName, strerror(errno));
+    return CommandStatus::Failed;
+  }
+  app.projects->FileRenamed(app, oldName, newName);
+  b->name = newName;
+  app.frontend.RefreshWindows();
+  return CommandStatus::Done;
+}
+
+CommandStatus HandleDeleteFile(App& app, CommandNumber) {
+  FileBuffer* current = CurrentBuffer();
+  auto answer = app.frontend.Prompt("Delete File", "File name:", current ? current->name : "");
+  if (!answer || answer->empty()) return CommandStatus::Cancelled;
+  const std::string path = ResolveOpenPath(*answer, app.dirs.startup);
+  if (path.empty()) return CommandStatus::Failed;
+  if (FileBuffer* b = FindFileBuffer(path)) {
+    ShowBuffer(app, *b, -1);
+    if (AlertF(AlertKind::YesNo, kMsgDeleteAsk, path) != AlertButton::Yes)
+      return CommandStatus::Cancelled;
+    b->flags |= kBufDiscard;
+    FileOptions options = CurrentFileOptions(app);
+    if (!CloseFileBuffer(*b, /*ask=*/false, options, MakeFileCloseHooks(app)))
+      return CommandStatus::Failed;
+  } else if (DiskFileHoldingPath(path) != kNoDiskFile) {
+    // A project database or another file the program holds open.
+    AlertF(AlertKind::Error, kMsgOpenForOtherPurpose, path);
+    return CommandStatus::Failed;
+  }
+  app.projects->FileDeleted(app, path);
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+    AlertF(AlertKind::Error, kMsgCannotDelete, path, strerror(errno));
+    return CommandStatus::Failed;
+  }
+  return CommandStatus::Done;
+}
+
+CommandStatus HandleInsertFile(App& app, CommandNumber) {
+  if (!CurrentWindow()) return CommandStatus::Failed;
+  auto answer = app.frontend.Prompt("Insert File", "File name:", "");
+  if (!answer || answer->empty()) return CommandStatus::Cancelled;
+  bool ok = InsertFileAtCaret(app, *answer);
+  app.frontend.RefreshWindows();
+  return ok ? CommandStatus::Done : CommandStatus::Failed;
+}
+
+CommandStatus HandleSaveSelection(App& app, CommandNumber) {
+  DocumentWindow* w = CurrentWindow();
+  if (!w || !w->selection.extended()) return CommandStatus::Failed;
+  auto answer = app.frontend.Prompt("Save Selection", "File name:", "");
+  if (!answer || answer->empty()) return CommandStatus::Cancelled;
+  OutputFileRequest request;
+  request.name = *answer;
+  request.defaultFolder = ProjectFolder(app);
+  request.workingFolder = app.dirs.startup;
+  request.current = &w->Buffer();
+  bool created = false;
+  FileBuffer* target = OutputFileBuffer(request, &created);
+  if (!target) return CommandStatus::Cancelled;
+  FileOptions options = CurrentFileOptions(app);
+  bool ok = AppendSelection(*w, *target) &&
+            WriteBufferToFile(*target, target->name, SaveFormat::kByStyle, options) == kSaveDone;
+  // A buffer made only to receive the selection goes away again; an open one stays.
+  if (created) CloseFileBuffer(*target, /*ask=*/false, options, MakeFileCloseHooks(app));
+  app.frontend.RefreshWindows();
+  return ok ? CommandStatus::Done : CommandStatus::Failed;
+}
+
+CommandStatus HandleOpenLast(App& app, CommandNumber) {
+  if (LastClosedName().empty()) {
+    PlaySound(kSoundWarning);
+    return CommandStatus::Failed;
+  }
+  return OpenPath(app, LastClosedName(), /*byExtension=*/false, /*askToCreate=*/false) == 0
+             ? CommandStatus::Done
+             : CommandStatus::Failed;
+}
+
+CommandStatus HandleNextFile(App& app, CommandNumber command) {
+  CommandStatus closed = HandleCloseFile(app, command);
+  if (closed != CommandStatus::Done) return closed;
+  return HandleOpenFile(app, command);
+}
+
+CommandStatus HandleBrowseFiles(App& app, CommandNumber) {
+  auto answer = app.frontend.Prompt("Open", "File name:", "");
+  if (!answer || answer->empty()) return CommandStatus::Cancelled;
+  int status = OpenPath(app, *answer, /*byExtension=*/true, /*askToCreate=*/true);
+  return status == 0 ? CommandStatus::Done
+                     : (status == 2 ? CommandStatus::Cancelled : CommandStatus::Failed);
+}
+
+CommandStatus HandleReloadModifiedFiles(App& app, CommandNumber) {
+  bool ok = ReloadModifiedFiles(/*background=*/false, /*remember=*/false, CurrentFileOptions(app));
+  app.frontend.RefreshWindows();
+  return ok ? CommandStatus::Done : CommandStatus::Failed;
+}
+
+}  // namespace codalith

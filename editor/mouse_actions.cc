@@ -1,0 +1,242 @@
+#include "editor/mouse_actions.h"
+
+#include <string>
+
+#include "base/alerts.h"
+#include "base/command_numbers.h"
+#include "base/core_message.h"
+#include "base/frontend.h"
+#include "base/key_code.h"
+#include "buffers/file_buffer.h"
+#include "buffers/line_store.h"
+#include "buffers/text_units.h"
+#include "buffers/view/document_window.h"
+#include "core/app.h"
+#include "editor/buffer_parse.h"
+#include "editor/mouse_select.h"
+#include "editor/symbol_navigation.h"
+
+namespace codalith {
+namespace {
+
+std::optional<MousePress> g_press;
+
+// What the release of a plain click does to the margin flag.
+enum class ReleaseRule : uint8_t {
+  None,
+  SetMarginOnCaret,        // a click between lines: a caret there opens a line when typed at
+  ClearMarginIfUnchanged,  // a click in the text that leaves the caret where it was
+};
+struct PendingRelease {
+  ReleaseRule rule = ReleaseRule::None;
+  int32_t window = 0;
+  EditRange before;
+};
+PendingRelease g_release;
+
+// Sets g_press for the length of one press's handling.
+class PressScope {
+ public:
+  explicit PressScope(const MousePress& press) { g_press = press; }
+  ~PressScope() { g_press.reset(); }
+  PressScope(const PressScope&) = delete;
+  PressScope& operator=(const PressScope&) = delete;
+};
+
+// A double click on one of these runs Select Match.
+bool StartsMatch(const std::string& text, uint32_t i) {
+  switch (text[i]) {
+    case '"':
+    case '(':
+    case ')':
+    case '<':
+    case '>':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+      return true;
+    case '#': {
+      std::string_view rest = std::string_view(text).substr(i + 1);
+      while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+      return rest.starts_with("if") || rest.starts_with("else") || rest.starts_with("endif");
+    }
+    default:
+      return false;
+  }
+}
+
+void SelectWholeLine(DocumentWindow& w, int32_t line) {
+  w.selection.flags &= ~kSelColumn;
+  w.selection.range.Set(line, 0, line, kLineEndIndex);
+  ClampRange(w.Buffer(), w.selection.range);
+  ExtendAnchor() = {w.selection.range.lnFirst, 0};
+}
+
+// Puts a caret at the pointer: the "(select)" step before a command, and the first step of a
+// double click that hands over to Select Match.
+void CaretAt(DocumentWindow& w, int32_t line, uint32_t index) {
+  w.selection.flags &= ~kSelColumn;
+  w.selection.range.SetCaret(line, index);
+  ClampRange(w.Buffer(), w.selection.range);
+  w.goalX = w.IndexToX(w.selection.range.lnFirst, w.selection.range.ichFirst);
+  ExtendAnchor() = {w.selection.range.lnFirst, w.selection.range.ichFirst};
+}
+
+bool HasParser(App& app, const FileBuffer& b) {
+  const int type = app.docTypes.TypeForFile(b.name);
+  return app.docTypes.LanguageOf(type) != Language::None || app.docTypes.CustomTagType(type) != 0;
+}
+
+void DoubleClick(App& app, DocumentWindow& w, const HitResult& hit, int32_t x, int32_t y) {
+  if (hit.zone == HitZone::Margin || hit.zone == HitZone::SourceLink ||
+      hit.zone == HitZone::Bookmark) {
+    const bool symbols = HasParser(app, w.Buffer());
+    // The symbol mode reads the buffer's list as it stands: bring it up to date first.
+    if (symbols) ReparseBuffer(app, w.Buffer(), /*background=*/false);
+    BeginMouseSelect(w, x, y, false, symbols ? SelectionMode::Symbols : SelectionMode::Paragraphs);
+    return;
+  }
+  const auto [line, index] = PositionAtPoint(w, x, y, /*characterUnder=*/true);
+  std::string text;
+  GetLineBytes(w.Buffer(), line, text);
+  if (index < text.size() && StartsMatch(text, index)) {
+    CaretAt(w, line, index);
+    RunCommand(app, kCmdSelectMatch);
+    return;
+  }
+  const bool pastEnd =
+      index >= text.size() && x > w.IndexToX(line, static_cast<uint32_t>(text.size()));
+  BeginMouseSelect(w, x, y, false, pastEnd ? SelectionMode::Lines : SelectionMode::Words);
+}
+
+void SingleClick(App& app, DocumentWindow& w, const HitResult& hit, int32_t x, int32_t y) {
+  switch (hit.zone) {
+    case HitZone::SourceLink:
+      SelectWholeLine(w, hit.line);
+      RunCommand(app, kCmdJumpToLink);
+      return;
+    case HitZone::Bookmark:
+      SelectWholeLine(w, hit.line);
+      RunCommand(app, kCmdMark);
+      return;
+    case HitZone::Margin:
+      BeginMouseSelect(w, x, y, false, SelectionMode::Lines);
+      return;
+    case HitZone::BetweenLines:
+      g_release = {ReleaseRule::SetMarginOnCaret, w.id, w.selection.range};
+      BeginMouseSelect(w, x, y, false, SelectionMode::Characters);
+      return;
+    case HitZone::Text:
+      g_release = {ReleaseRule::ClearMarginIfUnchanged, w.id, w.selection.range};
+      BeginMouseSelect(w, x, y, false, SelectionMode::Characters);
+      return;
+    case HitZone::None:
+      return;
+  }
+}
+
+// The window's own handling of a left click or double click (row 31).
+void OwnClick(App& app, DocumentWindow& w, const CoreMessage& m) {
+  const HitResult hit = HitTest(w, m.x, m.y);
+  if (hit.zone == HitZone::None) return;
+  if (app.dispatcher.helpMode) {
+    // The dispatcher answers a command in help mode with its help topic and ends help mode.
+    if (hit.zone == HitZone::SourceLink)
+      RunCommand(app, kCmdJumpToLink);
+    else if (hit.zone == HitZone::Bookmark)
+      RunCommand(app, kCmdMark);
+    else
+      PlaySound(kSoundWarning);
+    return;
+  }
+  app.documents->EndTypingRun(app);
+  if (m.keyCode & kMouseDouble)
+    DoubleClick(app, w, hit, m.x, m.y);
+  else
+    SingleClick(app, w, hit, m.x, m.y);
+}
+
+void ApplyReleaseRule() {
+  const PendingRelease r = g_release;
+  g_release = {};
+  DocumentWindow* w = FindDocumentWindow(r.window);
+  if (!w || r.rule == ReleaseRule::None) return;
+  Selection& s = w->selection;
+  if (s.range.fExtended) return;
+  if (r.rule == ReleaseRule::SetMarginOnCaret) {
+    s.flags |= kSelMargin;
+  } else if (!r.before.fExtended && r.before == s.range) {
+    s.flags &= ~kSelMargin;
+  }
+}
+
+void Press(App& app, const CoreMessage& m) {
+  // A press ends any selection still in progress (a release the front end never reported).
+  EndMouseSelect();
+  g_release = {};
+  DocumentWindow* w = FindDocumentWindow(m.window);
+  if (!w || !w->buffer || !(w->flags & kWinDocument)) return;
+  if (w->buffer == ClipboardBuffer()) return;
+  SetCurrentWindow(w);
+  const MouseCommand bound = app.keys.CommandForMouseKey(m.keyCode);
+  if (bound.command == 0) return;
+  PressScope scope({w->id, m.x, m.y});
+  if (bound.command == kCmdWindowMouse) {
+    OwnClick(app, *w, m);
+    return;
+  }
+  if (bound.selectFirst) {
+    const auto [line, index] = PositionAtPoint(*w, m.x, m.y);
+    CaretAt(*w, line, index);
+  }
+  RunCommand(app, bound.command);
+}
+
+void Move(App& app, const CoreMessage& m) {
+  if (MouseSelectWindow() == 0) return;
+  if (!(m.argument & kMouseLeft)) {
+    EndMouseSelect();
+    ApplyReleaseRule();
+    return;
+  }
+  if (m.window == MouseSelectWindow()) TrackMouseSelect(m.x, m.y, app.clock.NowMs());
+}
+
+}  // namespace
+
+std::optional<MousePress> CurrentMousePress() {
+  return g_press;
+}
+
+void HandleMouseMessage(App& app, const CoreMessage& m) {
+  if (m.kind == MessageKind::MouseButton)
+    Press(app, m);
+  else if (m.kind == MessageKind::MouseMove)
+    Move(app, m);
+  else
+    return;
+  app.frontend.RefreshWindows();
+}
+
+CommandStatus HandleMouseSelectCommand(App& /*app*/, CommandNumber command) {
+  const std::optional<MousePress> press = CurrentMousePress();
+  DocumentWindow* w = press ? FindDocumentWindow(press->window) : nullptr;
+  if (!w || w != CurrentWindow()) {
+    PlaySound(kSoundWarning);
+    return CommandStatus::Failed;
+  }
+  if (command == kCmdMakeColumnSelection) {
+    BeginMouseSelect(*w, press->x, press->y, false, SelectionMode::Columns);
+  } else {
+    BeginMouseSelect(*w, press->x, press->y, true,
+                     w->selection.column() ? SelectionMode::Columns : SelectionMode::Characters);
+  }
+  return CommandStatus::Done;
+}
+
+void RegisterMouseActions(App&) {
+  SetSymbolExtentFinder(BufferSymbolExtentAtLine);
+}
+
+}  // namespace codalith
