@@ -33,11 +33,12 @@ CommandStatus Beep() {
   return kFailed;
 }
 
-// The end of the selection that moves: its end in extend mode when the anchor is its start.
-void MovingEnd(const DocumentWindow& w, int32_t& line, uint32_t& index) {
+// The end of the selection that moves: its end when extending (extend mode, or a Select
+// command) and the anchor is its start; otherwise its start.
+void MovingEnd(const DocumentWindow& w, bool extend, int32_t& line, uint32_t& index) {
   const EditRange& r = w.selection.range;
   const Anchor& a = ExtendAnchor();
-  if (ExtendMode() && r.fExtended && a.line == r.lnFirst && a.index == r.ichFirst) {
+  if (extend && r.fExtended && a.line == r.lnFirst && a.index == r.ichFirst) {
     line = r.lnLast;
     index = r.ichLim;
     if (index > LineLength(w.Buffer(), line) && line + 1 < w.Buffer().lineCount) {
@@ -162,9 +163,13 @@ void MakeLineVisible(DocumentWindow& w, int32_t line) {
 }
 
 void MakeCaretVisible(DocumentWindow& w) {
+  MakeCaretVisible(w, ExtendMode());
+}
+
+void MakeCaretVisible(DocumentWindow& w, bool extend) {
   int32_t line;
   uint32_t index;
-  MovingEnd(w, line, index);
+  MovingEnd(w, extend, line, index);
   MakeLineVisible(w, line);
   if (w.Buffer().lineCount == 0) {
     w.horizontalOffset = 0;
@@ -199,7 +204,7 @@ void MoveCaret(DocumentWindow& w, int32_t line, uint32_t index, bool extend, boo
     ExtendAnchor() = {w.selection.range.lnFirst, w.selection.range.ichFirst};
   }
   if (!keepGoal) w.goalX = w.IndexToX(line, index);
-  MakeCaretVisible(w);
+  MakeCaretVisible(w, extend);
 }
 
 int32_t ScrollLines(DocumentWindow& w, int32_t lines) {
@@ -272,9 +277,6 @@ CommandStatus HandleCursorCommand(App& /*app*/, CommandNumber command) {
   const int32_t count = b.lineCount;
   const int32_t last = count > 0 ? count - 1 : 0;
   EditRange& r = w.selection.range;
-  int32_t line;
-  uint32_t index;
-  MovingEnd(w, line, index);
   bool extend = ExtendMode();
   switch (command) {
     case kCmdSelectCharLeft:
@@ -292,6 +294,10 @@ CommandStatus HandleCursorCommand(App& /*app*/, CommandNumber command) {
     default:
       break;
   }
+  // The Select commands move the same end as extend mode does: decided after `extend`.
+  int32_t line;
+  uint32_t index;
+  MovingEnd(w, extend, line, index);
   const std::string text = LineOf(b, line);
   const uint32_t len = static_cast<uint32_t>(text.size());
   if (index > len) index = len;

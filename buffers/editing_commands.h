@@ -52,8 +52,10 @@ void RegisterEditing(App& app);
 // extend anchor to it. The goal x follows unless `keepGoal`; the caret is made visible.
 void MoveCaret(DocumentWindow& window, int32_t line, uint32_t index, bool extend,
                bool keepGoal = false);
-// Scrolls so that the caret of `window` is shown (vertically and sideways).
+// Scrolls so that the caret of `window` is shown (vertically and sideways): the moving end of
+// the selection when extending (`extend`; extend mode when not given), else its start.
 void MakeCaretVisible(DocumentWindow& window);
+void MakeCaretVisible(DocumentWindow& window, bool extend);
 void MakeLineVisible(DocumentWindow& window, int32_t line);
 // Scrolls by lines; returns the lines actually scrolled.
 int32_t ScrollLines(DocumentWindow& window, int32_t lines);
