@@ -171,6 +171,41 @@ TEST_F(EditingTest, VerticalMovementKeepsTheGoalColumnAndExtendSelects) {
   EXPECT_FALSE(Run(kCmdWordLeft));  // the start of the buffer beeps
 }
 
+TEST_F(EditingTest, IndentingTwiceIndentsEveryLineTwiceAndKeepsTheSelection) {
+  for (const CommandNumber command : {kCmdIndentRight, kCmdTab}) {
+    SCOPED_TRACE(command);
+    DocumentWindow* w = Open("one\ntwo\nthree\nfour\n", "ind" + std::to_string(command));
+    Sel(w, 1, 0, 3, 0);  // lines 1 and 2, as Shift+Down twice from the start of line 1 selects
+    ASSERT_TRUE(Run(command));
+    EXPECT_EQ(Text(w), "one\n\ttwo\n\tthree\nfour\n");
+    EXPECT_EQ(w->selection.range, (EditRange{1, 2, 0, E, true}));
+    ASSERT_TRUE(Run(command));
+    EXPECT_EQ(Text(w), "one\n\t\ttwo\n\t\tthree\nfour\n");
+    EXPECT_EQ(w->selection.range, (EditRange{1, 2, 0, E, true}));
+    DestroyAllDocumentWindows();
+  }
+  for (const CommandNumber command : {kCmdIndentLeft, kCmdBackTab}) {
+    SCOPED_TRACE(command);
+    DocumentWindow* w =
+        Open("one\n\t\ttwo\n        three\nfour\n", "out" + std::to_string(command));
+    Sel(w, 1, 2, 2, 3);  // a selection from inside line 1 to inside line 2
+    ASSERT_TRUE(Run(command));
+    EXPECT_EQ(Text(w), "one\n\ttwo\n    three\nfour\n");
+    EXPECT_EQ(w->selection.range, (EditRange{1, 2, 0, E, true}));
+    ASSERT_TRUE(Run(command));
+    EXPECT_EQ(Text(w), "one\ntwo\nthree\nfour\n");
+    EXPECT_EQ(w->selection.range, (EditRange{1, 2, 0, E, true}));
+    DestroyAllDocumentWindows();
+  }
+  // A caret keeps its place in the text of its line.
+  DocumentWindow* w = Open("one\ntwo\n", "caret");
+  Caret(w, 1, 2);
+  ASSERT_TRUE(Run(kCmdIndentRight));
+  ASSERT_TRUE(Run(kCmdIndentRight));
+  EXPECT_EQ(Text(w), "one\n\t\ttwo\n");
+  EXPECT_EQ(w->selection.range, (EditRange{1, 1, 4, 4, false}));
+}
+
 TEST_F(EditingTest, EnterSplitsWithAutoIndentAndEmptiesABlankHead) {
   DocumentWindow* w = Open("    x\n    \n");
   Caret(w, 0, 5);
