@@ -1,5 +1,6 @@
 // Selection commands run from their keys, repeated and mixed: the anchor stays where the
-// selection began and the moving end moves.
+// selection began and the moving end moves. Select Match and bracket matching over comments,
+// strings and preprocessor conditionals.
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,156 @@ TEST_F(SelectionCommandsTest, TheWindowFollowsTheMovingEnd) {
     EXPECT_GE(end, w->topLine) << n;
     EXPECT_LT(end, w->topLine + kRows) << n;
   }
+}
+
+// ---- Select Match and the bracket movements ----
+
+// The position of the `occurrence`th (from 0) `needle` in line `line` of `lines`.
+uint32_t At(const std::vector<std::string>& lines, int32_t line, const std::string& needle,
+            int occurrence = 0) {
+  size_t at = lines[static_cast<size_t>(line)].find(needle);
+  for (int k = 0; k < occurrence; ++k) at = lines[static_cast<size_t>(line)].find(needle, at + 1);
+  EXPECT_NE(at, std::string::npos) << needle;
+  return static_cast<uint32_t>(at);
+}
+
+std::string Join(const std::vector<std::string>& lines) {
+  std::string t;
+  for (const auto& l : lines) t += l + "\n";
+  return t;
+}
+
+TEST_F(SelectionCommandsTest, BracketMatchingPassesOverCommentsAndLiterals) {
+  const std::vector<std::string> L = {
+      "int f(int a /* ) */, int b) {",     // 0
+      "  if (a == ')') return \"(\";",     // 1
+      "  // } ( [ {",                      // 2
+      "  g(b, \"x)y\", '(', '\\'');",      // 3
+      "  h(1, /* a comment",               // 4
+      "     ) } still */ 2);",             // 5
+      "  printf(\"(%d)\", a[\"]\"[0]]);",  // 6
+      "}",                                 // 7
+      "don't (stop) won't",                // 8
+  };
+  const struct {
+    const char* name;
+    int32_t line;
+    uint32_t index;
+    EditRange selected;
+  } cases[] = {
+      // clang-format off
+      {"( of f's parameters", 0, At(L, 0, "("),
+       {0, 0, At(L, 0, "("), At(L, 0, "b)") + 2, true}},
+      {") of f's parameters", 0, At(L, 0, "b)") + 1,
+       {0, 0, At(L, 0, "("), At(L, 0, "b)") + 2, true}},
+      {"{ of the body", 0, At(L, 0, "{"), {0, 7, At(L, 0, "{"), 1, true}},
+      {"} of the body", 7, 0, {0, 7, At(L, 0, "{"), 1, true}},
+      {"( of if", 1, At(L, 1, "("), {1, 1, At(L, 1, "("), At(L, 1, "')')") + 4, true}},
+      {"( of g", 3, At(L, 3, "("), {3, 3, At(L, 3, "("), At(L, 3, ");") + 1, true}},
+      {") of g", 3, At(L, 3, ");"), {3, 3, At(L, 3, "("), At(L, 3, ");") + 1, true}},
+      {"( of h over a block comment", 4, At(L, 4, "("),
+       {4, 5, At(L, 4, "("), At(L, 5, ");") + 1, true}},
+      {") of h over a block comment", 5, At(L, 5, ");"),
+       {4, 5, At(L, 4, "("), At(L, 5, ");") + 1, true}},
+      {"( inside a string matches in the string", 6, At(L, 6, "\"(") + 1,
+       {6, 6, At(L, 6, "\"(") + 1, At(L, 6, ")\"") + 1, true}},
+      {"[ over a string holding ]", 6, At(L, 6, "["),
+       {6, 6, At(L, 6, "["), At(L, 6, "]]") + 2, true}},
+      {"apostrophes in prose are no quotes", 8, At(L, 8, "("),
+       {8, 8, At(L, 8, "("), At(L, 8, ")") + 1, true}},
+      // clang-format on
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DocumentWindow* w = Open(Join(L), std::string("m") + c.name + ".c");
+    Caret(w, c.line, c.index);
+    const int beeps = Beeps();
+    EXPECT_TRUE(Run(kCmdSelectMatch));
+    EXPECT_EQ(w->selection.range, c.selected);
+    EXPECT_EQ(Beeps(), beeps);
+    DestroyAllDocumentWindows();
+  }
+
+  // Paren and Block movements from inside the text.
+  const struct {
+    const char* name;
+    CommandNumber command;
+    int32_t line;
+    uint32_t index;
+    int32_t toLine;
+    uint32_t toIndex;
+  } moves[] = {
+      {"Paren Right over a string", kCmdParenRight, 3, At(L, 3, "b,"), 3, At(L, 3, ");")},
+      {"Paren Left over literals", kCmdParenLeft, 3, At(L, 3, ");"), 3, At(L, 3, "(")},
+      {"Paren Right over a block comment", kCmdParenRight, 4, At(L, 4, "1"), 5, At(L, 5, ");")},
+      {"Block Down over comments", kCmdBlockDown, 1, 0, 7, 0},
+      {"Block Up over comments", kCmdBlockUp, 3, 0, 0, At(L, 0, "{")},
+  };
+  for (const auto& m : moves) {
+    SCOPED_TRACE(m.name);
+    DocumentWindow* w = Open(Join(L), std::string("p") + m.name + ".c");
+    Caret(w, m.line, m.index);
+    EXPECT_TRUE(Run(m.command));
+    EXPECT_EQ(w->selection.range, (EditRange{m.toLine, m.toLine, m.toIndex, m.toIndex, false}));
+    DestroyAllDocumentWindows();
+  }
+}
+
+TEST_F(SelectionCommandsTest, SelectMatchOnConditionalsSelectsWholeLinesToTheMatch) {
+  const std::vector<std::string> L = {
+      "#if A",           // 0
+      "x",               // 1
+      "  #  ifdef B",    // 2
+      "y /* #endif */",  // 3
+      "  #else",         // 4
+      "z",               // 5
+      "  # endif",       // 6
+      "#elif C",         // 7
+      "#ifndef D",       // 8
+      "#endif",          // 9
+      "#endif",          // 10
+      "#define E",       // 11
+      "#endif",          // 12
+      "#if F",           // 13
+  };
+  const struct {
+    const char* name;
+    int32_t line;
+    uint32_t index;
+    int32_t l1, l2;  // whole lines selected; -1: a beep and nothing selected
+  } cases[] = {
+      {"#if down to its #endif", 0, 0, 0, 10},
+      {"indented #  ifdef", 2, 2, 2, 6},
+      {"#else down to its #endif", 4, 2, 4, 6},
+      {"# endif up to its #if", 6, 2, 2, 6},
+      {"#elif down to its #endif", 7, 0, 7, 10},
+      {"#ifndef", 8, 0, 8, 9},
+      {"inner #endif", 9, 0, 8, 9},
+      {"outer #endif", 10, 0, 0, 10},
+      {"an #endif without #if", 12, 0, -1, -1},
+      {"an #if without #endif", 13, 0, -1, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DocumentWindow* w = Open(Join(L), std::string("if") + c.name + ".c");
+    Caret(w, c.line, c.index);
+    const int beeps = Beeps();
+    if (c.l1 < 0) {
+      EXPECT_FALSE(Run(kCmdSelectMatch));
+      EXPECT_EQ(Beeps(), beeps + 1);
+      EXPECT_EQ(w->selection.range, (EditRange{c.line, c.line, c.index, c.index, false}));
+    } else {
+      ASSERT_TRUE(Run(kCmdSelectMatch));
+      EXPECT_EQ(w->selection.range, (EditRange{c.l1, c.l2, 0, E, true}));
+      EXPECT_EQ(Beeps(), beeps);
+    }
+    DestroyAllDocumentWindows();
+  }
+  // Any other directive does nothing.
+  DocumentWindow* w = Open(Join(L), "define.c");
+  Caret(w, 11, 0);
+  ASSERT_TRUE(Run(kCmdSelectMatch));
+  EXPECT_EQ(w->selection.range, (EditRange{11, 11, 0, 0, false}));
 }
 
 }  // namespace
