@@ -9,6 +9,7 @@
 #include "buffers/editing_commands.h"
 #include "buffers/file_buffer.h"
 #include "buffers/file_commands.h"
+#include "buffers/undo.h"
 #include "buffers/view/mouse_actions.h"
 #include "parse/buffer_parse.h"
 #include "platform/command_socket.h"
@@ -45,6 +46,7 @@ App::App(Frontend& frontendIn, Clock& clockIn, MessageQueue& queueIn)
 App::~App() {
   UnregisterProjectOperations(*this);
   SetEditOptionsProvider(nullptr);
+  SetUndoLevelsSource(nullptr);
   queue.SetWakeCallback(nullptr);
 }
 

@@ -349,6 +349,9 @@ void RegisterEditing(App& app) {
   UndoHooks hooks;
   AddWindowUndoHooks(hooks);
   SetUndoHooks(std::move(hooks));
+  // The general option "undo level limit", read at every checkpoint (App's destructor removes
+  // the source).
+  SetUndoLevelsSource([&app] { return static_cast<int32_t>(app.options.undoLevelLimit); });
 }
 
 }  // namespace codalith
