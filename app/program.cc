@@ -2,6 +2,7 @@
 
 #include "app/command_table.h"
 #include "app/shutdown.h"
+#include "buffers/undo.h"
 #include "core/app.h"
 #include "editor/buffer_parse.h"
 #include "editor/document_service.h"
@@ -39,6 +40,7 @@ void InstallProgram(App& app) {
 
 void RemoveProgram(App& app) {
   UnregisterProjectOperations(app);
+  SetUndoLevelsSource(nullptr);
 }
 
 }  // namespace codalith

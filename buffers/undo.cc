@@ -21,6 +21,7 @@ namespace {
 
 UndoHooks g_hooks;
 int32_t g_levels = 0;
+std::function<int32_t()> g_levelsSource;
 // Raised while Undo keeps the present state: that record is not an undo level, so the list
 // may hold one more, and the last `levels` edits all stay undoable.
 int32_t g_extraLevel = 0;
@@ -199,8 +200,12 @@ void SetUndoLevels(int32_t levels) {
   g_levels = levels;
 }
 
+void SetUndoLevelsSource(std::function<int32_t()> source) {
+  g_levelsSource = std::move(source);
+}
+
 int32_t UndoLevels() {
-  return g_levels;
+  return g_levelsSource ? g_levelsSource() : g_levels;
 }
 
 bool TakeUndoCheckpoint(FileBuffer& b) {
@@ -239,8 +244,9 @@ bool TakeUndoCheckpoint(FileBuffer& b) {
           b.undoList.resize(pos + 1);
         }
         b.undoPosition = static_cast<int32_t>(pos + 1);
-        const int32_t keep = g_levels + g_extraLevel;
-        if (g_levels > 0 && b.undoList.size() > static_cast<size_t>(keep)) {
+        const int32_t levels = UndoLevels();
+        const int32_t keep = levels + g_extraLevel;
+        if (levels > 0 && b.undoList.size() > static_cast<size_t>(keep)) {
           b.undoList.erase(b.undoList.begin(), b.undoList.end() - keep);
           b.undoPosition = keep;
         }

@@ -57,8 +57,11 @@ struct UndoHooks {
 };
 void SetUndoHooks(UndoHooks hooks);
 
-// The largest number of records kept; 0 or less: no limit.
+// The largest number of records kept; 0 or less: no limit. A source, when one is set, is asked
+// at every checkpoint instead (the application reads its general option "undo level limit"
+// there, so that a changed option counts from the next edit on); nullptr removes it.
 void SetUndoLevels(int32_t levels);
+void SetUndoLevelsSource(std::function<int32_t()> source);
 int32_t UndoLevels();
 
 bool TakeUndoCheckpoint(FileBuffer& buffer);

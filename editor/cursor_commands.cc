@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/alerts.h"
 #include "base/command_numbers.h"
@@ -33,11 +35,12 @@ CommandStatus Beep() {
   return kFailed;
 }
 
-// The end of the selection that moves: its end in extend mode when the anchor is its start.
-void MovingEnd(const DocumentWindow& w, int32_t& line, uint32_t& index) {
+// The end of the selection that moves: its end when extending (extend mode, or a Select
+// command) and the anchor is its start; otherwise its start.
+void MovingEnd(const DocumentWindow& w, bool extend, int32_t& line, uint32_t& index) {
   const EditRange& r = w.selection.range;
   const Anchor& a = ExtendAnchor();
-  if (ExtendMode() && r.fExtended && a.line == r.lnFirst && a.index == r.ichFirst) {
+  if (extend && r.fExtended && a.line == r.lnFirst && a.index == r.ichFirst) {
     line = r.lnLast;
     index = r.ichLim;
     if (index > LineLength(w.Buffer(), line) && line + 1 < w.Buffer().lineCount) {
@@ -93,17 +96,118 @@ struct Pos {
   bool found() const { return line >= 0; }
 };
 
+// Bracket matching reads the text as C does: brackets inside block and line comments, string
+// literals and character literals ('x' or '\x'; any other apostrophe is an ordinary character)
+// are passed over. A bracket that itself lies inside a comment or a literal is matched with
+// the brackets of that same comment or literal only.
+struct Bracket {
+  uint32_t index;
+  uint32_t region;  // 0: code; otherwise the number of the comment or literal that holds it
+  bool open;
+};
+
+// Numbers the comments and literals of consecutive lines and finds the brackets in them.
+class BracketLexer {
+ public:
+  // Lexes the next line, appending its `open` and `close` brackets to `out`.
+  void Line(const std::string& s, char open, char close, std::vector<Bracket>& out) {
+    entryComment_ = inComment_ ? comment_ : 0;
+    region_.assign(s.size(), 0);
+    const size_t n = s.size();
+    size_t i = 0;
+    auto mark = [&](size_t from, size_t to, uint32_t region) {
+      std::fill(region_.begin() + static_cast<std::ptrdiff_t>(from),
+                region_.begin() + static_cast<std::ptrdiff_t>(std::min(to, n)), region);
+    };
+    while (i < n) {
+      if (inComment_) {
+        const size_t end = s.find("*/", i);
+        const size_t to = end == std::string::npos ? n : end + 2;
+        mark(i, to, comment_);
+        if (end != std::string::npos) inComment_ = false;
+        i = to;
+        continue;
+      }
+      const char c = s[i];
+      const char next = i + 1 < n ? s[i + 1] : '\0';
+      if (c == '/' && next == '*') {
+        inComment_ = true;
+        comment_ = next_++;
+        mark(i, i + 2, comment_);
+        i += 2;
+      } else if (c == '/' && next == '/') {
+        mark(i, n, next_++);
+        i = n;
+      } else if (c == '"') {
+        size_t k = i + 1;  // an unterminated string runs to the end of the line
+        while (k < n && s[k] != '"') k += s[k] == '\\' ? 2 : 1;
+        const size_t to = std::min(k + 1, n);
+        mark(i, to, next_++);
+        i = to;
+      } else if (c == '\'' && next == '\\' && i + 3 < n && s[i + 3] == '\'') {
+        mark(i, i + 4, next_++);
+        i += 4;
+      } else if (c == '\'' && i + 2 < n && s[i + 2] == '\'') {
+        mark(i, i + 3, next_++);
+        i += 3;
+      } else {
+        ++i;
+      }
+    }
+    for (uint32_t k = 0; k < n; ++k)
+      if (s[k] == open || s[k] == close) out.push_back({k, region_[k], s[k] == open});
+  }
+  // The region of the caret at `index` of the line lexed last: that of the character under it
+  // when the character's comment or literal began before it; code otherwise (a caret before
+  // an opening quote is in the code). Past the end, an open block comment goes on.
+  uint32_t RegionAt(uint32_t index) const {
+    if (index >= region_.size()) return inComment_ ? comment_ : 0;
+    const uint32_t r = region_[index];
+    const bool continued = index > 0 ? region_[index - 1] == r : entryComment_ == r;
+    return continued ? r : 0;
+  }
+  // The block comment that the next line starts in, or 0.
+  uint32_t OpenComment() const { return inComment_ ? comment_ : 0; }
+
+ private:
+  std::vector<uint32_t> region_;  // of each byte of the line lexed last
+  uint32_t entryComment_ = 0;     // the block comment that line started in, or 0
+  bool inComment_ = false;
+  uint32_t comment_ = 0;
+  uint32_t next_ = 1;
+};
+
+// A lexer that has read the lines above `line` (at most kMatchScanLines of them), so that it
+// knows whether `line` starts inside a block comment.
+BracketLexer LexerBefore(FileBuffer& b, int32_t line, char open, char close) {
+  BracketLexer lx;
+  std::vector<Bracket> ignored;
+  for (int32_t l = std::max(0, line - kMatchScanLines); l < line; ++l) {
+    ignored.clear();
+    lx.Line(LineOf(b, l), open, close, ignored);
+  }
+  return lx;
+}
+
 // The first unmatched `close` after (line, index) (exclusive), counting nesting of `open`.
 Pos ScanForward(FileBuffer& b, int32_t line, uint32_t index, char open, char close,
                 bool skipFirst) {
+  BracketLexer lx = LexerBefore(b, line, open, close);
+  std::vector<Bracket> hits;
+  uint32_t region = 0;
   int depth = 0;
   for (int32_t l = line; l < b.lineCount && l < line + kMatchScanLines; ++l) {
-    std::string s = LineOf(b, l);
-    for (uint32_t k = (l == line ? index + (skipFirst ? 1 : 0) : 0); k < s.size(); ++k) {
-      if (s[k] == open) {
+    // A comment that the scan started in and that has ended holds no more brackets.
+    if (l > line && region != 0 && lx.OpenComment() != region) return {};
+    hits.clear();
+    lx.Line(LineOf(b, l), open, close, hits);
+    if (l == line) region = lx.RegionAt(index);
+    for (const Bracket& h : hits) {
+      if ((l == line && h.index < index + (skipFirst ? 1 : 0)) || h.region != region) continue;
+      if (h.open) {
         ++depth;
-      } else if (s[k] == close) {
-        if (depth == 0) return {l, k};
+      } else {
+        if (depth == 0) return {l, h.index};
         --depth;
       }
     }
@@ -113,22 +217,39 @@ Pos ScanForward(FileBuffer& b, int32_t line, uint32_t index, char open, char clo
 
 // The last unmatched `open` before (line, index) (exclusive).
 Pos ScanBackward(FileBuffer& b, int32_t line, uint32_t index, char open, char close) {
+  const int32_t first = std::max(0, line - kMatchScanLines + 1);
+  BracketLexer lx = LexerBefore(b, first, open, close);
+  std::vector<std::vector<Bracket>> hits(static_cast<size_t>(line - first + 1));
+  for (int32_t l = first; l <= line; ++l)
+    lx.Line(LineOf(b, l), open, close, hits[static_cast<size_t>(l - first)]);
+  const uint32_t region = lx.RegionAt(index);
   int depth = 0;
-  for (int32_t l = line; l >= 0 && l > line - kMatchScanLines; --l) {
-    std::string s = LineOf(b, l);
-    uint32_t k = l == line ? std::min<uint32_t>(index, static_cast<uint32_t>(s.size()))
-                           : static_cast<uint32_t>(s.size());
-    while (k > 0) {
-      --k;
-      if (s[k] == close) {
+  for (int32_t l = line; l >= first; --l) {
+    const std::vector<Bracket>& lineHits = hits[static_cast<size_t>(l - first)];
+    for (auto h = lineHits.rbegin(); h != lineHits.rend(); ++h) {
+      if ((l == line && h->index >= index) || h->region != region) continue;
+      if (!h->open) {
         ++depth;
-      } else if (s[k] == open) {
-        if (depth == 0) return {l, k};
+      } else {
+        if (depth == 0) return {l, h->index};
         --depth;
       }
     }
   }
   return {};
+}
+
+// What follows the '#' at `hash` of `s`, blanks skipped: the directive ("ifdef X").
+std::string_view DirectiveAfterHash(std::string_view s, size_t hash) {
+  size_t k = hash + 1;
+  while (k < s.size() && (s[k] == ' ' || s[k] == '\t')) ++k;
+  return s.substr(k);
+}
+// The directive of a line whose first non-blank character is '#'; empty for any other line.
+std::string_view DirectiveOf(const std::string& s) {
+  const size_t first = s.find_first_not_of(" \t");
+  if (first == std::string::npos || s[first] != '#') return {};
+  return DirectiveAfterHash(s, first);
 }
 
 void SelectRange(DocumentWindow& w, int32_t l1, uint32_t i1, int32_t l2, uint32_t i2) {
@@ -138,6 +259,36 @@ void SelectRange(DocumentWindow& w, int32_t l1, uint32_t i1, int32_t l2, uint32_
   w.goalX = w.IndexToX(l1, i1);
   ExtendAnchor() = {w.selection.range.lnFirst, w.selection.range.ichFirst};
   MakeCaretVisible(w);
+}
+
+// Select Match on "#if" (any directive that begins with "if"), "#else", "#elif" or "#endif":
+// whole lines from the caret line down to the matching #endif, or from the matching #if down
+// to the caret line, counting nested conditionals. Other directives: nothing.
+CommandStatus SelectConditional(DocumentWindow& w, int32_t line, std::string_view directive) {
+  const bool isIf = directive.starts_with("if");
+  const bool isEndif = directive.starts_with("endif");
+  const bool isElse = directive.starts_with("else") || directive.starts_with("elif");
+  if (!isIf && !isEndif && !isElse) return kDone;
+  FileBuffer& b = w.Buffer();
+  const int32_t step = isEndif ? -1 : 1;
+  int depth = 0;
+  for (int32_t l = line + step; l >= 0 && l < b.lineCount; l += step) {
+    const std::string text = LineOf(b, l);
+    const std::string_view d = DirectiveOf(text);
+    // Going down, an #if opens a level and an #endif closes one; going up, the other way.
+    const bool opens = isEndif ? d.starts_with("endif") : d.starts_with("if");
+    const bool closes = isEndif ? d.starts_with("if") : d.starts_with("endif");
+    if (opens) {
+      ++depth;
+    } else if (closes) {
+      if (depth == 0) {
+        SelectRange(w, std::min(line, l), 0, std::max(line, l), kLineEndIndex);
+        return kDone;
+      }
+      --depth;
+    }
+  }
+  return Beep();
 }
 
 }  // namespace
@@ -162,9 +313,13 @@ void MakeLineVisible(DocumentWindow& w, int32_t line) {
 }
 
 void MakeCaretVisible(DocumentWindow& w) {
+  MakeCaretVisible(w, ExtendMode());
+}
+
+void MakeCaretVisible(DocumentWindow& w, bool extend) {
   int32_t line;
   uint32_t index;
-  MovingEnd(w, line, index);
+  MovingEnd(w, extend, line, index);
   MakeLineVisible(w, line);
   if (w.Buffer().lineCount == 0) {
     w.horizontalOffset = 0;
@@ -199,7 +354,7 @@ void MoveCaret(DocumentWindow& w, int32_t line, uint32_t index, bool extend, boo
     ExtendAnchor() = {w.selection.range.lnFirst, w.selection.range.ichFirst};
   }
   if (!keepGoal) w.goalX = w.IndexToX(line, index);
-  MakeCaretVisible(w);
+  MakeCaretVisible(w, extend);
 }
 
 int32_t ScrollLines(DocumentWindow& w, int32_t lines) {
@@ -272,9 +427,6 @@ CommandStatus HandleCursorCommand(App& /*app*/, CommandNumber command) {
   const int32_t count = b.lineCount;
   const int32_t last = count > 0 ? count - 1 : 0;
   EditRange& r = w.selection.range;
-  int32_t line;
-  uint32_t index;
-  MovingEnd(w, line, index);
   bool extend = ExtendMode();
   switch (command) {
     case kCmdSelectCharLeft:
@@ -292,6 +444,10 @@ CommandStatus HandleCursorCommand(App& /*app*/, CommandNumber command) {
     default:
       break;
   }
+  // The Select commands move the same end as extend mode does: decided after `extend`.
+  int32_t line;
+  uint32_t index;
+  MovingEnd(w, extend, line, index);
   const std::string text = LineOf(b, line);
   const uint32_t len = static_cast<uint32_t>(text.size());
   if (index > len) index = len;
@@ -491,6 +647,7 @@ CommandStatus HandleSelectMatch(App& /*app*/, CommandNumber /*command*/) {
     SelectRange(w, a.line, a.index, line, index + 1);
     return kDone;
   }
+  if (c == '#') return SelectConditional(w, line, DirectiveAfterHash(text, index));
   if (c == '"' || (c == '.' && index + 1 < text.size() &&
                    (text[index + 1] == ' ' || text[index + 1] == '\t'))) {
     size_t e = text.find(c, index + 1);

@@ -507,7 +507,9 @@ bool IndentLines(DocumentWindow& w, bool right) {
   const DocumentOptions o = EditOptionsFor(b);
   const std::string indent =
       (o.flags & kDocExpandTabs) ? std::string(static_cast<size_t>(o.tabWidth), ' ') : "\t";
-  EditRange r = NormalizeRange(b, w.selection.range);
+  // The selection as it was: the line listeners collapse a selection over changed lines.
+  const EditRange before = w.selection.range;
+  EditRange r = NormalizeRange(b, before);
   ClampRange(b, r);
   EditBracket edit(b);
   if (!edit.ok()) return false;
@@ -541,10 +543,9 @@ bool IndentLines(DocumentWindow& w, bool right) {
     if (l == r.lnFirst) caretShift = delta;
   }
   if (tooLong) PlaySound(kSoundWarning);
-  if (!w.selection.range.fExtended) {
-    int64_t i = static_cast<int64_t>(w.selection.range.ichFirst) + caretShift;
-    w.selection.range.SetCaret(w.selection.range.lnFirst,
-                               static_cast<uint32_t>(std::max<int64_t>(0, i)));
+  if (!before.fExtended) {
+    int64_t i = static_cast<int64_t>(before.ichFirst) + caretShift;
+    w.selection.range.SetCaret(before.lnFirst, static_cast<uint32_t>(std::max<int64_t>(0, i)));
     ClampRange(b, w.selection.range);
   } else {
     w.selection.flags &= ~kSelColumn;

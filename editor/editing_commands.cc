@@ -344,10 +344,13 @@ bool TypeTextInCurrentWindow(const std::string& utf8) {
   return w && TypeText(*w, utf8);
 }
 
-void RegisterEditing(App&) {
+void RegisterEditing(App& app) {
   UndoHooks hooks;
   AddWindowUndoHooks(hooks);
   SetUndoHooks(std::move(hooks));
+  // The general option "undo level limit", read at every checkpoint (RemoveProgram removes
+  // the source).
+  SetUndoLevelsSource([&app] { return static_cast<int32_t>(app.options.undoLevelLimit); });
 }
 
 }  // namespace codalith

@@ -49,15 +49,17 @@ uint32_t EditingContextFlags(App& app);
 bool TypeKeyInCurrentWindow(uint32_t keyCode);
 bool TypeTextInCurrentWindow(const std::string& utf8);
 
-// Installs the window state of undo snapshots.
+// Installs the window state of undo snapshots and the undo level limit of the options.
 void RegisterEditing(App& app);
 
 // Caret movement in `window`: a caret at (line, index), or with `extend` the selection from the
 // extend anchor to it. The goal x follows unless `keepGoal`; the caret is made visible.
 void MoveCaret(DocumentWindow& window, int32_t line, uint32_t index, bool extend,
                bool keepGoal = false);
-// Scrolls so that the caret of `window` is shown (vertically and sideways).
+// Scrolls so that the caret of `window` is shown (vertically and sideways): the moving end of
+// the selection when extending (`extend`; extend mode when not given), else its start.
 void MakeCaretVisible(DocumentWindow& window);
+void MakeCaretVisible(DocumentWindow& window, bool extend);
 void MakeLineVisible(DocumentWindow& window, int32_t line);
 // Scrolls by lines; returns the lines actually scrolled.
 int32_t ScrollLines(DocumentWindow& window, int32_t lines);

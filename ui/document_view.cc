@@ -24,15 +24,6 @@ namespace {
 
 constexpr int kDragRepeatMs = 50;  // auto-scroll pace while the pointer is held still
 
-// The mouse key button bits of a set of held Qt buttons.
-uint32_t ButtonBits(Qt::MouseButtons buttons) {
-  uint32_t bits = 0;
-  if (buttons & Qt::LeftButton) bits |= kMouseLeft;
-  if (buttons & Qt::RightButton) bits |= kMouseRight;
-  if (buttons & Qt::MiddleButton) bits |= kMouseMiddle;
-  return bits;
-}
-
 // Draws a line one character per column, so that the caret and the selection, which the core
 // measures in columns, line up with the text even where a glyph comes from a fallback font
 // with another width. An invalid byte shows as U+FFFD, a control character as its picture,
@@ -231,7 +222,7 @@ void DocumentView::PostMove(QPoint point, Qt::MouseButtons buttons) {
   m.window = windowId_;
   m.x = point.x();
   m.y = point.y();
-  m.argument = ButtonBits(buttons);
+  m.argument = MouseButtonBits(buttons);
   queue_.Post(std::move(m));
 }
 

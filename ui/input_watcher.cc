@@ -2,8 +2,10 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMouseEvent>
 
 #include "base/message_queue.h"
+#include "ui/key_translation.h"
 
 namespace codalith {
 
@@ -30,7 +32,10 @@ bool InputWatcher::eventFilter(QObject* watched, QEvent* event) {
       break;
     case QEvent::MouseMove:
     case QEvent::NonClientAreaMouseMove:
+      // With the buttons held: a move without the left button ends a mouse selection, so a
+      // move during a drag must say that the button is still down.
       m.kind = MessageKind::MouseMove;
+      m.argument = MouseButtonBits(static_cast<QMouseEvent*>(event)->buttons());
       break;
     default:
       return false;

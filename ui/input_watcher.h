@@ -5,7 +5,9 @@
 //
 // It watches as an application-wide event filter and counts only the events that reach a
 // top-level window (QWindow), so that each platform event yields exactly one message even
-// though Qt passes it on from widget to parent.
+// though Qt passes it on from widget to parent. These messages name no document window (window
+// 0); a move carries the buttons held, as every MouseMove message does, because the core ends a
+// mouse selection at a move without the left button.
 
 #include <QObject>
 

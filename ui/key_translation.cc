@@ -213,4 +213,12 @@ uint32_t TranslateMouseEvent(const QMouseEvent& event, bool doubleClick) {
   return MouseKey(action, state);
 }
 
+uint32_t MouseButtonBits(Qt::MouseButtons buttons) {
+  uint32_t bits = 0;
+  if (buttons & Qt::LeftButton) bits |= kMouseLeft;
+  if (buttons & Qt::RightButton) bits |= kMouseRight;
+  if (buttons & Qt::MiddleButton) bits |= kMouseMiddle;
+  return bits;
+}
+
 }  // namespace codalith

@@ -49,5 +49,8 @@ TranslatedKey TranslateKeyEvent(const QKeyEvent& event);
 // The mouse key code of a button press or double click (the button, the modifiers and the
 // buttons held); 0 for a button that has none.
 uint32_t TranslateMouseEvent(const QMouseEvent& event, bool doubleClick);
+// The mouse key button bits (kMouseLeft, kMouseRight, kMouseMiddle) of a set of held buttons:
+// the buttons a MouseMove message carries.
+uint32_t MouseButtonBits(Qt::MouseButtons buttons);
 
 }  // namespace codalith

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "base/command_context.h"
+#include "buffers/file_buffer.h"
+#include "buffers/line_store.h"
 #include "buffers/text_units.h"
 #include "core/key_message.h"
 #include "editing_fixture.h"
@@ -169,6 +171,73 @@ TEST_F(EditingTest, VerticalMovementKeepsTheGoalColumnAndExtendSelects) {
   EXPECT_FALSE(w->selection.range.fExtended);
   Caret(w, 0, 0);
   EXPECT_FALSE(Run(kCmdWordLeft));  // the start of the buffer beeps
+}
+
+TEST_F(EditingTest, IndentingTwiceIndentsEveryLineTwiceAndKeepsTheSelection) {
+  for (const CommandNumber command : {kCmdIndentRight, kCmdTab}) {
+    SCOPED_TRACE(command);
+    DocumentWindow* w = Open("one\ntwo\nthree\nfour\n", "ind" + std::to_string(command));
+    Sel(w, 1, 0, 3, 0);  // lines 1 and 2, as Shift+Down twice from the start of line 1 selects
+    ASSERT_TRUE(Run(command));
+    EXPECT_EQ(Text(w), "one\n\ttwo\n\tthree\nfour\n");
+    EXPECT_EQ(w->selection.range, (EditRange{1, 2, 0, E, true}));
+    ASSERT_TRUE(Run(command));
+    EXPECT_EQ(Text(w), "one\n\t\ttwo\n\t\tthree\nfour\n");
+    EXPECT_EQ(w->selection.range, (EditRange{1, 2, 0, E, true}));
+    DestroyAllDocumentWindows();
+  }
+  for (const CommandNumber command : {kCmdIndentLeft, kCmdBackTab}) {
+    SCOPED_TRACE(command);
+    DocumentWindow* w =
+        Open("one\n\t\ttwo\n        three\nfour\n", "out" + std::to_string(command));
+    Sel(w, 1, 2, 2, 3);  // a selection from inside line 1 to inside line 2
+    ASSERT_TRUE(Run(command));
+    EXPECT_EQ(Text(w), "one\n\ttwo\n    three\nfour\n");
+    EXPECT_EQ(w->selection.range, (EditRange{1, 2, 0, E, true}));
+    ASSERT_TRUE(Run(command));
+    EXPECT_EQ(Text(w), "one\ntwo\nthree\nfour\n");
+    EXPECT_EQ(w->selection.range, (EditRange{1, 2, 0, E, true}));
+    DestroyAllDocumentWindows();
+  }
+  // A caret keeps its place in the text of its line.
+  DocumentWindow* w = Open("one\ntwo\n", "caret");
+  Caret(w, 1, 2);
+  ASSERT_TRUE(Run(kCmdIndentRight));
+  ASSERT_TRUE(Run(kCmdIndentRight));
+  EXPECT_EQ(Text(w), "one\n\t\ttwo\n");
+  EXPECT_EQ(w->selection.range, (EditRange{1, 1, 4, 4, false}));
+}
+
+TEST_F(EditingTest, TheUndoLevelLimitDropsTheOldestLevels) {
+  EXPECT_EQ(app().options.undoLevelLimit, 100u);  // the default of a fresh configuration
+  app().options.undoLevelLimit = 3;
+  DocumentWindow* w = Open("0\n");
+  // Types one character at the end of the line as one typing run: one edit, one undo level.
+  auto edit = [&](char c) {
+    Caret(w, 0, LineLength(w->Buffer(), 0));
+    ASSERT_TRUE(HandleKeyMessage(app(), static_cast<uint8_t>(c), 0));
+    ASSERT_TRUE(Run(kCmdBeginningOfLine));  // ends the typing run
+  };
+  for (char c : std::string("12345")) edit(c);
+  EXPECT_EQ(Text(w), "012345\n");
+  EXPECT_EQ(w->Buffer().undoList.size(), 3u);
+  // Only the last three edits can be undone, and redone.
+  int undone = 0;
+  while (Run(kCmdUndo)) ++undone;
+  EXPECT_EQ(undone, 3);
+  EXPECT_EQ(Text(w), "012\n");
+  int redone = 0;
+  while (Run(kCmdRedo)) ++redone;
+  EXPECT_EQ(redone, 3);
+  EXPECT_EQ(Text(w), "012345\n");
+
+  // 0 means no limit; a new limit counts from the next edit on.
+  app().options.undoLevelLimit = 0;
+  for (int n = 0; n < 120; ++n) edit('x');
+  EXPECT_GT(w->Buffer().undoList.size(), 120u);
+  app().options.undoLevelLimit = 100;
+  edit('y');
+  EXPECT_EQ(w->Buffer().undoList.size(), 100u);
 }
 
 TEST_F(EditingTest, EnterSplitsWithAutoIndentAndEmptiesABlankHead) {

@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QWindow>
 #include <memory>
 
 #include "app/app_fixture.h"
@@ -56,6 +57,16 @@ class DocumentViewMouseTest : public LineStoreTest {
     QMouseEvent e(type, QPointF(p), QPointF(view_->mapToGlobal(p)), button, held, mods);
     QApplication::sendEvent(view_, &e);
   }
+  // Sends a mouse event as the platform delivers it: to the frame's window, past the program's
+  // input watcher, and from there to the widget under the pointer or to the one that holds the
+  // implicit grab of a pressed button.
+  void SendThroughWindow(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held,
+                         Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* frame = qt_->frame();
+    const QPointF local = QPointF(view_->mapTo(frame, p));
+    QMouseEvent e(type, local, local, frame->mapToGlobal(local), button, held, mods);
+    QCoreApplication::sendEvent(frame->windowHandle(), &e);
+  }
   // A press (or double click) and the release at the same point.
   void Click(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier,
              QEvent::Type press = QEvent::MouseButtonPress) {
@@ -97,6 +108,43 @@ TEST_F(DocumentViewMouseTest, DragSelectsAndShiftClickExtends) {
   Click(At(2, 8), Qt::ShiftModifier);
   RunPosted();
   EXPECT_EQ(window_->selection.range, Range(0, 2, 2, 8));
+}
+
+TEST_F(DocumentViewMouseTest, DragThroughTheFrameWindowSelects) {
+  // Every event passes the input watcher first, which notes it as input; the drag must survive
+  // the watcher's messages.
+  QWidget* frame = qt_->frame();
+  ASSERT_NE(frame->windowHandle(), nullptr);
+  ASSERT_EQ(frame->childAt(view_->mapTo(frame, At(0, 2))), view_);
+  ASSERT_EQ(frame->childAt(view_->mapTo(frame, At(2, 4))), view_);
+  SendThroughWindow(QEvent::MouseButtonPress, At(0, 2), Qt::LeftButton, Qt::LeftButton);
+  SendThroughWindow(QEvent::MouseMove, At(1, 5), Qt::NoButton, Qt::LeftButton);
+  SendThroughWindow(QEvent::MouseMove, At(2, 4), Qt::NoButton, Qt::LeftButton);
+  RunPosted();
+  EXPECT_EQ(window_->selection.range, Range(0, 2, 2, 4));  // while the button is held
+  EXPECT_EQ(MouseSelectWindow(), window_->id);
+  SendThroughWindow(QEvent::MouseButtonRelease, At(2, 4), Qt::LeftButton, Qt::NoButton);
+  SendThroughWindow(QEvent::MouseMove, At(0, 0), Qt::NoButton, Qt::NoButton);
+  RunPosted();
+  EXPECT_EQ(window_->selection.range, Range(0, 2, 2, 4));
+  EXPECT_EQ(MouseSelectWindow(), 0);
+
+  // Dragging backwards keeps the press point as the anchor.
+  SendThroughWindow(QEvent::MouseButtonPress, At(2, 6), Qt::LeftButton, Qt::LeftButton);
+  SendThroughWindow(QEvent::MouseMove, At(1, 2), Qt::NoButton, Qt::LeftButton);
+  SendThroughWindow(QEvent::MouseButtonRelease, At(1, 2), Qt::LeftButton, Qt::NoButton);
+  RunPosted();
+  EXPECT_EQ(window_->selection.range, Range(1, 2, 2, 6));
+
+  // A click and a Shift+click through the window.
+  SendThroughWindow(QEvent::MouseButtonPress, At(0, 1), Qt::LeftButton, Qt::LeftButton);
+  SendThroughWindow(QEvent::MouseButtonRelease, At(0, 1), Qt::LeftButton, Qt::NoButton);
+  SendThroughWindow(QEvent::MouseButtonPress, At(1, 3), Qt::LeftButton, Qt::LeftButton,
+                    Qt::ShiftModifier);
+  SendThroughWindow(QEvent::MouseButtonRelease, At(1, 3), Qt::LeftButton, Qt::NoButton,
+                    Qt::ShiftModifier);
+  RunPosted();
+  EXPECT_EQ(window_->selection.range, Range(0, 1, 1, 3));
 }
 
 TEST_F(DocumentViewMouseTest, AltDragMakesAColumnSelection) {
