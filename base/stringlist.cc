@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/last_error.h"
+#include "platform/byte_order.h"
 
 namespace codalith {
 namespace {
@@ -21,18 +22,6 @@ constexpr std::uint32_t kZeroByteFlag = 0x4000;
 constexpr std::uint32_t kExtraFlag = 0x8000;
 constexpr std::uint32_t kNoExtra = 0xFFFFFFFF;
 constexpr std::size_t kMaxBlockSize = 0xFFFFFFFF;
-
-std::uint32_t GetLE32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-void PutLE32(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-  p[2] = static_cast<std::uint8_t>(v >> 16);
-  p[3] = static_cast<std::uint8_t>(v >> 24);
-}
 
 std::string_view CutShort(std::string_view text) {
   return text.substr(0, std::min(text.size(), kMaxShortStringLength));
@@ -66,12 +55,12 @@ std::uint32_t StringList::Word(std::size_t offset) const {
     if (offset == kExtraWord) return kNoExtra;
     return 0;
   }
-  return GetLE32(block_.data() + offset);
+  return LoadU32(block_.data() + offset);
 }
 
 void StringList::PutWord(std::size_t offset, std::uint32_t value) {
   assert(offset + 4 <= block_.size());
-  PutLE32(block_.data() + offset, value);
+  StoreU32(block_.data() + offset, value);
 }
 
 std::size_t StringList::Count() const {
@@ -349,16 +338,16 @@ bool StringList::RebuildKeeping(const std::vector<bool>& keep) {
   for (std::size_t i = 0; i < count; ++i) {
     if (!keep[i]) continue;
     const std::size_t offset = OffsetOf(i);
-    PutLE32(fresh.data() + IndexSlot(slot), static_cast<std::uint32_t>(fresh.size()));
-    PutLE32(fresh.data() + IndexSlot(slot) + 4, static_cast<std::uint32_t>(Tag(i)));
+    StoreU32(fresh.data() + IndexSlot(slot), static_cast<std::uint32_t>(fresh.size()));
+    StoreU32(fresh.data() + IndexSlot(slot) + 4, static_cast<std::uint32_t>(Tag(i)));
     fresh.insert(fresh.end(), block_.begin() + static_cast<std::ptrdiff_t>(offset),
                  block_.begin() + static_cast<std::ptrdiff_t>(offset + EntryBytes(offset)));
     ++slot;
   }
-  PutLE32(fresh.data() + kCountWord, static_cast<std::uint32_t>(kept));
-  PutLE32(fresh.data() + kCapacityWord,
-          (Word(kCapacityWord) & ~kCapacityMask) | static_cast<std::uint32_t>(capacity));
-  PutLE32(fresh.data() + kInUseWord, static_cast<std::uint32_t>(fresh.size()));
+  StoreU32(fresh.data() + kCountWord, static_cast<std::uint32_t>(kept));
+  StoreU32(fresh.data() + kCapacityWord,
+           (Word(kCapacityWord) & ~kCapacityMask) | static_cast<std::uint32_t>(capacity));
+  StoreU32(fresh.data() + kInUseWord, static_cast<std::uint32_t>(fresh.size()));
   block_.swap(fresh);
   AssertInvariants();
   return true;
@@ -481,8 +470,8 @@ void StringList::AddToTags(std::int32_t atOrAbove, std::int32_t delta) {
 std::vector<std::uint8_t> StringList::Block() const {
   if (!block_.empty()) return block_;
   std::vector<std::uint8_t> header(kStringListHeaderSize, 0);
-  PutLE32(header.data() + kInUseWord, kStringListHeaderSize);
-  PutLE32(header.data() + kExtraWord, kNoExtra);
+  StoreU32(header.data() + kInUseWord, kStringListHeaderSize);
+  StoreU32(header.data() + kExtraWord, kNoExtra);
   return header;
 }
 
@@ -490,7 +479,7 @@ bool StringList::AppendFileForm(std::vector<std::uint8_t>& out) const {
   try {
     const std::vector<std::uint8_t> block = Block();
     std::uint8_t size[4];
-    PutLE32(size, static_cast<std::uint32_t>(block.size()));
+    StoreU32(size, static_cast<std::uint32_t>(block.size()));
     out.reserve(out.size() + 4 + block.size());
     out.insert(out.end(), size, size + 4);
     out.insert(out.end(), block.begin(), block.end());
@@ -508,10 +497,10 @@ namespace {
 StringListReadStatus ValidateBlock(std::span<const std::uint8_t> block) {
   const std::size_t size = block.size();
   if (size < kStringListHeaderSize) return StringListReadStatus::Invalid;
-  const std::uint32_t count = GetLE32(block.data() + kCountWord);
-  const std::uint32_t flags = GetLE32(block.data() + kCapacityWord);
-  const std::uint32_t inUse = GetLE32(block.data() + kInUseWord);
-  const std::uint32_t extraWord = GetLE32(block.data() + kExtraWord);
+  const std::uint32_t count = LoadU32(block.data() + kCountWord);
+  const std::uint32_t flags = LoadU32(block.data() + kCapacityWord);
+  const std::uint32_t inUse = LoadU32(block.data() + kInUseWord);
+  const std::uint32_t extraWord = LoadU32(block.data() + kExtraWord);
   if ((flags & ~(kCapacityMask | kZeroByteFlag | kExtraFlag)) != 0) {
     return StringListReadStatus::Invalid;
   }
@@ -534,7 +523,7 @@ StringListReadStatus ValidateBlock(std::span<const std::uint8_t> block) {
     return StringListReadStatus::NoMemory;
   }
   for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t offset = GetLE32(block.data() + IndexSlot(i));
+    const std::size_t offset = LoadU32(block.data() + IndexSlot(i));
     if (offset < areaStart || offset >= size) return StringListReadStatus::Invalid;
     const std::size_t length = block[offset];
     const std::size_t entry = 1 + length + fixed;
@@ -559,7 +548,7 @@ StringListReadStatus ValidateBlock(std::span<const std::uint8_t> block) {
 StringListReadStatus StringList::ReadFileForm(std::span<const std::uint8_t> bytes,
                                               std::size_t* consumed) {
   if (bytes.size() < 4) return StringListReadStatus::Truncated;
-  const std::size_t size = GetLE32(bytes.data());
+  const std::size_t size = LoadU32(bytes.data());
   if (bytes.size() - 4 < size) return StringListReadStatus::Truncated;
   const std::span<const std::uint8_t> block = bytes.subspan(4, size);
   const StringListReadStatus status = ValidateBlock(block);
@@ -592,7 +581,7 @@ StringListReadStatus StringList::ReadFileForm(std::FILE* file) {
   const std::size_t got = std::fread(sizeBytes, 1, 4, file);
   if (got != 4)
     return std::ferror(file) ? StringListReadStatus::IoError : StringListReadStatus::Truncated;
-  const std::size_t size = GetLE32(sizeBytes);
+  const std::size_t size = LoadU32(sizeBytes);
   // Read in steps so that a lying byte count costs no more memory than the file holds.
   std::vector<std::uint8_t> bytes;
   try {

@@ -14,6 +14,7 @@
 #include "buffers/line_listener.h"
 #include "buffers/line_store.h"
 #include "buffers/line_store_detail.h"
+#include "platform/byte_order.h"
 #include "storage/disk_file_table.h"
 
 namespace codalith {
@@ -26,17 +27,6 @@ std::function<int32_t()> g_levelsSource;
 // may hold one more, and the last `levels` edits all stay undoable.
 int32_t g_extraLevel = 0;
 
-void PutU32(std::string& out, uint32_t v) {
-  char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-               static_cast<char>(v >> 24)};
-  out.append(b, 4);
-}
-
-uint32_t GetU32(const char* p) {
-  const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<uint32_t>(u[3]) << 24);
-}
-
 // Reads little-endian fields from a disk file, remembering the first failure.
 class FieldReader {
  public:
@@ -46,7 +36,7 @@ class FieldReader {
   uint32_t U32() {
     std::string s;
     if (!Bytes(4, s)) return 0;
-    return GetU32(s.data());
+    return LoadU32(s.data());
   }
   bool Bytes(uint32_t n, std::string& out) {
     if (!ok_ || static_cast<uint64_t>(at_) + n > DiskFileSize(file_) ||
@@ -76,11 +66,11 @@ struct Snapshot {
 
 void PutMarks(std::string& out, const std::optional<StoredMarkList>& m) {
   if (!m) {
-    PutU32(out, 0xFFFFFFFFu);
+    AppendU32(out, 0xFFFFFFFFu);
     return;
   }
-  PutU32(out, static_cast<uint32_t>(m->count));
-  PutU32(out, static_cast<uint32_t>(m->bytes.size()));
+  AppendU32(out, static_cast<uint32_t>(m->count));
+  AppendU32(out, static_cast<uint32_t>(m->bytes.size()));
   out += m->bytes;
 }
 
@@ -96,14 +86,14 @@ std::optional<StoredMarkList> ReadMarks(FieldReader& in) {
 
 void PutRunTable(std::string& out, const RunTable& runs) {
   uint32_t count = static_cast<uint32_t>(runs.size());
-  PutU32(out, 12 + kLineRunSize * count);
-  PutU32(out, count);
-  PutU32(out, count);
-  PutU32(out, kLineRunSize);
+  AppendU32(out, 12 + kLineRunSize * count);
+  AppendU32(out, count);
+  AppendU32(out, count);
+  AppendU32(out, kLineRunSize);
   for (const LineRun& r : runs.entries()) {
-    PutU32(out, r.firstLine);
-    PutU32(out, r.flagsAndFile);
-    PutU32(out, r.offset);
+    AppendU32(out, r.firstLine);
+    AppendU32(out, r.flagsAndFile);
+    AppendU32(out, r.offset);
   }
 }
 
@@ -111,8 +101,8 @@ void PutRunTable(std::string& out, const RunTable& runs) {
 std::string BuildSnapshot(FileBuffer& b, uint32_t* linkAt) {
   std::string out;
   PutRunTable(out, b.runs);
-  PutU32(out, static_cast<uint32_t>(b.lineCount));
-  for (uint32_t len : b.lengths) PutU32(out, len);
+  AppendU32(out, static_cast<uint32_t>(b.lineCount));
+  for (uint32_t len : b.lengths) AppendU32(out, len);
   for (LineEnd e : b.lineEnds) out.push_back(static_cast<char>(e));
   std::array<uint8_t, kWindowStateSize> window{};
   if (g_hooks.saveWindowState) {
@@ -141,9 +131,9 @@ bool ReadRunTable(FieldReader& in, RunTable& runs) {
   e.resize(count);
   for (uint32_t i = 0; i < count; ++i) {
     const char* p = raw.data() + i * kLineRunSize;
-    e[i].firstLine = GetU32(p);
-    e[i].flagsAndFile = GetU32(p + 4);
-    e[i].offset = GetU32(p + 8);
+    e[i].firstLine = LoadU32(p);
+    e[i].flagsAndFile = LoadU32(p + 4);
+    e[i].offset = LoadU32(p + 8);
   }
   return true;
 }
@@ -158,7 +148,7 @@ bool ReadSnapshot(int file, const UndoRecord& rec, Snapshot& s) {
     std::string raw;
     if (!in.Bytes(n * 4ull > 0xFFFFFFFFull ? 0xFFFFFFFFu : n * 4, raw)) return false;
     s.lengths.resize(n);
-    for (uint32_t i = 0; i < n; ++i) s.lengths[i] = GetU32(raw.data() + 4 * i);
+    for (uint32_t i = 0; i < n; ++i) s.lengths[i] = LoadU32(raw.data() + 4 * i);
     if (!in.Bytes(n, raw)) return false;
     s.lineEnds.resize(n);
     for (uint32_t i = 0; i < n; ++i) {

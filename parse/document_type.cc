@@ -3,24 +3,23 @@
 #include <algorithm>
 
 #include "parse/wildcard.h"
+#include "platform/byte_order.h"
 
 namespace codalith {
 namespace {
 
 void PutU32(uint32_t v, std::string& out) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  AppendU32(out, v);
 }
 void PutI32(int32_t v, std::string& out) {
-  PutU32(static_cast<uint32_t>(v), out);
+  AppendU32(out, static_cast<uint32_t>(v));
 }
 
 uint32_t GetU32(std::string_view bytes, std::size_t at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
-  return v;
+  return LoadU32At(bytes, at);
 }
 int32_t GetI32(std::string_view bytes, std::size_t at) {
-  return static_cast<int32_t>(GetU32(bytes, at));
+  return static_cast<int32_t>(LoadU32At(bytes, at));
 }
 
 struct DefaultRow {

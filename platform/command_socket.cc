@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/byte_order.h"
+
 namespace codalith {
 namespace {
 
@@ -102,15 +104,6 @@ bool MakeAddress(const std::string& path, sockaddr_un* addr, std::string* error)
   addr->sun_family = AF_UNIX;
   memcpy(addr->sun_path, path.data(), path.size());
   return true;
-}
-
-void PutU32(unsigned char* out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-uint32_t GetU32(const unsigned char* in) {
-  return static_cast<uint32_t>(in[0]) | static_cast<uint32_t>(in[1]) << 8 |
-         static_cast<uint32_t>(in[2]) << 16 | static_cast<uint32_t>(in[3]) << 24;
 }
 
 // Blocking full write on a socket; MSG_NOSIGNAL so that a gone peer is an error, not SIGPIPE.
@@ -331,7 +324,7 @@ void CommandServer::State::ReadFrom(Connection& c) {
     if (!inHeader) {
       c.body.append(buf, static_cast<size_t>(n));
     } else if ((c.headerGot += static_cast<size_t>(n)) == 4) {
-      c.length = GetU32(c.header);
+      c.length = LoadU32(c.header);
       if (c.length > kMaxExecuteStringBytes) c.phase = Connection::Phase::Closed;
     }
   }
@@ -360,7 +353,7 @@ void CommandServer::State::ApplyReplies() {
   for (const auto& [id, code] : ready) {
     for (auto& c : connections) {
       if (c->phase != Connection::Phase::Waiting || c->requestId != id) continue;
-      PutU32(c->reply, static_cast<uint32_t>(code));
+      StoreU32(c->reply, static_cast<uint32_t>(code));
       c->phase = Connection::Phase::Writing;
       WriteTo(*c);
       break;
@@ -582,7 +575,7 @@ ExecResult SendExecuteString(const std::string& socketPath, std::string_view tex
     return result;
   }
   unsigned char header[4];
-  PutU32(header, static_cast<uint32_t>(text.size()));
+  StoreU32(header, static_cast<uint32_t>(text.size()));
   if (!SendAll(fd.Get(), header, sizeof header) || !SendAll(fd.Get(), text.data(), text.size())) {
     result.error = "The running instance closed the connection: " + ErrnoText(errno);
     return result;
@@ -593,7 +586,7 @@ ExecResult SendExecuteString(const std::string& socketPath, std::string_view tex
     return result;
   }
   result.status = ExecResult::Status::Replied;
-  result.code = static_cast<int32_t>(GetU32(answer));
+  result.code = static_cast<int32_t>(LoadU32(answer));
   return result;
 }
 

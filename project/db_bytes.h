@@ -10,18 +10,18 @@
 #include <string>
 #include <string_view>
 
+#include "platform/byte_order.h"
+
 namespace codalith::dbbytes {
 
 inline void PutU32(std::span<uint8_t> b, size_t at, uint32_t v) {
   assert(at + 4 <= b.size());
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  StoreU32(b.data() + at, v);
 }
 
 inline uint32_t GetU32(std::span<const uint8_t> b, size_t at) {
   assert(at + 4 <= b.size());
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | b[at + static_cast<size_t>(i)];
-  return v;
+  return LoadU32(b.data() + at);
 }
 
 inline void PutI32(std::span<uint8_t> b, size_t at, int32_t v) {

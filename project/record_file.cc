@@ -43,24 +43,13 @@
 #include <memory>
 #include <vector>
 
+#include "platform/byte_order.h"
 #include "storage/disk_file_table.h"
 
 namespace codalith {
 namespace {
 
 constexpr uint64_t kMaxFileOffset = 0xFFFFFFFFull;
-
-void PutU32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-uint32_t GetU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 bool SeekTo(int file, uint64_t offset) {
   return offset <= kMaxFileOffset && SeekDiskFile(file, static_cast<uint32_t>(offset));
@@ -125,14 +114,14 @@ bool RecordFile::ReadHeader(RecordOpenStatus* status) {
     SetStatus(status, RecordOpenStatus::WrongFormat);
     return false;
   }
-  magic_ = GetU32(h + 0);
-  writerVersion_ = GetU32(h + 4);
-  usedCount_ = GetU32(h + 8);
-  slotCount_ = GetU32(h + 12);
-  freeHead_ = GetU32(h + 16);
-  recordSize_ = GetU32(h + 20);
-  trailingOffset_ = GetU32(h + 24);
-  flags_ = GetU32(h + 28);
+  magic_ = LoadU32(h + 0);
+  writerVersion_ = LoadU32(h + 4);
+  usedCount_ = LoadU32(h + 8);
+  slotCount_ = LoadU32(h + 12);
+  freeHead_ = LoadU32(h + 16);
+  recordSize_ = LoadU32(h + 20);
+  trailingOffset_ = LoadU32(h + 24);
+  flags_ = LoadU32(h + 28);
   return true;
 }
 
@@ -151,14 +140,14 @@ bool RecordFile::WriteHeader(bool stampVersion) {
   if (readOnly()) return true;
   if (stampVersion) writerVersion_ = kRecordWriterVersion;
   uint8_t h[kRecordHeaderSize] = {};
-  PutU32(h + 0, magic_);
-  PutU32(h + 4, writerVersion_);
-  PutU32(h + 8, usedCount_);
-  PutU32(h + 12, slotCount_);
-  PutU32(h + 16, freeHead_);
-  PutU32(h + 20, recordSize_);
-  PutU32(h + 24, trailingOffset_);
-  PutU32(h + 28, flags_);
+  StoreU32(h + 0, magic_);
+  StoreU32(h + 4, writerVersion_);
+  StoreU32(h + 8, usedCount_);
+  StoreU32(h + 12, slotCount_);
+  StoreU32(h + 16, freeHead_);
+  StoreU32(h + 20, recordSize_);
+  StoreU32(h + 24, trailingOffset_);
+  StoreU32(h + 28, flags_);
   return SeekDiskFile(diskFile_, 0) &&
          WriteBytes(diskFile_, h, kRecordHeaderSize) == static_cast<int64_t>(kRecordHeaderSize);
 }
@@ -340,18 +329,18 @@ bool DeleteRecordFile(RecordFile* file) {
 bool RecordFile::ReadWord(uint32_t slot, uint32_t* word) {
   uint8_t b[4];
   if (!SeekTo(diskFile_, SlotOffset(slot)) || ReadBytes(diskFile_, b, 4) != 4) return false;
-  *word = GetU32(b);
+  *word = LoadU32(b);
   return true;
 }
 
 bool RecordFile::WriteWord(uint32_t slot, uint32_t word) {
   uint8_t b[4];
-  PutU32(b, word);
+  StoreU32(b, word);
   return SeekTo(diskFile_, SlotOffset(slot)) && WriteBytes(diskFile_, b, 4) == 4;
 }
 
 bool RecordFile::WriteRecord(uint32_t slot, std::span<uint8_t> record) {
-  PutU32(record.data(), kRecordInUse);
+  StoreU32(record.data(), kRecordInUse);
   return SeekTo(diskFile_, SlotOffset(slot)) &&
          WriteBytes(diskFile_, record.data(), recordSize_) == static_cast<int64_t>(recordSize_);
 }
@@ -440,7 +429,7 @@ bool RecordFile::Read(int32_t slot, std::span<uint8_t> record) {
 }
 
 bool RecordFile::ReadValid(int32_t slot, std::span<uint8_t> record) {
-  return Read(slot, record) && GetU32(record.data()) == kRecordInUse;
+  return Read(slot, record) && LoadU32(record.data()) == kRecordInUse;
 }
 
 bool RecordFile::ReadSlots(int32_t first, uint32_t count, std::span<uint8_t> out) {
@@ -486,7 +475,7 @@ int32_t RecordFile::NextUsed(int32_t after, std::span<uint8_t> record, const Rec
   uint32_t start = after < 0 ? 0 : static_cast<uint32_t>(after) + 1;
   for (uint32_t s = start; s < slotCount_; ++s) {
     if (!Read(static_cast<int32_t>(s), record)) return kNoSlot;
-    if (GetU32(record.data()) != kRecordInUse) continue;
+    if (LoadU32(record.data()) != kRecordInUse) continue;
     if (!filter || filter(*this, static_cast<int32_t>(s), record)) return static_cast<int32_t>(s);
   }
   return kNoSlot;
@@ -527,7 +516,7 @@ bool RecordFile::WriteTrailingValue(std::span<const uint8_t> bytes) {
   if (SlotAreaEnd() + 4 + bytes.size() > kMaxFileOffset) return false;
   if (!PositionAtTrailingArea()) return false;
   uint8_t length[4];
-  PutU32(length, static_cast<uint32_t>(bytes.size()));
+  StoreU32(length, static_cast<uint32_t>(bytes.size()));
   bool ok = WriteBytes(diskFile_, length, 4) == 4 &&
             WriteBytes(diskFile_, bytes.data(), static_cast<uint32_t>(bytes.size())) ==
                 static_cast<int64_t>(bytes.size());
@@ -541,7 +530,7 @@ bool RecordFile::ReadTrailingValue(std::span<uint8_t> buffer, uint32_t* length) 
   uint8_t b[4];
   if (available < 4 || !SeekDiskFile(diskFile_, trailingOffset_) || ReadBytes(diskFile_, b, 4) != 4)
     return false;
-  uint32_t n = GetU32(b);
+  uint32_t n = LoadU32(b);
   if (n > available - 4 || n > buffer.size()) return false;
   if (ReadBytes(diskFile_, buffer.data(), n) != static_cast<int64_t>(n)) return false;
   if (length) *length = n;

@@ -1,20 +1,11 @@
 #include "search/search_options.h"
 
+#include "platform/byte_order.h"
 #include "search/edit_history.h"
 
 namespace codalith {
 
 namespace {
-
-void PutU32(uint8_t* out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-uint32_t GetU32(const uint8_t* in) {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(in[i]) << (8 * i);
-  return v;
-}
 
 SearchState& State() {
   static SearchState state;
@@ -26,10 +17,10 @@ SearchState& State() {
 std::array<uint8_t, kSearchOptionsSize> SerializeSearchOptions(const SearchOptions& options) {
   std::array<uint8_t, kSearchOptionsSize> out{};
   std::size_t at = 0;
-  PutU32(&out[at], options.flags);
+  StoreU32(&out[at], options.flags);
   at += 4;
   for (uint32_t r : options.reserved) {
-    PutU32(&out[at], r);
+    StoreU32(&out[at], r);
     at += 4;
   }
   static_assert(kSearchOptionsSize == 4 + 4 * 4);
@@ -39,8 +30,8 @@ std::array<uint8_t, kSearchOptionsSize> SerializeSearchOptions(const SearchOptio
 bool ParseSearchOptions(std::span<const uint8_t> bytes, SearchOptions& out) {
   if (bytes.size() != kSearchOptionsSize) return false;
   SearchOptions o;
-  o.flags = GetU32(&bytes[0]);
-  for (std::size_t i = 0; i < o.reserved.size(); ++i) o.reserved[i] = GetU32(&bytes[4 + 4 * i]);
+  o.flags = LoadU32(&bytes[0]);
+  for (std::size_t i = 0; i < o.reserved.size(); ++i) o.reserved[i] = LoadU32(&bytes[4 + 4 * i]);
   out = o;
   return true;
 }

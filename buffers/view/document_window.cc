@@ -9,6 +9,7 @@
 #include "buffers/text_units.h"
 #include "buffers/undo.h"
 #include "buffers/view/edit_options.h"
+#include "platform/byte_order.h"
 
 namespace codalith {
 namespace {
@@ -94,13 +95,6 @@ class WindowLineListener : public LineListener {
 
 WindowLineListener g_listener;
 
-void PutU32(uint8_t* p, uint32_t v) {
-  for (int k = 0; k < 4; ++k) p[k] = static_cast<uint8_t>(v >> (8 * k));
-}
-uint32_t GetU32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
 DocumentWindow* StateWindow(FileBuffer& buffer) {
   for (DocumentWindow* w : Lists().activated)
     if (w->buffer == &buffer) return w;
@@ -108,22 +102,22 @@ DocumentWindow* StateWindow(FileBuffer& buffer) {
 }
 
 void ApplyWindowState(FileBuffer& buffer, const std::array<uint8_t, 48>& s) {
-  const int32_t top = static_cast<int32_t>(GetU32(&s[0]));
+  const int32_t top = static_cast<int32_t>(LoadU32(&s[0]));
   if (top < 0) return;
-  DocumentWindow* w = FindDocumentWindow(static_cast<int32_t>(GetU32(&s[44])));
+  DocumentWindow* w = FindDocumentWindow(static_cast<int32_t>(LoadU32(&s[44])));
   if (!w || w->buffer != &buffer) w = StateWindow(buffer);
   if (!w) return;
   EditRange r;
-  r.Set(static_cast<int32_t>(GetU32(&s[4])), GetU32(&s[8]), static_cast<int32_t>(GetU32(&s[12])),
-        GetU32(&s[16]));
-  r.fExtended = GetU32(&s[20]) != 0;
+  r.Set(static_cast<int32_t>(LoadU32(&s[4])), LoadU32(&s[8]), static_cast<int32_t>(LoadU32(&s[12])),
+        LoadU32(&s[16]));
+  r.fExtended = LoadU32(&s[20]) != 0;
   ClampRange(buffer, r);
   w->selection.range = r;
-  w->selection.flags = GetU32(&s[24]);
-  w->selection.xLeft = static_cast<int32_t>(GetU32(&s[28]));
-  w->selection.xRight = static_cast<int32_t>(GetU32(&s[32]));
-  w->horizontalOffset = static_cast<int32_t>(GetU32(&s[36]));
-  w->goalX = static_cast<int32_t>(GetU32(&s[40]));
+  w->selection.flags = LoadU32(&s[24]);
+  w->selection.xLeft = static_cast<int32_t>(LoadU32(&s[28]));
+  w->selection.xRight = static_cast<int32_t>(LoadU32(&s[32]));
+  w->horizontalOffset = static_cast<int32_t>(LoadU32(&s[36]));
+  w->goalX = static_cast<int32_t>(LoadU32(&s[40]));
   w->topLine = std::clamp(top, 0, std::max(0, buffer.lineCount - 1));
   w->flags |= kWinUpdateRows | kWinRedrawAll;
   if (w == CurrentWindow()) ExtendAnchor() = {r.lnFirst, r.ichFirst};
@@ -277,22 +271,22 @@ std::array<uint8_t, 48> SaveWindowState(FileBuffer& buffer) {
   std::array<uint8_t, 48> s{};
   DocumentWindow* w = StateWindow(buffer);
   if (!w) {
-    PutU32(&s[0], 0xFFFFFFFFu);  // no window
+    StoreU32(&s[0], 0xFFFFFFFFu);  // no window
     return s;
   }
   const EditRange& r = w->selection.range;
-  PutU32(&s[0], static_cast<uint32_t>(w->topLine));
-  PutU32(&s[4], static_cast<uint32_t>(r.lnFirst));
-  PutU32(&s[8], r.ichFirst);
-  PutU32(&s[12], static_cast<uint32_t>(r.lnLast));
-  PutU32(&s[16], r.ichLim);
-  PutU32(&s[20], r.fExtended ? 1 : 0);
-  PutU32(&s[24], w->selection.flags);
-  PutU32(&s[28], static_cast<uint32_t>(w->selection.xLeft));
-  PutU32(&s[32], static_cast<uint32_t>(w->selection.xRight));
-  PutU32(&s[36], static_cast<uint32_t>(w->horizontalOffset));
-  PutU32(&s[40], static_cast<uint32_t>(w->goalX));
-  PutU32(&s[44], static_cast<uint32_t>(w->id));
+  StoreU32(&s[0], static_cast<uint32_t>(w->topLine));
+  StoreU32(&s[4], static_cast<uint32_t>(r.lnFirst));
+  StoreU32(&s[8], r.ichFirst);
+  StoreU32(&s[12], static_cast<uint32_t>(r.lnLast));
+  StoreU32(&s[16], r.ichLim);
+  StoreU32(&s[20], r.fExtended ? 1 : 0);
+  StoreU32(&s[24], w->selection.flags);
+  StoreU32(&s[28], static_cast<uint32_t>(w->selection.xLeft));
+  StoreU32(&s[32], static_cast<uint32_t>(w->selection.xRight));
+  StoreU32(&s[36], static_cast<uint32_t>(w->horizontalOffset));
+  StoreU32(&s[40], static_cast<uint32_t>(w->goalX));
+  StoreU32(&s[44], static_cast<uint32_t>(w->id));
   return s;
 }
 
