@@ -1,6 +1,6 @@
 #pragma once
 // Idle work: the steps the main loop runs between messages once the user has been idle for a
-// moment. Modules register their step under its place in the documented order; a step that
+// moment. Modules register their step under its place in the pass (idle_step below); a step that
 // is marked `pollFirst` only runs when no input is pending, and when input is pending the rest
 // of the pass is skipped. A step may also end the pass itself (IdleResult::Stop).
 
@@ -19,7 +19,8 @@ struct IdlePass {
   uint64_t idleMs = 0;  // now minus the last action time
 };
 
-// Places in the order of a pass, as the documented step numbers.
+// Places in the order of a pass: the number of the step in a pass, lowest first (the gaps are
+// steps that belong to no module yet).
 namespace idle_step {
 constexpr int kFocusedToolWindows = 2;
 constexpr int kWaitingForCustomCommand = 3;

@@ -19,8 +19,8 @@ struct FileBuffer;
 
 inline constexpr uint32_t kLineEndIndex = 0xFFFFFFFFu;
 
-// The stored (documented) form of an index: kLineEndIndex and anything from 2046 on become
-// 2046. The reverse maps 2046 back to kLineEndIndex.
+// The form an index takes in stored records and macro values: kLineEndIndex and anything from
+// 2046 on become 2046. The reverse maps 2046 back to kLineEndIndex.
 int32_t ToStoredIndex(uint32_t index);
 uint32_t FromStoredIndex(int32_t stored);
 

@@ -11,7 +11,7 @@ namespace {
 
 TEST(SearchOptions, StoredFormIsTwentyBytesLittleEndianAndRoundTrips) {
   SearchOptions o;
-  EXPECT_EQ(o.flags, 0x87298u);  // the documented defaults
+  EXPECT_EQ(o.flags, 0x87298u);  // the defaults a new configuration starts with
   o.flags = 0x00100C03u;
   o.reserved = {1, 0x01020304u, 0, 0xFFFFFFFFu};
   const auto bytes = SerializeSearchOptions(o);
