@@ -61,6 +61,9 @@ struct AppHooks {
   std::function<bool(App&, const std::string& name)> openProjectByName;
   std::function<void(App&)> closeProject;
   std::function<void(App&, const std::string& symbol)> jumpToSymbol;
+  // A bare name on the command line, with a project open, that is not a file of the start-up
+  // folder: a project file of that name is opened at `line`, a symbol is jumped to.
+  std::function<void(App&, const std::string& name, int line)> openSymbolOrProjectFile;
   std::function<bool(App&)> hasCurrentFile;
   std::function<bool(App&)> isProjectOpen;
   std::function<bool(App&)> isProjectReadOnly;  // the current project's files are read-only

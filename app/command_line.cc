@@ -56,6 +56,11 @@ CommandLineResult ProcessCommandLine(App& app, const std::vector<std::string>& a
     std::string path = AbsolutePath(name, app.dirs.startup);
     int line = pendingLine < 0 ? 0 : pendingLine;
     pendingLine = -1;
+    if (name.find('/') == std::string::npos && !PathExists(path) && app.hooks.isProjectOpen &&
+        app.hooks.isProjectOpen(app) && app.hooks.openSymbolOrProjectFile) {
+      app.hooks.openSymbolOrProjectFile(app, name, line);
+      return;
+    }
     if (app.hooks.openFile) app.hooks.openFile(app, path, line);
     if (activateAfter) activateLast = path;
   };

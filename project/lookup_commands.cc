@@ -388,6 +388,14 @@ void RegisterLookupCommands(App& app) {
     if (auto found = FindOneDefinition(a, r, kLookupOpenBuffers | kLookupHelpTopic))
       JumpToLocation(a, *found);
   };
+  app.hooks.openSymbolOrProjectFile = [](App& a, const std::string& name, int line) {
+    const LookupRequest r = RequestForName(name);
+    auto found =
+        FindOneDefinition(a, r, kLookupOpenBuffers | kLookupFilesByName | kLookupHelpTopic);
+    if (!found) return;
+    if (found->IsFile()) found->lnFirst = line;
+    JumpToLocation(a, *found);
+  };
 }
 
 }  // namespace codalith

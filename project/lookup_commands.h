@@ -1,7 +1,8 @@
 #pragma once
 // The symbol lookup commands: Jump To Definition, Symbol Info..., the two symbol browsers,
-// Complete Symbol, and the symbol list file SYMLIST.TXT; plus the -f SYMBOL jump of the
-// command line (AppHooks::jumpToSymbol).
+// Complete Symbol, and the symbol list file SYMLIST.TXT; plus the command line's lookups: the
+// -f SYMBOL jump (AppHooks::jumpToSymbol) and a bare name with a project open
+// (AppHooks::openSymbolOrProjectFile).
 
 #include <cstdint>
 #include <functional>
@@ -24,7 +25,7 @@ inline constexpr char kMsgUnableToParse[] = "Unable to parse symbols from %s";
 inline constexpr char kSymbolListName[] = "SYMLIST.TXT";
 inline constexpr char kCreatingSymbolList[] = "Creating Symbol List File...";
 
-// Fills AppHooks::jumpToSymbol.
+// Fills AppHooks::jumpToSymbol and AppHooks::openSymbolOrProjectFile.
 void RegisterLookupCommands(App& app);
 
 CommandStatus HandleJumpToDefinition(App& app, CommandNumber command);  // 86
