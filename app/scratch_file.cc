@@ -31,6 +31,13 @@ void DiscardScratchFile(App& app) {
   app.scratchPath.clear();
 }
 
+void FlushLineStoreCache(App& app) {
+  if (app.scratchFile == kNoDiskFile) return;
+  WritePendingLine();
+  for (int file = 0; file < kDiskFileSlots; ++file)
+    if (DiskFiles().Get(file)) FlushDiskFile(file, /*sync=*/false);
+}
+
 void ReleaseDiskFiles(App&) {
   ShutdownDiskFiles();
 }

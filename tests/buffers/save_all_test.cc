@@ -1,11 +1,14 @@
 // Save All and Save All Quietly over a mix of buffers: which are saved, which are asked about
-// and in what order, which window ends in front.
+// and in what order, which window ends in front; and the idle step that saves quietly while
+// the program is in the background.
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "app/main_loop.h"
+#include "app/options.h"
 #include "buffers/file_close.h"
 #include "buffers/file_commands.h"
 #include "buffers/file_load.h"
@@ -132,6 +135,32 @@ TEST_F(SaveAllTest, SavesOrAsksAsTheCommandAndTheOptionSay) {
       w_[kFresh] = Window(NewFile(dir_.File("New0001.txt")));
     }
   }
+}
+
+TEST_F(SaveAllTest, IdleWorkSavesQuietlyWhileInTheBackgroundAndStillSleeps) {
+  app().state = AppState::Running;
+  SetCurrentWindow(w_[kNamed]);
+  const struct {
+    bool active, option, saved;
+  } cases[] = {{true, true, false}, {false, false, false}, {false, true, true}};
+  for (const auto& c : cases) {
+    w_[kNamed]->Buffer().flags |= kBufDirty;
+    frontend().active = c.active;
+    app().options.word &= ~opt::kSaveAllOnDeactivate;
+    if (c.option) app().options.word |= opt::kSaveAllOnDeactivate;
+    fx_->clock.Advance(2000);
+    app().loop->RunIdleWork();
+    EXPECT_EQ(Saved(kNamed), c.saved) << "active " << c.active << ", option " << c.option;
+  }
+  EXPECT_TRUE(Questions().empty()) << "the new file is skipped without a word";
+
+  // The save is idle work, not input: after a second of quiet the loop sleeps on its timer.
+  w_[kNamed]->Buffer().flags |= kBufDirty;
+  app().lastInputMs = app().lastActionMs = fx_->clock.NowMs();
+  for (int pass = 0; pass < 50 && frontend().lastWaitMs != MainLoop::kTimerMs; ++pass)
+    ASSERT_TRUE(app().loop->Pass());
+  EXPECT_TRUE(Saved(kNamed));
+  EXPECT_EQ(frontend().lastWaitMs, MainLoop::kTimerMs);
 }
 
 }  // namespace
