@@ -131,29 +131,34 @@ class CaseRun {
       Fail("exit status " + std::to_string(status) + ", expected " + std::to_string(expected));
   }
 
-  // `expected` holds the input file's bytes after the run; `expected.NAME` those of file NAME.
+  // `expected` holds the input file's bytes after the run, `expected.NAME` those of file NAME,
+  // and expected_files/PATH those of the file PATH, in a folder of the case.
   void CheckFiles() {
     for (const fs::directory_entry& e : fs::directory_iterator(source_)) {
       const std::string name = e.path().filename().string();
-      std::string target;
       if (name == "expected") {
-        target = InputFileName();
-        if (target.empty()) {
+        const std::string input = InputFileName();
+        if (input.empty())
           Fail("`expected` needs exactly one input.* file in the case");
-          continue;
-        }
+        else
+          CheckFile(e.path(), input);
       } else if (name.rfind("expected.", 0) == 0) {
-        target = name.substr(9);
-      } else {
-        continue;
+        CheckFile(e.path(), name.substr(9));
       }
-      const std::string want = ReadFileBytes(e.path().string());
-      const std::optional<std::string> got = ReadIfPresent(work_ / target);
-      if (!got)
-        Fail(target + " does not exist after the run");
-      else if (*got != want)
-        Fail(target + " differs\n--- expected ---\n" + want + "\n--- got ---\n" + *got);
     }
+    const fs::path tree = source_ / "expected_files";
+    if (!fs::is_directory(tree)) return;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(tree))
+      if (e.is_regular_file()) CheckFile(e.path(), fs::relative(e.path(), tree).string());
+  }
+
+  void CheckFile(const fs::path& expected, const std::string& target) {
+    const std::string want = ReadFileBytes(expected.string());
+    const std::optional<std::string> got = ReadIfPresent(work_ / target);
+    if (!got)
+      Fail(target + " does not exist after the run");
+    else if (*got != want)
+      Fail(target + " differs\n--- expected ---\n" + want + "\n--- got ---\n" + *got);
   }
 
   std::string InputFileName() const {
