@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <sstream>
+
+#include "platform/fs_util.h"
 
 namespace codalith {
 
@@ -92,6 +95,42 @@ bool BatchFrontend::CreateFrame(const FrameRect& rect, FrameShow show) {
   rect_ = rect;
   show_ = show;
   frameAlive_ = true;
+  return true;
+}
+
+bool BatchFrontend::LoadAnswers(const std::string& path, std::string* error) {
+  std::string text;
+  if (!ReadWholeFile(path, &text)) {
+    *error = "cannot read " + path;
+    return false;
+  }
+  std::istringstream in(text);
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::istringstream words(line);
+    std::string word;
+    if (!(words >> word) || word[0] == '#') continue;
+    if (word == "yes" || word == "no" || word == "ok" || word == "cancel") {
+      answers.push_back(word == "yes"  ? AlertButton::Yes
+                        : word == "no" ? AlertButton::No
+                        : word == "ok" ? AlertButton::Ok
+                                       : AlertButton::Cancel);
+      continue;
+    }
+    if (word == "prompt") {
+      // The text is the rest of the line after one blank, as typed.
+      promptAnswers.push_back(line.size() > 7 ? line.substr(line.find("prompt") + 7) : "");
+      continue;
+    }
+    ListChoice choice;
+    if (word == "list" && words >> choice.button >> choice.row) {
+      listAnswers.push_back(choice);
+      continue;
+    }
+    *error = path + ":" + std::to_string(number) + ": not an answer: " + line;
+    return false;
+  }
   return true;
 }
 

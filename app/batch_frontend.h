@@ -72,6 +72,11 @@ class BatchFrontend : public Frontend {
   }
   bool cancelProgress = false;
   int refreshCount = 0;
+  // Fills the answer queues from a file, one answer a line: "yes", "no", "ok" or "cancel"
+  // for the next message box, "prompt TEXT" for the next prompt, "list BUTTON ROW" for the
+  // next list dialog; blank lines and lines starting with '#' are skipped. False with a
+  // message naming the line when the file cannot be read or a line is not an answer.
+  bool LoadAnswers(const std::string& path, std::string* error);
   const std::string& title() const { return title_; }
   bool frameAlive() const { return frameAlive_; }
   void SetFrameState(const FrameRect& rect, FrameShow show) {

@@ -52,6 +52,8 @@ const char kUsage[] =
     "  -p PROJECT     open PROJECT (-pt: without marking option changes; -pc: close it)\n"
     "  -u, -ub        synchronize the project (-ub: then exit; with --batch the exit\n"
     "                 status is 0 when the project is up to date)\n"
+    "  --answers FILE (with --batch) answer the questions, prompts and lists from FILE, one\n"
+    "                 answer a line: yes, no, ok, cancel, prompt TEXT or list BUTTON ROW\n"
     "  --new-project PATH [--add-tree DIR]... [--add-list FILE]...\n"
     "                 (with --batch) create the project PATH, add every eligible file of\n"
     "                 each folder tree and every file named in each list file, synchronize\n"
@@ -127,6 +129,7 @@ int main(int argc, char** argv) {
                                                 stdout, stderr))
     return *code;
   bool batch = false;
+  std::string answersFile;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -138,6 +141,8 @@ int main(int argc, char** argv) {
         return 2;
       }
       return RunExec(argv[i + 1]);
+    } else if (a == "--answers" && i + 1 < argc) {
+      answersFile = argv[++i];
     } else if (a == "--help") {
       fputs(kUsage, stdout);
       return 0;
@@ -156,6 +161,11 @@ int main(int argc, char** argv) {
   codalith::MessageQueue queue;
   if (batch) {
     codalith::BatchFrontend frontend(codalith::BatchFrontend::Output::Stderr);
+    std::string answersError;
+    if (!answersFile.empty() && !frontend.LoadAnswers(answersFile, &answersError)) {
+      fprintf(stderr, "codalith: %s\n", answersError.c_str());
+      return 2;
+    }
     codalith::App app(frontend, clock, queue);
     codalith::ProgramScope program(app);
     app.batch = true;

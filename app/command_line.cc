@@ -56,6 +56,10 @@ CommandLineResult ProcessCommandLine(App& app, const std::vector<std::string>& a
     std::string path = AbsolutePath(name, app.dirs.startup);
     int line = pendingLine < 0 ? 0 : pendingLine;
     pendingLine = -1;
+    if (name.find('/') == std::string::npos && !PathExists(path) && app.projects->IsOpen(app)) {
+      app.projects->OpenSymbolOrProjectFile(app, name, line);
+      return;
+    }
     app.documents->OpenFile(app, path, line);
     if (activateAfter) activateLast = path;
   };

@@ -7,10 +7,12 @@
 //   4. among the rows of window kind 0, no two names are equal once trailing dots are dropped
 //      and case is ignored, so resolving a name never shadows a command.
 //
-// Rows not written are empty: no name, no handler, masks 0, window kind 0. A handler of nullptr
-// means the feature has none yet, or (rows 0, 2, 27, 31, 320, 321, 348) that the key layer or
-// a tool window acts on the command itself. The trailing comment of a general row names the
-// group of rows that share one handler, which tells its rows apart by the command number.
+// Rows not written are empty: no name, no handler, masks 0, window kind 0. A row written
+// without a handler is one whose feature is not built yet: it runs the "Command not
+// implemented." handler, says so and can be found by name. Only rows 2, 27, 320, 321 and 348
+// have no handler at all: the key layer or a tool window acts on them itself. The trailing
+// comment of a general row names the group of rows that share one handler, which tells its
+// rows apart by the command number.
 
 #include "app/command_table.h"
 
@@ -74,7 +76,7 @@ constexpr WindowKind kContextWindow = WindowKind::ContextWindow;
 
 // A general command (window kind 0).
 constexpr CommandRow Cmd(Masks masks, const char* name, const char* description,
-                         CommandHandler handler = nullptr) {
+                         CommandHandler handler = HandleNotImplemented) {
   CommandRow row;
   row.disableMask = masks.disable;
   row.requireMask = masks.require;
@@ -86,7 +88,7 @@ constexpr CommandRow Cmd(Masks masks, const char* name, const char* description,
 
 // A command of a tool window's own menu or of one particular tool window.
 constexpr CommandRow Tool(WindowKind kind, Masks masks, const char* name, const char* description,
-                          CommandHandler handler = nullptr) {
+                          CommandHandler handler = HandleNotImplemented) {
   CommandRow row = Cmd(masks, name, description, handler);
   row.windowKind = kind;
   return row;
@@ -144,7 +146,7 @@ struct TableBuilder {
 constexpr void PutGeneralRows(TableBuilder& t) {
   // Rows 0, 31 and 140 stay empty.
   t.Put(1, Cmd(kUnlessLow, "Open Last", "Opens the file that was closed last.", HandleOpenLast));
-  t.Put(2, Cmd(kNoMasks, "Cancel", "Cancels the current operation or mode."));
+  t.Put(2, Cmd(kNoMasks, "Cancel", "Cancels the current operation or mode.", nullptr));
   t.Put(3, Cmd(kFileUnlessLow, "Enter", "Starts a new line at the cursor.", HandleTypingCommand));  // typing
   t.Put(4, Cmd(kFileUnlessLow, "Backspace", "Deletes the character before the cursor or the selection.", HandleTypingCommand));  // typing
   t.Put(5, Cmd(kFileUnlessLow, "Tab", "Inserts a tab or indents the selected lines.", HandleTypingCommand));  // typing
@@ -169,7 +171,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(24, Cmd(kNoMasks, "Exit", "Quits Codalith.", HandleExit));
   t.Put(25, Cmd(kUnlessNoFile, "Scroll Line Down", "Scrolls the window down one line.", HandleScrollCommand));  // scrolling
   t.Put(26, Cmd(kUnlessNoFile, "Scroll Line Up", "Scrolls the window up one line.", HandleScrollCommand));  // scrolling
-  t.Put(27, Cmd(kNoMasks, "Activate Menu Bar", "Moves the keyboard focus to the menu bar."));
+  t.Put(27, Cmd(kNoMasks, "Activate Menu Bar", "Moves the keyboard focus to the menu bar.", nullptr));  // key layer
   t.Put(28, Cmd(kFileUnlessLow, "Cut Word", "Cuts to the start of the next word.", HandleLineEditing));  // line editing
   t.Put(29, Cmd(kFileUnlessLow, "Cut Line Left", "Cuts from the beginning of the line to the cursor.", HandleLineEditing));  // line editing
   t.Put(30, Cmd(kFileUnlessLow, "Cut Line Right", "Cuts from the cursor to the end of the line.", HandleLineEditing));  // line editing
@@ -255,7 +257,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(111, Cmd(kUnlinkedOtherWindow, "Link Window...", "Links the current window's scrolling to another window."));
   t.Put(112, Cmd(kUnlessLow, "Show Clipboard", "Shows the clipboard in a window."));
   t.Put(113, Cmd(kNeedsOtherWindow, "Select Previous Window", "Activates the previous window."));
-  t.Put(114, Base(kNoMasks, "Views a file in a window.", nullptr));
+  t.Put(114, Base(kNoMasks, "Views a file in a window.", HandleNotImplemented));
   t.Put(115, Cmd(kNoMasks, "Save Workspace...", "Saves the open files and windows as a workspace."));
   t.Put(116, Cmd(kWritableProjectUnlessLow, "Synchronize Files...", "Updates the project's symbols from its changed files.", HandleSynchronizeFiles));  // synchronize
   t.Put(117, Cmd(kNeedsAnyFile, "Close All", "Closes all files.", HandleCloseAll));
@@ -347,8 +349,8 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(317, Cmd(kFileUnlessLow, "Sort Symbols By Line", "Sorts the symbol window by line."));  // symbol window
   t.Put(318, Cmd(kFileUnlessLow, "Sort Symbols By Type", "Sorts the symbol window by type."));  // symbol window
   t.Put(319, Cmd(kFileUnlessLow, "Horizontal Scroll Bar", "Shows or hides the window's horizontal scroll bar."));
-  t.Put(320, Cmd(kNoMasks, "Activate Context Menu", "Opens the pop-up menu of the current window."));
-  t.Put(321, Tool(kToolWindow, kNoMasks, "Hide", "Hides the window."));
+  t.Put(320, Cmd(kNoMasks, "Activate Context Menu", "Opens the pop-up menu of the current window.", nullptr));  // key layer
+  t.Put(321, Tool(kToolWindow, kNoMasks, "Hide", "Hides the window.", nullptr));  // tool window menus
   t.Put(326, Cmd(kNoMasks, "Tool Bar", "Shows or hides the tool bar."));
   t.Put(327, Cmd(kNoMasks, "Status Bar", "Shows or hides the status bar."));
   t.Put(328, Cmd(kProjectUnlessLow, "Activate Project Window", "Moves the focus to the project window."));
@@ -371,7 +373,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(345, Cmd(kUnlessLow, "Change the SDK Help File", "Chooses the help file that SDK Help uses."));
   t.Put(346, Tool(kProjectWindow, kUnlessLow, "Open", "Opens the selected file."));  // project window
   t.Put(347, Cmd(kUnlessLow, "Project-Wide Rename...", "Renames a symbol in all files of the project."));
-  t.Put(348, Tool(kToolWindow, kUnlessLow, "Change Default To This", "Makes this window's sort order, types and width the default."));
+  t.Put(348, Tool(kToolWindow, kUnlessLow, "Change Default To This", "Makes this window's sort order, types and width the default.", nullptr));  // tool window menus
   t.Put(349, Cmd(kUnlessLow, "Context Window", "Shows or hides the context window."));
   t.Put(350, Cmd(kUnlessLow, "Activate Context Window", "Moves the focus to the context window."));
   t.Put(351, Tool(kContextWindow, kUnlessLow, "Font...", "Changes the context window's font."));  // context window

@@ -54,7 +54,16 @@ std::optional<BuildRequest> ParseBuildRequest(const std::vector<std::string>& ar
 
 bool Build(App& app, const BuildRequest& r) {
   const std::string& base = app.dirs.startup;
-  if (!CreateProjectAsCurrent(app, NewProjectName(r.project, base))) return false;
+  const std::string name = NewProjectName(r.project, base);
+  // A script names where the project goes; its folder is made as `mkdir -p` would.
+  if (const std::string folder = DirName(name); !folder.empty() && !IsDirectory(folder)) {
+    if (!MakeDirectories(folder)) {
+      AlertF(AlertKind::Error, "Cannot create the directory %s.", folder);
+      return false;
+    }
+    ShowStatusF("Created the directory %s.", folder);
+  }
+  if (!CreateProjectAsCurrent(app, name)) return false;
   ProjectHandle h = CurrentProject();
   // Files are only recorded while they are added; the synchronization reads and parses them
   // all in one bulk pass.

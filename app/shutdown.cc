@@ -2,13 +2,13 @@
 
 #include "app/command_handlers.h"
 #include "app/command_server.h"
-#include "app/scratch_file.h"
 #include "app/startup.h"
 #include "app/termination_signals.h"
 #include "base/alerts.h"
 #include "base/command_numbers.h"
 #include "base/frontend.h"
 #include "core/app.h"
+#include "core/scratch_file.h"
 #include "platform/session_end.h"
 
 namespace codalith {
@@ -78,7 +78,11 @@ CommandStatus HandleExit(App& app, CommandNumber) {
   return RequestExit(app) ? CommandStatus::Done : CommandStatus::Cancelled;
 }
 
-CommandStatus HandleExitAndSuspend(App& app, CommandNumber) {
+// Suspending keeps the edits only in a recovery checkpoint. Until the program can write one,
+// "Exit and Suspend" would lose the edits and leave the scratch file behind, so it ends as
+// Exit does: with the save questions, and without keeping the scratch file.
+CommandStatus HandleExitAndSuspend(App& app, CommandNumber command) {
+  if (!app.session->WritesCheckpoints()) return HandleExit(app, command);
   return ExitAndSuspend(app, /*ask=*/true) ? CommandStatus::Done : CommandStatus::Cancelled;
 }
 

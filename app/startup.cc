@@ -8,7 +8,6 @@
 
 #include "app/command_line.h"
 #include "app/command_server.h"
-#include "app/scratch_file.h"
 #include "app/shutdown.h"
 #include "app/termination_signals.h"
 #include "base/alerts.h"
@@ -18,6 +17,7 @@
 #include "buffers/file_buffer.h"
 #include "core/app.h"
 #include "core/main_loop.h"
+#include "core/scratch_file.h"
 #include "core/spine_idle_steps.h"
 #include "platform/fs_util.h"
 

@@ -88,6 +88,9 @@ class ProjectService {
   virtual void CheckTimeStamps(App&, bool /*lookForNewFiles*/) {}
   virtual void SynchronizeOutOfDateFiles(App&) {}
   virtual void JumpToSymbol(App&, const std::string& symbol);
+  // A bare name on the command line, with a project open, that is not a file of the start-up
+  // folder: a project file of that name is opened at `line`, a symbol is jumped to.
+  virtual void OpenSymbolOrProjectFile(App&, const std::string& /*name*/, int /*line*/) {}
 };
 
 class ConfigurationService {
@@ -121,6 +124,9 @@ class SessionService {
   virtual bool ConsultRecovery(App&) { return true; }
   // True when a recovery was performed.
   virtual bool RestoreRecoveredSession(App&) { return false; }
+  // Whether recovery checkpoints can be written at all ("Exit and Suspend" keeps the edits
+  // only in one).
+  virtual bool WritesCheckpoints() { return false; }
   virtual void WriteCheckpoint(App&) {}
   virtual void DiscardRecoveryFile(App&) {}
   // The save questions and the workspace; false when the user cancelled.

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "base/command_numbers.h"
 #include "base/frontend.h"
 #include "core/app.h"
+#include "core/command_dispatch.h"
+#include "core/scratch_file.h"
 
 namespace codalith {
 namespace {
@@ -22,6 +25,29 @@ IdleResult RecoveryCheckpoint(App& app, const IdlePass& pass) {
     app.lastCheckpointMs = now;
   }
   return IdleResult::Continue;
+}
+
+// "Save all files when Codalith is deactivated": while the program is in the background,
+// Save All Quietly keeps the files saved. It is idle work, not input: the idle clock keeps
+// running, so the loop still goes to sleep.
+IdleResult SaveAllWhenDeactivated(App& app, const IdlePass&) {
+  if (app.frontend.IsActive() || !app.options.Has(opt::kSaveAllOnDeactivate) ||
+      !app.dispatcher.IsCommandEnabled(app, kCmdSaveAllQuietly))
+    return IdleResult::Continue;
+  const uint64_t lastInput = app.lastInputMs;
+  RunCommand(app, kCmdSaveAllQuietly);
+  app.lastInputMs = lastInput;
+  return IdleResult::Continue;
+}
+
+// "Sleep when Codalith is in background": in the background the cache is written out and the
+// rest of the pass (outside changes, re-parsing, synchronization) waits until the program is
+// active again.
+IdleResult SleepInBackground(App& app, const IdlePass&) {
+  if (app.frontend.IsActive() || !app.options.Has(opt::kSleepInBackground))
+    return IdleResult::Continue;
+  FlushLineStoreCache(app);
+  return IdleResult::Stop;
 }
 
 IdleResult ReloadCheck(App& app, const IdlePass&) {
@@ -64,6 +90,10 @@ void ScheduleBackgroundCheck(App& app, bool atOnce) {
 void RegisterSpineIdleSteps(App& app) {
   app.idle.Register(idle_step::kRecoveryCheckpoint, true, "recovery checkpoint",
                     RecoveryCheckpoint);
+  app.idle.Register(idle_step::kStatusBarAndWindows, true, "save all when deactivated",
+                    SaveAllWhenDeactivated);
+  app.idle.Register(idle_step::kPrinterSleepCustomCommands, false, "sleep in background",
+                    SleepInBackground);
   app.idle.Register(idle_step::kReloadCheck, true, "outside changes", ReloadCheck);
   app.idle.Register(idle_step::kBackgroundSync, false, "background synchronization",
                     BackgroundSync);

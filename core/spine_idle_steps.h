@@ -1,7 +1,8 @@
 #pragma once
-// The idle steps whose timing belongs to the spine: the recovery checkpoint, the check for
-// files changed outside the editor, and background synchronization of the project. What
-// each step does is its module's hook; when it is due is decided here.
+// The idle steps whose timing belongs to the spine: the recovery checkpoint, saving all files
+// and sleeping while the program is in the background, the check for files changed outside
+// the editor, and background synchronization of the project. What each step does is its
+// module's hook or command; when it is due is decided here.
 
 namespace codalith {
 

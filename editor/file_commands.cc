@@ -17,11 +17,14 @@
 #include "editor/editing_commands.h"
 #include "editor/file_manage_commands.h"
 #include "platform/fs_util.h"
+#include "storage/disk_file_table.h"
 
 namespace codalith {
 namespace {
 
 constexpr uint32_t kAskBeforeReload = 1u << 26;
+// Save All does not ask per file ("Save All command will query on each file" is off).
+constexpr uint32_t kSaveAllWithoutQuery = 1u << 3;
 
 std::optional<SaveAsChoice> PromptSaveAs(App& app, FileBuffer&, const std::string& initial) {
   auto name = app.frontend.Prompt("Save As", "File name:", initial);
@@ -178,15 +181,36 @@ CommandStatus HandleSaveFile(App& app, CommandNumber command) {
   return StatusOf(status);
 }
 
-CommandStatus HandleSaveAll(App& app, CommandNumber) {
+// Save All (89) and Save All Quietly (256) visit every buffer once, starting at the current
+// one, and leave clips and buffers flagged discard alone. Save All brings each modified buffer
+// to the front; with "Save All command will query on each file" it asks about every one,
+// without it saves the named ones as they are and asks only about new ones. Cancel stops.
+// Save All Quietly never asks: it saves the modified buffers that have a file (and need no
+// name to be chosen) and skips the others.
+CommandStatus HandleSaveAll(App& app, CommandNumber command) {
+  const bool quietly = command == kCmdSaveAllQuietly;
+  const bool queryEach = !app.options.Has(kSaveAllWithoutQuery);
   FileOptions options = CurrentFileOptions(app);
-  auto dialog = [&app](FileBuffer& buf, const std::string& initial) {
-    return PromptSaveAs(app, buf, initial);
-  };
-  for (FileBuffer* b : UserBuffers()) {
-    if (!(b->flags & kBufDirty)) continue;
-    int status = SaveFile(*b, false, std::nullopt, options, dialog);
-    if (status != 0) return StatusOf(status);
+  CloseHooks hooks = MakeFileCloseHooks(app);
+  hooks.bringToFront = nullptr;  // each buffer is in front before it is asked about
+  std::vector<FileBuffer*> buffers = UserBuffers();
+  if (auto current = std::find(buffers.begin(), buffers.end(), CurrentBuffer());
+      current != buffers.end())
+    std::rotate(buffers.begin(), current, buffers.end());
+  for (FileBuffer* b : buffers) {
+    if (!(b->flags & kBufDirty) || (b->flags & (kBufHasSource | kBufDiscard))) continue;
+    const bool needsName = b->backingFile == kNoDiskFile;
+    int status;
+    if (quietly) {
+      if (needsName || (b->flags & (kBufReadOnly | kBufCapture))) continue;
+      status = SaveFile(*b, false, std::nullopt, options, hooks.saveAsDialog);
+    } else {
+      ShowBuffer(app, *b, -1);
+      status = queryEach || needsName
+                   ? QuerySave(*b, options, hooks)
+                   : SaveFile(*b, false, std::nullopt, options, hooks.saveAsDialog);
+    }
+    if (status != kSaveDone) return StatusOf(status);
   }
   app.frontend.RefreshWindows();
   return CommandStatus::Done;

@@ -31,7 +31,9 @@ struct DefaultRow {
   uint32_t flags;
 };
 
-// Custom tag type 9 is the Custom Tag symbol kind plus one.
+// Custom tag type 9 is the Custom Tag symbol kind plus one. Patterns never backtrack (a
+// repetition takes all it can), so a class that runs up to a delimiter must exclude it: the
+// Make File targets stop at the first ':'.
 constexpr DefaultRow kDefaults[] = {
     {"Default", "", Language::None, 0, "", 0xC0A},
     {"Custom Command Output", "", Language::None, 0, "", 0xC8A},
@@ -43,7 +45,7 @@ constexpr DefaultRow kDefaults[] = {
     {"Batch File", "*.bat;*.cmd", Language::None, 9, "^:\\(.*\\)$", 0x40A},
     {"INI File", "*.ini", Language::None, 9, "^\\[\\(.*\\)\\]", 0x40A},
     {"Link Def File", "*.def", Language::None, 0, "", 0x40A},
-    {"Make File", "*.mak", Language::None, 9, "^\\([a-zA-Z][^ ]*\\):", 0x40A},
+    {"Make File", "*.mak", Language::None, 9, "^\\([a-zA-Z][^ :]*\\):", 0x40A},
     {"Resource File", "*.rc", Language::ResourceFile, 0, "", 0x40A},
     {"SED File", "*.sed", Language::None, 0, "", 0x40A},
     {"Editor Macro File", "*.EM", Language::EditorMacro, 0, "", 0x40A},

@@ -19,6 +19,7 @@
 #include "project/describe_location.h"
 #include "project/find_definitions.h"
 #include "project/open_location.h"
+#include "project/project_sync.h"
 
 namespace codalith {
 namespace {
@@ -238,6 +239,9 @@ CommandStatus HandleBrowseSymbols(App& app, CommandNumber command) {
   const bool global = command == kCmdBrowseGlobalSymbols;
   FileBuffer* current = CurrentBuffer();
   if (!global && !current) return CommandStatus::Failed;
+  // The index is only as good as the last synchronization: offer one first when many files
+  // are out of date.
+  if (global && !ConfirmSynchronization(app)) return CommandStatus::Cancelled;
   const char* title = global ? "Browse Global Symbols" : "Browse Local File Symbols";
   auto filter = app.frontend.Prompt(title, "S&ymbol:", WordAtCursor());
   if (!filter) return CommandStatus::Cancelled;
@@ -386,6 +390,15 @@ void JumpToSymbolNamed(App& app, const std::string& symbol) {
   const LookupRequest r = RequestForName(symbol);
   if (auto found = FindOneDefinition(app, r, kLookupOpenBuffers | kLookupHelpTopic))
     JumpToLocation(app, *found);
+}
+
+void OpenSymbolOrProjectFile(App& app, const std::string& name, int line) {
+  const LookupRequest r = RequestForName(name);
+  auto found =
+      FindOneDefinition(app, r, kLookupOpenBuffers | kLookupFilesByName | kLookupHelpTopic);
+  if (!found) return;
+  if (found->IsFile()) found->lnFirst = line;
+  JumpToLocation(app, *found);
 }
 
 }  // namespace codalith

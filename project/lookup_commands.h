@@ -1,7 +1,8 @@
 #pragma once
 // The symbol lookup commands: Jump To Definition, Symbol Info..., the two symbol browsers,
-// Complete Symbol, and the symbol list file SYMLIST.TXT; plus the -f SYMBOL jump of the
-// command line (JumpToSymbolNamed).
+// Complete Symbol, and the symbol list file SYMLIST.TXT; plus the command line's lookups: the
+// -f SYMBOL jump (JumpToSymbolNamed) and a bare name with a project open
+// (OpenSymbolOrProjectFile).
 
 #include <cstdint>
 #include <functional>
@@ -24,9 +25,12 @@ inline constexpr char kMsgUnableToParse[] = "Unable to parse symbols from %s";
 inline constexpr char kSymbolListName[] = "SYMLIST.TXT";
 inline constexpr char kCreatingSymbolList[] = "Creating Symbol List File...";
 
-// Jumps to the definition of `symbol` (the command line's bare name): open files first, then
-// the projects; nothing happens when it is not found.
+// Jumps to the definition of `symbol` (the command line's -f): open files first, then the
+// projects; nothing happens when it is not found.
 void JumpToSymbolNamed(App& app, const std::string& symbol);
+// A bare name on the command line, with a project open, that is not a file of the start-up
+// folder: a project file of that name is opened at `line`, a symbol is jumped to.
+void OpenSymbolOrProjectFile(App& app, const std::string& name, int line);
 
 CommandStatus HandleJumpToDefinition(App& app, CommandNumber command);  // 86
 CommandStatus HandleSymbolInfo(App& app, CommandNumber command);        // 82

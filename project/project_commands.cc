@@ -456,6 +456,9 @@ class ProjectOperations final : public ProjectService {
   void JumpToSymbol(App& app, const std::string& symbol) override {
     JumpToSymbolNamed(app, symbol);
   }
+  void OpenSymbolOrProjectFile(App& app, const std::string& name, int line) override {
+    codalith::OpenSymbolOrProjectFile(app, name, line);
+  }
 };
 
 }  // namespace

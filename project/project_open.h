@@ -4,8 +4,9 @@
 // directory and the frame title.
 //
 // Only these functions (and the tests) change the current project. The configuration and
-// workspace are reached through the AppHooks (loadConfigurationFrom, restoreWorkspace,
-// closeSession, saveConfigurationIfChanged); a hook that nobody has filled yet is skipped.
+// workspace are reached through the session and configuration services (loadConfigurationFrom,
+// restoreWorkspace, closeSession, saveConfigurationIfChanged); a hook that nobody has filled yet is
+// skipped.
 
 #include <cstdint>
 #include <string>

@@ -89,6 +89,10 @@ class HookedProjects final : public ProjectService {
   void JumpToSymbol(App& a, const std::string& s) override {
     hooks_->jumpToSymbol ? hooks_->jumpToSymbol(a, s) : inner_->JumpToSymbol(a, s);
   }
+  void OpenSymbolOrProjectFile(App& a, const std::string& n, int line) override {
+    hooks_->openSymbolOrProjectFile ? hooks_->openSymbolOrProjectFile(a, n, line)
+                                    : inner_->OpenSymbolOrProjectFile(a, n, line);
+  }
 
  private:
   Hooks hooks_;
@@ -134,6 +138,9 @@ class HookedSession final : public SessionService {
   void LoadClips(App& a) override { inner_->LoadClips(a); }
   bool SaveClips(App& a) override { return inner_->SaveClips(a); }
   bool LoadClip(App& a, const std::string& p) override { return inner_->LoadClip(a, p); }
+  bool WritesCheckpoints() override {
+    return hooks_->writeCheckpoint || inner_->WritesCheckpoints();
+  }
   bool ConsultRecovery(App& a) override { return inner_->ConsultRecovery(a); }
   bool RestoreRecoveredSession(App& a) override { return inner_->RestoreRecoveredSession(a); }
   void WriteCheckpoint(App& a) override {

@@ -32,6 +32,7 @@ struct TestHooks {
   std::function<void(App&, const std::string& path)> projectFileDeleted;
   std::function<void(App&, bool lookForNewFiles)> checkProjectTimeStamps;
   std::function<void(App&, const std::string& symbol)> jumpToSymbol;
+  std::function<void(App&, const std::string& name, int line)> openSymbolOrProjectFile;
   // configuration
   std::function<bool(App&, const std::string& path)> loadConfigurationFrom;
   std::function<void(App&)> markConfigChanged;

@@ -25,8 +25,10 @@ class TestFrontend : public BatchFrontend {
     }
     if (onPump) onPump();
   }
+  bool IsActive() const override { return active; }
   int pumps = 0;
   int lastWaitMs = 0;
+  bool active = true;  // false: another application has the focus
   std::function<void()> onPump;
 
  private:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
+#include "test_support.h"
 
 namespace codalith {
 namespace {
@@ -63,6 +64,33 @@ TEST_F(CommandLineTest, SymbolJumpHappensAfterTheLastArgument) {
   EXPECT_TRUE(r.projectOption);
   EXPECT_FALSE(workspaceWindows) << "a named symbol keeps the workspace's windows shut";
   EXPECT_TRUE(Messages().empty());
+}
+
+// With a project open, a bare name that is no file of the start-up folder names a symbol or a
+// project file; a file that is there, or a name with a folder, opens as a file.
+TEST_F(CommandLineTest, BareNamesWithAProjectOpenAreLookedUp) {
+  testing::ScopedTempDir dir;
+  testing::WriteFileBytes(dir.File("here.c"), "");
+  app.dirs.startup = dir.path();
+  bool projectOpen = true;
+  codalith::testing::TestHooksOf(app).isProjectOpen = [&](App&) { return projectOpen; };
+  std::vector<std::string> looked;
+  codalith::testing::TestHooksOf(app).openSymbolOrProjectFile = [&](App&, const std::string& name,
+                                                                    int line) {
+    looked.push_back(name + ":" + std::to_string(line));
+  };
+  auto r = ProcessCommandLine(app, {"+5", "helper", "here.c", "sub/x.c"});
+  EXPECT_EQ(looked, (std::vector<std::string>{"helper:4"}));
+  EXPECT_EQ(opened,
+            (std::vector<std::string>{dir.File("here.c") + ":0", dir.File("sub/x.c") + ":0"}));
+  EXPECT_TRUE(r.namedFileOrSymbol);
+
+  projectOpen = false;
+  looked.clear();
+  opened.clear();
+  ProcessCommandLine(app, {"helper"});
+  EXPECT_TRUE(looked.empty());
+  EXPECT_EQ(opened, (std::vector<std::string>{dir.File("helper") + ":0"}));
 }
 
 TEST_F(CommandLineTest, SynchronizeAndExitRunsCommand135ThenClosesTheFrame) {

@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "app/command_handlers.h"
+#include "app_fixture.h"
+#include "base/command_context.h"
 #include "base/command_numbers.h"
+#include "base/key_code.h"
+#include "core/key_message.h"
 
 namespace codalith {
 namespace {
@@ -147,6 +151,31 @@ TEST(CommandTable, HandlersPresentNow) {
   for (CommandNumber row : RowsOf("0 2 27 31 320 321 348")) {
     EXPECT_EQ(CommandTableRow(row).handler, nullptr) << row;
   }
+}
+
+// A command whose feature is not built yet says so, whether its key is pressed or it is run by
+// name; its name resolves like any other command's, so no user command is made for it.
+TEST(CommandTable, CommandsWithoutTheirFeatureSaySo) {
+  testing::AppFixture fx;
+  testing::TestHooksOf(fx.app).contextFlags = [](App&) {
+    return kContextFile | kContextSeveralWindows;
+  };
+  const struct {
+    uint32_t key;
+    const char* name;
+  } cases[] = {
+      {kKeyFunction | (kVkF1 + 5), "F6"}, {kKeyCtrl | 'L', "Ctrl+L"},      {kKeyAlt | ',', "Alt+,"},
+      {kKeyCtrl | 'M', "Ctrl+M"},         {kKeyCtrl | kVkTab, "Ctrl+Tab"},
+  };
+  for (const auto& c : cases) {
+    fx.frontend.lines.clear();
+    EXPECT_TRUE(HandleKeyMessage(fx.app, c.key, 0)) << c.name;
+    EXPECT_EQ(fx.frontend.lines, std::vector<std::string>{"info: Command not implemented."})
+        << c.name;
+  }
+  EXPECT_EQ(fx.app.dispatcher.CommandFromName("Go Back"), kCmdGoBack);
+  EXPECT_EQ(fx.app.dispatcher.CommandFromName("print"), kCmdPrint);
+  EXPECT_EQ(fx.app.dispatcher.userCommands.SlotCount(), 0u);
 }
 
 TEST(CommandTable, NamesAndDescriptions) {

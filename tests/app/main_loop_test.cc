@@ -108,6 +108,27 @@ TEST_F(LoopTest, SleepsAfterASecondOfQuietAndCheckpointsOnTheTimer) {
   EXPECT_EQ(checkpoints, 1);
 }
 
+TEST_F(LoopTest, InTheBackgroundIdleWorkSleepsWhenAsked) {
+  int later = 0;
+  app.idle.Register(idle_step::kReloadCheck, false, "after the sleep", [&](App&, const IdlePass&) {
+    ++later;
+    return IdleResult::Continue;
+  });
+  const struct {
+    bool active, option;
+    int runs;
+  } cases[] = {{true, true, 1}, {false, false, 1}, {false, true, 0}};
+  for (const auto& c : cases) {
+    later = 0;
+    frontend.active = c.active;
+    app.options.word &= ~opt::kSleepInBackground;
+    if (c.option) app.options.word |= opt::kSleepInBackground;
+    clock.Advance(300);
+    loop().RunIdleWork();
+    EXPECT_EQ(later, c.runs) << "active " << c.active << ", option " << c.option;
+  }
+}
+
 TEST_F(LoopTest, NoIdleWorkWhileStartingOrExiting) {
   int runs = 0;
   app.idle.Register(1, false, "count", [&](App&, const IdlePass&) {

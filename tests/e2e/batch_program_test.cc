@@ -28,13 +28,16 @@ TEST(BatchProgram, StartsWithScratchFileAndSettingsAndExitsCleanly) {
             std::string::npos);
 }
 
-TEST(BatchProgram, ExitAndSuspendKeepsTheScratchFile) {
+// Without a recovery checkpoint to keep the edits in, nothing is suspended: the program ends
+// as Exit does and leaves no scratch file behind.
+TEST(BatchProgram, ExitAndSuspendWithoutRecoveryEndsAsExit) {
   ProgramRunner p;
   pid_t pid = p.Start({});
   ASSERT_TRUE(p.WaitUntilServing()) << p.Stderr();
   EXPECT_EQ(p.Exec("[RUNCMD(exit and suspend)]"), 0);
   EXPECT_EQ(p.Wait(pid), 0);
-  EXPECT_EQ(p.ScratchFiles().size(), 1u);
+  EXPECT_TRUE(p.ScratchFiles().empty());
+  EXPECT_EQ(p.Stderr().find("will close, but files will not be saved"), std::string::npos);
 }
 
 TEST(BatchProgram, TerminationSignalEndsLikeExitAndSuspend) {

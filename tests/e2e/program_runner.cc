@@ -57,7 +57,7 @@ std::vector<std::string> ProgramRunner::Environment(const std::vector<std::strin
 }
 
 static pid_t Spawn(const std::vector<std::string>& argvIn, const std::vector<std::string>& envIn,
-                   const std::string& out, const std::string& err) {
+                   const std::string& out, const std::string& err, const std::string& cwd) {
   std::vector<std::string> argvStr = argvIn, envStr = envIn;
   std::vector<char*> argv, envp;
   for (auto& a : argvStr) argv.push_back(a.data());
@@ -69,6 +69,7 @@ static pid_t Spawn(const std::vector<std::string>& argvIn, const std::vector<std
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
   pid_t pid = -1;
   if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&fa);
@@ -78,7 +79,8 @@ static pid_t Spawn(const std::vector<std::string>& argvIn, const std::vector<std
 pid_t ProgramRunner::StartWith(std::vector<std::string> argv, const std::vector<std::string>& env,
                                const std::string& name) {
   argv.insert(argv.begin(), CODALITH_BINARY);
-  pid_t pid = Spawn(argv, Environment(env), dir_.File(name + ".out"), dir_.File(name + ".err"));
+  pid_t pid = Spawn(argv, Environment(env), dir_.File(name + ".out"), dir_.File(name + ".err"),
+                    workingDirectory);
   if (pid > 0) started_.push_back(pid);
   return pid;
 }
@@ -112,7 +114,7 @@ int ProgramRunner::Run(const std::vector<std::string>& args, std::vector<std::st
   std::vector<std::string> argv{CODALITH_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());
   std::string out = dir_.File("run.out"), err = dir_.File("run.err");
-  pid_t pid = Spawn(argv, Environment(extraEnv), out, err);
+  pid_t pid = Spawn(argv, Environment(extraEnv), out, err, workingDirectory);
   if (pid <= 0) return -1;
   started_.push_back(pid);
   int status = Wait(pid);

@@ -35,6 +35,8 @@ class ProgramRunner {
   std::vector<std::string> ScratchFiles() const;  // TF* files in the program directory
 
   std::string lastStdout, lastStderr;
+  // The folder the program is started in (its start-up folder); empty: the test's own.
+  std::string workingDirectory;
 
  private:
   pid_t StartWith(std::vector<std::string> argv, const std::vector<std::string>& env,

@@ -53,7 +53,14 @@ TEST(ProjectBuild, NewProjectFromTreeAndListThenQuietResync) {
 
 TEST(ProjectBuild, FailuresEndWithAStatusAndAMessage) {
   ProgramRunner p;
-  EXPECT_EQ(p.Run({"--batch", "--new-project", p.home() + "/no/such/folder/P"}), 1);
+  WriteFileBytes(p.home() + "/plain", "");
+  EXPECT_EQ(p.Run({"--batch", "--new-project", p.home() + "/plain/P"}), 1);
+  EXPECT_NE(p.lastStderr.find("Cannot create the directory " + p.home() + "/plain."),
+            std::string::npos)
+      << p.lastStderr;
+  EXPECT_EQ(p.Run({"--batch", "--new-project", p.home() + "/Q", "--add-tree",
+                   p.home() + "/no/such/folder"}),
+            1);
   EXPECT_NE(p.lastStderr.find("is not a valid directory."), std::string::npos) << p.lastStderr;
   EXPECT_EQ(p.Run({"--batch", "--new-project"}), 2);
   EXPECT_NE(p.Run({"--batch", "-p", p.home() + "/NOPE", "-ub"}), 0);

@@ -60,5 +60,27 @@ TEST_F(BufferParseTest, CustomTagPatternsUseTheProgramsPatternEngine) {
   EXPECT_FALSE(compile("\\(unclosed["));
 }
 
+// The patterns of the default document types, run by the program's engine (which never
+// backtracks), find the tags of their files.
+TEST_F(BufferParseTest, DefaultCustomPatternsFindTheirTags) {
+  const struct {
+    const char* name;
+    const char* text;
+    std::vector<std::string> tags;
+  } cases[] = {
+      {"x.mak",
+       "all: prog\nprog: main.o util.o\n\tcc -o prog main.o\nclean:\n\trm prog\n",
+       {"all", "clean", "prog"}},
+      {"y.mak", "CFLAGS = -O2\n.c.o:\n\t$(CC) -c $<\n", {}},
+      {"x.bat", "@echo off\n:start\ngoto end\n:end\n", {"end", "start"}},
+      {"x.ini", "[first]\nkey=value\n[second]\n", {"first", "second"}},
+  };
+  for (const auto& c : cases) {
+    FileBuffer& b = Open(c.text, c.name)->Buffer();
+    EXPECT_EQ(ReparseBuffer(app(), b, /*background=*/false), ParseOutcome::Parsed) << c.text;
+    EXPECT_EQ(Names(b), c.tags) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace codalith

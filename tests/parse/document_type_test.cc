@@ -73,7 +73,7 @@ TEST(DocumentType, DefaultTable) {
       {"Batch File", "*.bat;*.cmd", Language::None, 9, R"(^:\(.*\)$)", 0x40A},
       {"INI File", "*.ini", Language::None, 9, R"(^\[\(.*\)\])", 0x40A},
       {"Link Def File", "*.def", Language::None, 0, "", 0x40A},
-      {"Make File", "*.mak", Language::None, 9, R"(^\([a-zA-Z][^ ]*\):)", 0x40A},
+      {"Make File", "*.mak", Language::None, 9, R"(^\([a-zA-Z][^ :]*\):)", 0x40A},
       {"Resource File", "*.rc", Language::ResourceFile, 0, "", 0x40A},
       {"SED File", "*.sed", Language::None, 0, "", 0x40A},
       {"Editor Macro File", "*.EM", Language::EditorMacro, 0, "", 0x40A},

@@ -14,5 +14,8 @@ bool CreateScratchFile(App& app);
 void DiscardScratchFile(App& app);
 // Closes every disk file and releases the cache.
 void ReleaseDiskFiles(App& app);
+// Writes the pending line and every dirty cache page to disk (when the program goes to sleep
+// in the background). Nothing to do before the scratch file exists.
+void FlushLineStoreCache(App& app);
 
 }  // namespace codalith

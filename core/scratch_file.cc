@@ -1,4 +1,4 @@
-#include "app/scratch_file.h"
+#include "core/scratch_file.h"
 
 #include <unistd.h>
 
@@ -29,6 +29,13 @@ void DiscardScratchFile(App& app) {
   DiscardDiskFile(app.scratchFile);
   app.scratchFile = kNoDiskFile;
   app.scratchPath.clear();
+}
+
+void FlushLineStoreCache(App& app) {
+  if (app.scratchFile == kNoDiskFile) return;
+  WritePendingLine();
+  for (int file = 0; file < kDiskFileSlots; ++file)
+    if (DiskFiles().Get(file)) FlushDiskFile(file, /*sync=*/false);
 }
 
 void ReleaseDiskFiles(App&) {

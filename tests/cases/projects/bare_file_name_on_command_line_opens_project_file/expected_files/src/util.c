@@ -1,0 +1,5 @@
+#include <stdio.h>
+
+{
+  return x + 1;
+}

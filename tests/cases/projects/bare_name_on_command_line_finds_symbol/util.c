@@ -1,0 +1,6 @@
+#include <stdio.h>
+
+int helper(int x)
+{
+  return x + 1;
+}
