@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "platform/fs_util.h"
+#include "platform/file_io.h"
 
 namespace codalith {
 
@@ -100,7 +100,7 @@ bool BatchFrontend::CreateFrame(const FrameRect& rect, FrameShow show) {
 
 bool BatchFrontend::LoadAnswers(const std::string& path, std::string* error) {
   std::string text;
-  if (!ReadWholeFile(path, &text)) {
+  if (ReadFileContents(path, &text) != 0) {
     *error = "cannot read " + path;
     return false;
   }

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "platform/byte_order.h"
+#include "platform/lock_file.h"
+#include "platform/unique_fd.h"
 
 namespace codalith {
 namespace {
@@ -35,30 +37,6 @@ std::string ErrnoText(int err) {
 void SetError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
-
-// Closes on scope exit unless released.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { Reset(); }
-  Fd(Fd&& other) noexcept : fd_(other.Release()) {}
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      fd_ = other.Release();
-    }
-    return *this;
-  }
-  int Get() const { return fd_; }
-  int Release() { return std::exchange(fd_, -1); }
-  void Reset() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
 
 // 64-bit FNV-1a: stable across runs and builds, which std::hash is not required to be.
 uint64_t StableHash(std::string_view bytes) {
@@ -158,14 +136,14 @@ int ConnectBlocking(int fd, const sockaddr_un& addr) {
 // backlog full (EAGAIN), when an instance lives; a socket left by a dead process refuses.
 enum class Probe { Alive, Refused, Gone, Error };
 Probe ProbeSocket(const sockaddr_un& addr, int* err) {
-  Fd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (fd.Get() < 0) {
+  UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (fd.get() < 0) {
     *err = errno;
     return Probe::Error;
   }
   int r;
   do {
-    r = connect(fd.Get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+    r = connect(fd.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
   } while (r != 0 && errno == EINTR);
   if (r == 0 || errno == EAGAIN || errno == EINPROGRESS) return Probe::Alive;
   *err = errno;
@@ -238,7 +216,7 @@ namespace {
 
 struct Connection {
   enum class Phase { Reading, Waiting, Writing, Closed };
-  Fd fd;
+  UniqueFd fd;
   Phase phase = Phase::Reading;
   unsigned char header[4] = {};
   size_t headerGot = 0;
@@ -254,13 +232,13 @@ struct Connection {
 struct CommandServer::State {
   std::string path;
   Callbacks callbacks;
-  Fd listenFd;
+  UniqueFd listenFd;
   dev_t socketDev = 0;
   ino_t socketIno = 0;
   std::thread thread;
 
   std::mutex mutex;  // guards wakeFd, stopping, replies
-  Fd wakeFd;
+  UniqueFd wakeFd;
   bool stopping = false;
   std::vector<std::pair<uint64_t, int32_t>> replies;
 
@@ -277,7 +255,7 @@ struct CommandServer::State {
 
 void CommandServer::State::AcceptAll(bool* pauseAccept) {
   while (connections.size() < kMaxConnections) {
-    int fd = accept4(listenFd.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    int fd = accept4(listenFd.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       // Out of descriptors: leave the backlog alone for a moment instead of spinning on it.
@@ -286,7 +264,7 @@ void CommandServer::State::AcceptAll(bool* pauseAccept) {
       }
       return;
     }
-    Fd conn(fd);
+    UniqueFd conn(fd);
     if (!PeerIsSameUser(fd)) continue;  // closed unread
     auto c = std::make_unique<Connection>();
     c->fd = std::move(conn);
@@ -311,7 +289,7 @@ void CommandServer::State::ReadFrom(Connection& c) {
                             ? 4 - c.headerGot
                             : std::min(sizeof buf, static_cast<size_t>(c.length) - c.body.size());
     char* into = inHeader ? reinterpret_cast<char*>(c.header) + c.headerGot : buf;
-    const ssize_t n = recv(c.fd.Get(), into, want, 0);
+    const ssize_t n = recv(c.fd.get(), into, want, 0);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno != EAGAIN && errno != EWOULDBLOCK) c.phase = Connection::Phase::Closed;
@@ -332,7 +310,7 @@ void CommandServer::State::ReadFrom(Connection& c) {
 
 void CommandServer::State::WriteTo(Connection& c) {
   while (c.replySent < sizeof c.reply) {
-    ssize_t n = send(c.fd.Get(), c.reply + c.replySent, sizeof c.reply - c.replySent,
+    ssize_t n = send(c.fd.get(), c.reply + c.replySent, sizeof c.reply - c.replySent,
                      MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -366,14 +344,14 @@ void CommandServer::State::Run() {
   bool pauseAccept = false;
   for (;;) {
     fds.clear();
-    fds.push_back({wakeFd.Get(), POLLIN, 0});
+    fds.push_back({wakeFd.get(), POLLIN, 0});
     const bool listening = !pauseAccept && connections.size() < kMaxConnections;
-    fds.push_back({listening ? listenFd.Get() : -1, POLLIN, 0});
+    fds.push_back({listening ? listenFd.get() : -1, POLLIN, 0});
     for (const auto& c : connections) {
       short events = c->phase == Connection::Phase::Reading   ? POLLIN
                      : c->phase == Connection::Phase::Writing ? POLLOUT
                                                               : 0;  // Waiting: hang-ups only
-      fds.push_back({c->fd.Get(), events, 0});
+      fds.push_back({c->fd.get(), events, 0});
     }
     const int timeoutMs = pauseAccept ? 100 : -1;
     pauseAccept = false;
@@ -384,7 +362,7 @@ void CommandServer::State::Run() {
     }
     if (fds[0].revents & POLLIN) {
       uint64_t count;
-      while (read(wakeFd.Get(), &count, sizeof count) < 0 && errno == EINTR) {
+      while (read(wakeFd.get(), &count, sizeof count) < 0 && errno == EINTR) {
       }
     }
     {
@@ -433,28 +411,26 @@ std::unique_ptr<CommandServer> CommandServer::Start(const std::string& socketPat
   // Serialize starters: the stale check below (probe, unlink, bind) must not interleave with
   // another starter's, or both could unlink each other's fresh socket and both believe they won.
   const std::string lockPath = socketPath + ".lock";
-  Fd lockFd(open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (lockFd.Get() < 0) {
-    SetError(error, "Cannot open " + lockPath + ": " + ErrnoText(errno));
+  LockFile starters;
+  if (int rc = starters.Open(lockPath, LockFile::Access::Private); rc != 0) {
+    SetError(error, "Cannot open " + lockPath + ": " + ErrnoText(-rc));
     return nullptr;
   }
-  while (flock(lockFd.Get(), LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      SetError(error, "Cannot lock " + lockPath + ": " + ErrnoText(errno));
-      return nullptr;
-    }
+  if (int rc = starters.Lock(LockHow::Exclusive, LockWait::UntilFree); rc != 0) {
+    SetError(error, "Cannot lock " + lockPath + ": " + ErrnoText(-rc));
+    return nullptr;
   }
 
   auto state = std::make_unique<State>();
   state->path = socketPath;
   state->callbacks = std::move(callbacks);
-  state->listenFd = Fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (state->listenFd.Get() < 0) {
+  state->listenFd = UniqueFd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (state->listenFd.get() < 0) {
     SetError(error, "Cannot create the command socket: " + ErrnoText(errno));
     return nullptr;
   }
   const sockaddr* sa = reinterpret_cast<const sockaddr*>(&addr);
-  if (bind(state->listenFd.Get(), sa, sizeof addr) != 0) {
+  if (bind(state->listenFd.get(), sa, sizeof addr) != 0) {
     if (errno != EADDRINUSE) {
       SetError(error, "Cannot bind the command socket " + socketPath + ": " + ErrnoText(errno));
       return nullptr;
@@ -482,7 +458,7 @@ std::unique_ptr<CommandServer> CommandServer::Start(const std::string& socketPat
         SetError(error, "Cannot check the existing socket " + socketPath + ": " + ErrnoText(err));
         return nullptr;
     }
-    if (bind(state->listenFd.Get(), sa, sizeof addr) != 0) {
+    if (bind(state->listenFd.get(), sa, sizeof addr) != 0) {
       SetError(error, "Cannot bind the command socket " + socketPath + ": " + ErrnoText(errno));
       return nullptr;
     }
@@ -490,15 +466,15 @@ std::unique_ptr<CommandServer> CommandServer::Start(const std::string& socketPat
   // The folder already keeps others out; the socket's own mode is a second fence.
   struct stat st;
   if (chmod(socketPath.c_str(), 0600) != 0 || stat(socketPath.c_str(), &st) != 0 ||
-      listen(state->listenFd.Get(), 16) != 0) {
+      listen(state->listenFd.get(), 16) != 0) {
     SetError(error, "Cannot listen on the command socket " + socketPath + ": " + ErrnoText(errno));
     unlink(socketPath.c_str());
     return nullptr;
   }
   state->socketDev = st.st_dev;
   state->socketIno = st.st_ino;
-  state->wakeFd = Fd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
-  if (state->wakeFd.Get() < 0) {
+  state->wakeFd = UniqueFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+  if (state->wakeFd.get() < 0) {
     SetError(error, "Cannot create the command server's wake-up descriptor: " + ErrnoText(errno));
     unlink(socketPath.c_str());
     return nullptr;
@@ -521,7 +497,7 @@ void CommandServer::Reply(uint64_t requestId, int32_t code) {
   state_->replies.emplace_back(requestId, code);
   const uint64_t one = 1;
   // A full counter (EAGAIN) still wakes the thread; nothing else can fail on a valid eventfd.
-  while (write(state_->wakeFd.Get(), &one, sizeof one) < 0 && errno == EINTR) {
+  while (write(state_->wakeFd.get(), &one, sizeof one) < 0 && errno == EINTR) {
   }
 }
 
@@ -532,7 +508,7 @@ void CommandServer::Stop() {
     if (s.stopping) return;
     s.stopping = true;
     const uint64_t one = 1;
-    while (write(s.wakeFd.Get(), &one, sizeof one) < 0 && errno == EINTR) {
+    while (write(s.wakeFd.get(), &one, sizeof one) < 0 && errno == EINTR) {
     }
   }
   if (s.thread.joinable()) s.thread.join();
@@ -540,7 +516,7 @@ void CommandServer::Stop() {
   // program ends right after it. Four bytes always fit a fresh socket's buffer.
   s.ApplyReplies();
   s.connections.clear();
-  s.listenFd.Reset();
+  s.listenFd.Close();
   // Remove the socket only if it is still ours: never another instance's that replaced it.
   struct stat st;
   if (lstat(s.path.c_str(), &st) == 0 && st.st_dev == s.socketDev && st.st_ino == s.socketIno) {
@@ -560,12 +536,12 @@ ExecResult SendExecuteString(const std::string& socketPath, std::string_view tex
   }
   sockaddr_un addr;
   if (!MakeAddress(socketPath, &addr, &result.error)) return result;
-  Fd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (fd.Get() < 0) {
+  UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (fd.get() < 0) {
     result.error = "Cannot create a socket: " + ErrnoText(errno);
     return result;
   }
-  if (int err = ConnectBlocking(fd.Get(), addr); err != 0) {
+  if (int err = ConnectBlocking(fd.get(), addr); err != 0) {
     if (err == ENOENT || err == ECONNREFUSED) {
       result.status = ExecResult::Status::NoInstance;
       result.error = "No running instance serves " + socketPath;
@@ -576,12 +552,12 @@ ExecResult SendExecuteString(const std::string& socketPath, std::string_view tex
   }
   unsigned char header[4];
   StoreU32(header, static_cast<uint32_t>(text.size()));
-  if (!SendAll(fd.Get(), header, sizeof header) || !SendAll(fd.Get(), text.data(), text.size())) {
+  if (!SendAll(fd.get(), header, sizeof header) || !SendAll(fd.get(), text.data(), text.size())) {
     result.error = "The running instance closed the connection: " + ErrnoText(errno);
     return result;
   }
   unsigned char answer[4];
-  if (!RecvAll(fd.Get(), answer, sizeof answer)) {
+  if (!RecvAll(fd.get(), answer, sizeof answer)) {
     result.error = "The running instance closed the connection before answering";
     return result;
   }

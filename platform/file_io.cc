@@ -1,14 +1,19 @@
 #include "platform/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <memory>
 
 namespace codalith {
 namespace {
@@ -50,6 +55,12 @@ void FillStat(const struct stat& st, FileStat* out) {
   out->mtimeNsec = static_cast<int64_t>(st.st_mtim.tv_nsec);
   out->mode = static_cast<uint32_t>(st.st_mode);
   out->regular = S_ISREG(st.st_mode);
+  out->directory = S_ISDIR(st.st_mode);
+  out->link = S_ISLNK(st.st_mode);
+}
+
+EntryKind KindOf(mode_t mode) {
+  return S_ISREG(mode) ? EntryKind::File : S_ISDIR(mode) ? EntryKind::Directory : EntryKind::Other;
 }
 
 }  // namespace
@@ -70,6 +81,10 @@ int PosixFileSystem::Open(const std::string& path, OpenHow how) {
       break;
     case OpenHow::CreateNew:
       flags |= O_RDWR | O_CREAT | O_EXCL;
+      mode = 0600;
+      break;
+    case OpenHow::CreatePrivate:
+      flags |= O_RDWR | O_CREAT | O_NOFOLLOW;
       mode = 0600;
       break;
   }
@@ -109,6 +124,13 @@ int PosixFileSystem::Stat(const std::string& path, FileStat* out) {
   return 0;
 }
 
+int PosixFileSystem::LinkStat(const std::string& path, FileStat* out) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return Errno();
+  FillStat(st, out);
+  return 0;
+}
+
 int PosixFileSystem::FStat(int fd, FileStat* out) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return Errno();
@@ -124,13 +146,124 @@ int PosixFileSystem::Unlink(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? 0 : Errno();
 }
 
-int PosixFileSystem::Lock(int fd, LockHow how) {
+int PosixFileSystem::SetMode(int fd, uint32_t mode) {
+  return ::fchmod(fd, static_cast<mode_t>(mode)) == 0 ? 0 : Errno();
+}
+
+int PosixFileSystem::Lock(int fd, LockHow how, LockWait wait) {
   int op = how == LockHow::Shared ? LOCK_SH : how == LockHow::Exclusive ? LOCK_EX : LOCK_UN;
+  if (wait == LockWait::Never) op |= LOCK_NB;
   int rc;
   do {
-    rc = ::flock(fd, op | LOCK_NB);
+    rc = ::flock(fd, op);
   } while (rc != 0 && errno == EINTR);
   return rc == 0 ? 0 : Errno();
+}
+
+int PosixFileSystem::MakeDirectory(const std::string& path, uint32_t mode) {
+  return ::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0 ? 0 : Errno();
+}
+
+int PosixFileSystem::ListDirectory(const std::string& path, std::vector<DirEntry>* out) {
+  out->clear();
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), ::closedir);
+  if (!dir) return Errno();
+  const int dirFd = ::dirfd(dir.get());
+  for (;;) {
+    errno = 0;
+    const dirent* e = ::readdir(dir.get());
+    if (!e) {
+      if (errno != 0) {
+        const int error = -errno;
+        out->clear();
+        return error;
+      }
+      return 0;
+    }
+    const char* name = e->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    DirEntry entry;
+    entry.name = name;
+    struct stat st;
+    switch (e->d_type) {
+      case DT_REG:
+        entry.kind = EntryKind::File;
+        break;
+      case DT_DIR:
+        entry.kind = EntryKind::Directory;
+        break;
+      case DT_LNK:
+        entry.link = true;
+        if (::fstatat(dirFd, name, &st, 0) == 0) entry.kind = KindOf(st.st_mode);
+        break;
+      case DT_UNKNOWN:
+        // File systems that do not fill in the type: ask for it.
+        if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+          entry.link = S_ISLNK(st.st_mode);
+          if (!entry.link)
+            entry.kind = KindOf(st.st_mode);
+          else if (::fstatat(dirFd, name, &st, 0) == 0)
+            entry.kind = KindOf(st.st_mode);
+        }
+        break;
+      default:
+        break;
+    }
+    out->push_back(std::move(entry));
+  }
+}
+
+int PosixFileSystem::RealPath(const std::string& path, std::string* out) {
+  std::unique_ptr<char, void (*)(void*)> resolved(::realpath(path.c_str(), nullptr), ::free);
+  if (!resolved) return Errno();
+  *out = resolved.get();
+  return 0;
+}
+
+int PosixFileSystem::FreeSpace(const std::string& path, uint64_t* bytes) {
+  struct statvfs sv;
+  if (::statvfs(path.c_str(), &sv) != 0) return Errno();
+  *bytes = static_cast<uint64_t>(sv.f_bavail) * sv.f_frsize;
+  return 0;
+}
+
+int PosixFileSystem::CheckWritable(const std::string& path) {
+  return ::access(path.c_str(), W_OK) == 0 ? 0 : Errno();
+}
+
+UniqueFd FileSystem::OpenOwned(const std::string& path, OpenHow how, int* error) {
+  const int fd = Open(path, how);
+  if (error) *error = fd < 0 ? fd : 0;
+  return fd < 0 ? UniqueFd() : UniqueFd(fd, UniqueFd::CloseBy::FileSystem);
+}
+
+int ReadFileContents(const std::string& path, std::string* bytes, FileStat* st) {
+  FileSystem& fs = CurrentFileSystem();
+  FileStat own;
+  if (!st) st = &own;
+  // Opening a pipe or a device for reading could wait for ever: only regular files are read.
+  int rc = fs.Stat(path, st);
+  if (rc == 0 && !st->regular) rc = st->directory ? -EISDIR : -EINVAL;
+  if (rc != 0) return rc;
+  UniqueFd fd = fs.OpenOwned(path, OpenHow::Read, &rc);
+  if (!fd.valid()) return rc;
+  if ((rc = fs.FStat(fd.get(), st)) != 0) return rc;
+  if (!st->regular) return st->directory ? -EISDIR : -EINVAL;
+  bytes->assign(static_cast<size_t>(st->size), '\0');
+  size_t have = 0;
+  for (;;) {
+    // Past the size stat gave, the buffer grows: a file that grew meanwhile is read to its end.
+    if (have == bytes->size()) bytes->resize(std::max<size_t>(bytes->size() * 2, 4096));
+    const int64_t n = fs.ReadAt(fd.get(), bytes->data() + have, bytes->size() - have, have);
+    if (n < 0) {
+      bytes->clear();
+      return static_cast<int>(n);
+    }
+    if (n == 0) break;
+    have += static_cast<size_t>(n);
+  }
+  bytes->resize(have);
+  return fd.Close();
 }
 
 PosixFileSystem& RealFileSystem() {
@@ -149,6 +282,7 @@ void SetFileSystem(FileSystem* fs) {
 // --- FaultyFileSystem ---------------------------------------------------------------------
 
 void FaultyFileSystem::Fail(Op op, int error, int skip, int times) {
+  std::lock_guard<std::mutex> lock(mutex_);
   Rule& r = rules_[static_cast<int>(op)];
   r.armed = true;
   r.error = error;
@@ -157,15 +291,35 @@ void FaultyFileSystem::Fail(Op op, int error, int skip, int times) {
 }
 
 void FaultyFileSystem::DiskFullAfter(uint64_t bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
   diskLimited_ = true;
   diskLeft_ = bytes;
 }
 
-void FaultyFileSystem::Heal() {
-  for (Rule& r : rules_) r.armed = false;
-  diskLimited_ = false;
+void FaultyFileSystem::OnlyFor(std::string path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  onlyPath_ = std::move(path);
 }
 
+void FaultyFileSystem::ReportFreeSpace(uint64_t bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  freeSpaceReported_ = true;
+  freeSpace_ = bytes;
+}
+
+void FaultyFileSystem::Heal() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (Rule& r : rules_) r.armed = false;
+  diskLimited_ = false;
+  freeSpaceReported_ = false;
+}
+
+int FaultyFileSystem::Failures(Op op) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return rules_[static_cast<int>(op)].failed;
+}
+
+// Called with mutex_ held.
 int FaultyFileSystem::Check(Op op, bool applies) {
   Rule& r = rules_[static_cast<int>(op)];
   if (!r.armed || !applies) return 0;
@@ -179,6 +333,16 @@ int FaultyFileSystem::Check(Op op, bool applies) {
   return r.error;
 }
 
+int FaultyFileSystem::CheckPath(Op op, const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return Check(op, AppliesToPath(path));
+}
+
+int FaultyFileSystem::CheckFd(Op op, int fd) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return Check(op, AppliesToFd(fd));
+}
+
 bool FaultyFileSystem::AppliesToPath(const std::string& path) const {
   return onlyPath_.empty() || path == onlyPath_;
 }
@@ -189,29 +353,34 @@ bool FaultyFileSystem::AppliesToFd(int fd) const {
 }
 
 int FaultyFileSystem::Open(const std::string& path, OpenHow how) {
-  if (int e = Check(Op::Open, AppliesToPath(path))) return -e;
+  if (int e = CheckPath(Op::Open, path)) return -e;
   int fd = inner_.Open(path, how);
+  std::lock_guard<std::mutex> lock(mutex_);
   if (fd >= 0 && !onlyPath_.empty() && path == onlyPath_ && trackedCount_ < kMaxTracked)
     trackedFds_[trackedCount_++] = fd;
   return fd;
 }
 
 int FaultyFileSystem::Close(int fd) {
-  int* end = trackedFds_ + trackedCount_;
-  int* it = std::find(trackedFds_, end, fd);
-  if (it != end) {
-    *it = end[-1];
-    --trackedCount_;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int* end = trackedFds_ + trackedCount_;
+    int* it = std::find(trackedFds_, end, fd);
+    if (it != end) {
+      *it = end[-1];
+      --trackedCount_;
+    }
   }
   return inner_.Close(fd);
 }
 
 int64_t FaultyFileSystem::ReadAt(int fd, const IoSlice* slices, int count, uint64_t offset) {
-  if (int e = Check(Op::Read, AppliesToFd(fd))) return -e;
+  if (int e = CheckFd(Op::Read, fd)) return -e;
   return inner_.ReadAt(fd, slices, count, offset);
 }
 
 int64_t FaultyFileSystem::WriteAt(int fd, const IoSlice* slices, int count, uint64_t offset) {
+  std::lock_guard<std::mutex> lock(mutex_);
   bool applies = AppliesToFd(fd);
   if (int e = Check(Op::Write, applies)) return -e;
   if (!diskLimited_ || !applies) return inner_.WriteAt(fd, slices, count, offset);
@@ -231,23 +400,81 @@ int64_t FaultyFileSystem::WriteAt(int fd, const IoSlice* slices, int count, uint
 }
 
 int FaultyFileSystem::Truncate(int fd, uint64_t size) {
-  if (int e = Check(Op::Truncate, AppliesToFd(fd))) return -e;
+  if (int e = CheckFd(Op::Truncate, fd)) return -e;
   return inner_.Truncate(fd, size);
 }
 
 int FaultyFileSystem::Sync(int fd) {
-  if (int e = Check(Op::Sync, AppliesToFd(fd))) return -e;
+  if (int e = CheckFd(Op::Sync, fd)) return -e;
   return inner_.Sync(fd);
 }
 
+int FaultyFileSystem::Stat(const std::string& path, FileStat* out) {
+  if (int e = CheckPath(Op::Stat, path)) return -e;
+  return inner_.Stat(path, out);
+}
+
+int FaultyFileSystem::LinkStat(const std::string& path, FileStat* out) {
+  if (int e = CheckPath(Op::Stat, path)) return -e;
+  return inner_.LinkStat(path, out);
+}
+
 int FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
-  if (int e = Check(Op::Rename, AppliesToPath(from) || AppliesToPath(to))) return -e;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (int e = Check(Op::Rename, AppliesToPath(from) || AppliesToPath(to))) return -e;
+  }
   return inner_.Rename(from, to);
 }
 
 int FaultyFileSystem::Unlink(const std::string& path) {
-  if (int e = Check(Op::Unlink, AppliesToPath(path))) return -e;
+  if (int e = CheckPath(Op::Unlink, path)) return -e;
   return inner_.Unlink(path);
+}
+
+int FaultyFileSystem::SetMode(int fd, uint32_t mode) {
+  if (int e = CheckFd(Op::SetMode, fd)) return -e;
+  return inner_.SetMode(fd, mode);
+}
+
+int FaultyFileSystem::Lock(int fd, LockHow how, LockWait wait) {
+  if (int e = CheckFd(Op::Lock, fd)) return -e;
+  return inner_.Lock(fd, how, wait);
+}
+
+int FaultyFileSystem::MakeDirectory(const std::string& path, uint32_t mode) {
+  if (int e = CheckPath(Op::MakeDirectory, path)) return -e;
+  return inner_.MakeDirectory(path, mode);
+}
+
+int FaultyFileSystem::ListDirectory(const std::string& path, std::vector<DirEntry>* out) {
+  if (int e = CheckPath(Op::List, path)) {
+    out->clear();
+    return -e;
+  }
+  return inner_.ListDirectory(path, out);
+}
+
+int FaultyFileSystem::RealPath(const std::string& path, std::string* out) {
+  if (int e = CheckPath(Op::RealPath, path)) return -e;
+  return inner_.RealPath(path, out);
+}
+
+int FaultyFileSystem::FreeSpace(const std::string& path, uint64_t* bytes) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (int e = Check(Op::FreeSpace, AppliesToPath(path))) return -e;
+    if (freeSpaceReported_) {
+      *bytes = freeSpace_;
+      return 0;
+    }
+  }
+  return inner_.FreeSpace(path, bytes);
+}
+
+int FaultyFileSystem::CheckWritable(const std::string& path) {
+  if (int e = CheckPath(Op::CheckWritable, path)) return -e;
+  return inner_.CheckWritable(path);
 }
 
 }  // namespace codalith

@@ -1,16 +1,22 @@
 #pragma once
-// The platform file interface. Every byte the disk-file table, the page cache and the save
-// code move goes through the program-wide FileSystem, so that tests can put a
-// FaultyFileSystem in its place and make reads, writes, renames, syncs or opens fail, or make
-// the disk fill up.
+// The platform file interface. Every file operation of the program goes through the
+// program-wide FileSystem: the bytes the disk-file table, the page cache and the save code
+// move, and also renames, deletions, folder listings, real paths, free space, writability
+// checks and lock files, so that tests can put a FaultyFileSystem in its place and make any of
+// them fail, or make the disk fill up.
 //
 // Conventions: calls return 0 (or a descriptor, or a byte count) on success and -errno on
 // failure; nothing throws. Descriptors are opened close-on-exec. Paths are byte strings and
-// are used exactly as given.
+// are used exactly as given; the program hands over absolute paths only (it never relies on
+// the process's current folder, which it never changes).
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <vector>
+
+#include "platform/unique_fd.h"
 
 namespace codalith {
 
@@ -19,9 +25,14 @@ enum class OpenHow {
   ReadWrite,  // existing file, read and write
   Create,     // read and write; created (mode 0666 less umask) when missing, never truncated
   CreateNew,  // read and write; a new file with mode 0600, failing with -EEXIST if the name exists
+  // Read and write; created with mode 0600 when missing, never truncated, and never opened
+  // through a symbolic link (-ELOOP): lock files in the program's private folders.
+  CreatePrivate,
 };
 
 enum class LockHow { Shared, Exclusive, Unlock };
+// Whether Lock waits for a conflicting lock to go.
+enum class LockWait { Never, UntilFree };
 
 struct FileStat {
   uint64_t size = 0;
@@ -29,6 +40,18 @@ struct FileStat {
   int64_t mtimeNsec = 0;  // and nanoseconds within that second
   uint32_t mode = 0;      // permission and type bits as stat reports them
   bool regular = false;
+  bool directory = false;
+  bool link = false;  // a symbolic link (only LinkStat, which does not follow one, sees it)
+};
+
+// What a name in a folder leads to.
+enum class EntryKind : uint8_t { File, Directory, Other };
+
+// One name of a folder listing; "." and ".." are never listed.
+struct DirEntry {
+  std::string name;
+  EntryKind kind = EntryKind::Other;  // for a link, what it points at (Other when dangling)
+  bool link = false;                  // the name is a symbolic link
 };
 
 // One piece of a scattered transfer.
@@ -50,13 +73,33 @@ class FileSystem {
   virtual int Truncate(int fd, uint64_t size) = 0;
   virtual int Sync(int fd) = 0;
   virtual int Stat(const std::string& path, FileStat* out) = 0;
+  // Stat of the name itself: a symbolic link is not followed.
+  virtual int LinkStat(const std::string& path, FileStat* out) = 0;
   virtual int FStat(int fd, FileStat* out) = 0;
   virtual int Rename(const std::string& from, const std::string& to) = 0;
   virtual int Unlink(const std::string& path) = 0;
-  // Advisory whole-file lock (flock semantics: per open file, dropped at close), never waits:
-  // -EWOULDBLOCK when another open file holds a conflicting lock.
-  virtual int Lock(int fd, LockHow how) = 0;
+  // Permission bits of an open file.
+  virtual int SetMode(int fd, uint32_t mode) = 0;
+  // Advisory whole-file lock (flock semantics: per open file, dropped at close). Without
+  // waiting, -EWOULDBLOCK when another open file holds a conflicting lock.
+  virtual int Lock(int fd, LockHow how, LockWait wait) = 0;
+  // One folder (no parents); -EEXIST when the name is taken.
+  virtual int MakeDirectory(const std::string& path, uint32_t mode) = 0;
+  // Every name of the folder, in no particular order. A listing that breaks off part way is a
+  // failure, never a shorter list.
+  virtual int ListDirectory(const std::string& path, std::vector<DirEntry>* out) = 0;
+  // The absolute path with every symbolic link, "." and ".." resolved; the file must exist.
+  virtual int RealPath(const std::string& path, std::string* out) = 0;
+  // Bytes an unprivileged writer may still use on the file system holding `path`.
+  virtual int FreeSpace(const std::string& path, uint64_t* bytes) = 0;
+  // 0 when the process may write the file (the permission bits and a read-only file system
+  // both count); -ENOENT when it does not exist.
+  virtual int CheckWritable(const std::string& path) = 0;
 
+  // Opens with the descriptor owned: the result closes it through the program-wide
+  // FileSystem. Empty on failure, with -errno in `*error` when given.
+  UniqueFd OpenOwned(const std::string& path, OpenHow how, int* error = nullptr);
+  int Lock(int fd, LockHow how) { return Lock(fd, how, LockWait::Never); }
   // Convenience forms of the scattered transfers.
   int64_t ReadAt(int fd, void* data, size_t size, uint64_t offset) {
     IoSlice s{data, size};
@@ -73,6 +116,7 @@ class PosixFileSystem final : public FileSystem {
  public:
   int Open(const std::string& path, OpenHow how) override;
   int Close(int fd) override;
+  using FileSystem::Lock;
   using FileSystem::ReadAt;
   using FileSystem::WriteAt;
   int64_t ReadAt(int fd, const IoSlice* slices, int count, uint64_t offset) override;
@@ -80,10 +124,17 @@ class PosixFileSystem final : public FileSystem {
   int Truncate(int fd, uint64_t size) override;
   int Sync(int fd) override;
   int Stat(const std::string& path, FileStat* out) override;
+  int LinkStat(const std::string& path, FileStat* out) override;
   int FStat(int fd, FileStat* out) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Unlink(const std::string& path) override;
-  int Lock(int fd, LockHow how) override;
+  int SetMode(int fd, uint32_t mode) override;
+  int Lock(int fd, LockHow how, LockWait wait) override;
+  int MakeDirectory(const std::string& path, uint32_t mode) override;
+  int ListDirectory(const std::string& path, std::vector<DirEntry>* out) override;
+  int RealPath(const std::string& path, std::string* out) override;
+  int FreeSpace(const std::string& path, uint64_t* bytes) override;
+  int CheckWritable(const std::string& path) override;
 };
 
 // The program-wide instance. SetFileSystem(nullptr) restores the real one; tests that install
@@ -92,11 +143,34 @@ FileSystem& CurrentFileSystem();
 void SetFileSystem(FileSystem* fs);
 PosixFileSystem& RealFileSystem();
 
+// Reads the whole regular file at `path` through the program-wide FileSystem: 0 or -errno
+// (-EISDIR for a folder, -EINVAL for anything else that is not a regular file). `st`, when
+// given, receives the stat of the file as it was opened.
+int ReadFileContents(const std::string& path, std::string* bytes, FileStat* st = nullptr);
+
 // A FileSystem for tests: passes every call to the one it wraps, except those it was told to
-// fail. A fault can be limited to descriptors opened from one path.
+// fail. A fault can be limited to descriptors opened from one path. Safe to call from several
+// threads at once (project synchronization reads files on worker threads).
 class FaultyFileSystem final : public FileSystem {
  public:
-  enum class Op { Open, Read, Write, Sync, Rename, Unlink, Truncate, Count };
+  enum class Op {
+    Open,
+    Read,
+    Write,
+    Sync,
+    Rename,
+    Unlink,
+    Truncate,
+    Stat,  // Stat and LinkStat
+    SetMode,
+    Lock,
+    MakeDirectory,
+    List,
+    RealPath,
+    FreeSpace,
+    CheckWritable,
+    Count
+  };
 
   explicit FaultyFileSystem(FileSystem& inner = RealFileSystem()) : inner_(inner) {}
 
@@ -107,25 +181,35 @@ class FaultyFileSystem final : public FileSystem {
   // limit is cut short), then fail with ENOSPC.
   void DiskFullAfter(uint64_t bytes);
   // Limits every fault to this path (and descriptors opened from it); empty: every file.
-  void OnlyFor(std::string path) { onlyPath_ = std::move(path); }
-  // Removes every fault and the disk-full limit.
+  void OnlyFor(std::string path);
+  // FreeSpace answers `bytes` (for any path) instead of asking the file system.
+  void ReportFreeSpace(uint64_t bytes);
+  // Removes every fault, the disk-full limit and the reported free space.
   void Heal();
   // Calls of `op` that were failed on purpose.
-  int Failures(Op op) const { return rules_[static_cast<int>(op)].failed; }
+  int Failures(Op op) const;
 
   int Open(const std::string& path, OpenHow how) override;
   int Close(int fd) override;
+  using FileSystem::Lock;
   using FileSystem::ReadAt;
   using FileSystem::WriteAt;
   int64_t ReadAt(int fd, const IoSlice* slices, int count, uint64_t offset) override;
   int64_t WriteAt(int fd, const IoSlice* slices, int count, uint64_t offset) override;
   int Truncate(int fd, uint64_t size) override;
   int Sync(int fd) override;
-  int Stat(const std::string& path, FileStat* out) override { return inner_.Stat(path, out); }
+  int Stat(const std::string& path, FileStat* out) override;
+  int LinkStat(const std::string& path, FileStat* out) override;
   int FStat(int fd, FileStat* out) override { return inner_.FStat(fd, out); }
   int Rename(const std::string& from, const std::string& to) override;
   int Unlink(const std::string& path) override;
-  int Lock(int fd, LockHow how) override { return inner_.Lock(fd, how); }
+  int SetMode(int fd, uint32_t mode) override;
+  int Lock(int fd, LockHow how, LockWait wait) override;
+  int MakeDirectory(const std::string& path, uint32_t mode) override;
+  int ListDirectory(const std::string& path, std::vector<DirEntry>* out) override;
+  int RealPath(const std::string& path, std::string* out) override;
+  int FreeSpace(const std::string& path, uint64_t* bytes) override;
+  int CheckWritable(const std::string& path) override;
 
  private:
   struct Rule {
@@ -137,14 +221,19 @@ class FaultyFileSystem final : public FileSystem {
   };
   // The error to fail with, or 0 to pass the call on.
   int Check(Op op, bool applies);
+  int CheckPath(Op op, const std::string& path);
+  int CheckFd(Op op, int fd);
   bool AppliesToPath(const std::string& path) const;
   bool AppliesToFd(int fd) const;
 
   FileSystem& inner_;
+  mutable std::mutex mutex_;  // guards everything below
   Rule rules_[static_cast<int>(Op::Count)];
   std::string onlyPath_;
   bool diskLimited_ = false;
   uint64_t diskLeft_ = 0;
+  bool freeSpaceReported_ = false;
+  uint64_t freeSpace_ = 0;
   // Descriptors opened from onlyPath_.
   static constexpr int kMaxTracked = 64;
   int trackedFds_[kMaxTracked] = {};

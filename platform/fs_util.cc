@@ -1,13 +1,15 @@
 #include "platform/fs_util.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <random>
 #include <vector>
+
+#include "platform/file_io.h"
 
 namespace codalith {
 
@@ -75,14 +77,23 @@ std::string ExecutablePath() {
   return std::string(buf.data(), static_cast<size_t>(n));
 }
 
+std::string RandomChars(size_t count) {
+  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::mt19937_64 rng{std::random_device{}()};
+  std::uniform_int_distribution<size_t> pick(0, sizeof kChars - 2);
+  std::string s(count, 'X');
+  for (char& c : s) c = kChars[pick(rng)];
+  return s;
+}
+
 bool IsDirectory(const std::string& path) {
-  struct stat st;
-  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  FileStat st;
+  return !path.empty() && CurrentFileSystem().Stat(path, &st) == 0 && st.directory;
 }
 
 bool PathExists(const std::string& path) {
-  struct stat st;
-  return !path.empty() && lstat(path.c_str(), &st) == 0;
+  FileStat st;
+  return !path.empty() && CurrentFileSystem().LinkStat(path, &st) == 0;
 }
 
 bool MakeDirectories(const std::string& path, unsigned mode) {
@@ -91,58 +102,43 @@ bool MakeDirectories(const std::string& path, unsigned mode) {
   std::string parent = DirName(path);
   if (!parent.empty() && parent != path && !IsDirectory(parent) && !MakeDirectories(parent, mode))
     return false;
-  if (mkdir(path.c_str(), mode) == 0) return true;
-  return errno == EEXIST && IsDirectory(path);
+  const int rc = CurrentFileSystem().MakeDirectory(path, mode);
+  return rc == 0 || (rc == -EEXIST && IsDirectory(path));
 }
 
-bool ReadWholeFile(const std::string& path, std::string* bytes) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bytes->clear();
-  char buf[65536];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int e = errno;
-      close(fd);
-      errno = e;
-      return false;
-    }
-    if (n == 0) break;
-    bytes->append(buf, static_cast<size_t>(n));
+int WriteFileAtomically(const std::string& path, std::string_view bytes, unsigned mode) {
+  FileSystem& fs = CurrentFileSystem();
+  std::string tmp;
+  int rc = -EEXIST;
+  UniqueFd fd;
+  for (int attempt = 0; attempt < 100 && rc == -EEXIST; ++attempt) {
+    tmp = path + "." + RandomChars(6);
+    fd = fs.OpenOwned(tmp, OpenHow::CreateNew, &rc);
   }
-  close(fd);
-  return true;
+  if (!fd.valid()) return rc;
+  rc = fs.SetMode(fd.get(), mode);
+  uint64_t done = 0;
+  while (rc == 0 && done < bytes.size()) {
+    const int64_t n = fs.WriteAt(fd.get(), bytes.data() + done, bytes.size() - done, done);
+    if (n < 0)
+      rc = static_cast<int>(n);
+    else if (n == 0)
+      rc = -ENOSPC;
+    else
+      done += static_cast<uint64_t>(n);
+  }
+  if (rc == 0) rc = fs.Sync(fd.get());
+  if (int closed = fd.Close(); rc == 0) rc = closed;
+  if (rc == 0) rc = fs.Rename(tmp, path);
+  if (rc != 0) fs.Unlink(tmp);
+  return rc;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, unsigned mode) {
-  std::string tmp = path + ".XXXXXX";
-  int fd = mkstemp(tmp.data());
-  if (fd < 0) return false;
-  fchmod(fd, mode);
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  bool ok = true;
-  while (left > 0) {
-    ssize_t n = write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (ok && fsync(fd) != 0) ok = false;
-  if (close(fd) != 0) ok = false;
-  if (ok && rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    int e = errno;
-    unlink(tmp.c_str());
-    errno = e;
-  }
-  return ok;
+unsigned NewFileMode() {
+  // The umask can only be read by setting it; it is put back at once.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666u & ~static_cast<unsigned>(mask);
 }
 
 }  // namespace codalith

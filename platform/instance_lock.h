@@ -6,23 +6,20 @@
 
 #include <string>
 
+#include "platform/lock_file.h"
+
 namespace codalith {
 
 class InstanceLock {
  public:
-  InstanceLock() = default;
-  ~InstanceLock();
-  InstanceLock(const InstanceLock&) = delete;
-  InstanceLock& operator=(const InstanceLock&) = delete;
-
   // Opens (creating) the lock file and takes the shared lock. False when the file cannot be
   // opened or locked; `first` tells whether no other instance held it.
   bool Acquire(const std::string& path, bool* first);
-  void Release();
-  bool held() const { return fd_ >= 0; }
+  void Release() { file_.Close(); }
+  bool held() const { return file_.isOpen(); }
 
  private:
-  int fd_ = -1;
+  LockFile file_;
 };
 
 }  // namespace codalith

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/file_io.h"
 #include "platform/fs_util.h"
 
 namespace codalith {
@@ -64,9 +65,9 @@ bool SettingsStore::Open(const std::string& userFile, const std::string& machine
     const std::string& path = scope == SettingsScope::User ? userFile_ : machineFile_;
     if (path.empty()) continue;
     std::string bytes;
-    if (!ReadWholeFile(path, &bytes)) {
-      if (errno == ENOENT) continue;
-      if (error) *error = "Cannot read " + path + ": " + std::strerror(errno);
+    if (int rc = ReadFileContents(path, &bytes); rc != 0) {
+      if (rc == -ENOENT) continue;
+      if (error) *error = "Cannot read " + path + ": " + std::strerror(-rc);
       return false;
     }
     std::istringstream in(bytes);
@@ -127,7 +128,7 @@ bool SettingsStore::Write(SettingsScope scope) {
   if (path.empty()) return false;
   std::string text = "# Codalith settings\n";
   for (const auto& [k, val] : ValuesOf(scope)) text += k + "=" + Escape(val) + "\n";
-  return WriteFileAtomically(path, text, 0600);
+  return WriteFileAtomically(path, text, 0600) == 0;
 }
 
 std::string SettingsStore::DefaultUserFile() {

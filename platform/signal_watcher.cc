@@ -13,6 +13,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/unique_fd.h"
+
 namespace codalith {
 namespace {
 
@@ -23,11 +25,6 @@ sigset_t TerminationSignals() {
   sigaddset(&set, SIGHUP);
   sigaddset(&set, SIGINT);
   return set;
-}
-
-void CloseFd(int* fd) {
-  if (*fd >= 0) close(*fd);
-  *fd = -1;
 }
 
 }  // namespace
@@ -50,18 +47,13 @@ bool BlockTerminationSignals(std::string* error) {
 
 struct SignalWatcher::State {
   std::function<void(int)> onSignal;
-  int signalFd = -1;
-  int stopFd = -1;
+  UniqueFd signalFd;
+  UniqueFd stopFd;
   std::thread thread;
   bool stopped = false;
 
-  ~State() {
-    CloseFd(&signalFd);
-    CloseFd(&stopFd);
-  }
-
   void Run() {
-    pollfd fds[2] = {{stopFd, POLLIN, 0}, {signalFd, POLLIN, 0}};
+    pollfd fds[2] = {{stopFd.get(), POLLIN, 0}, {signalFd.get(), POLLIN, 0}};
     for (;;) {
       if (poll(fds, 2, -1) < 0) {
         if (errno == EINTR || errno == EAGAIN || errno == ENOMEM) continue;
@@ -70,7 +62,7 @@ struct SignalWatcher::State {
       if (fds[0].revents != 0) return;
       if (fds[1].revents == 0) continue;
       signalfd_siginfo info;
-      const ssize_t n = read(signalFd, &info, sizeof info);
+      const ssize_t n = read(signalFd.get(), &info, sizeof info);
       if (n == static_cast<ssize_t>(sizeof info)) {
         if (onSignal) onSignal(static_cast<int>(info.ssi_signo));
       } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
@@ -95,10 +87,11 @@ std::unique_ptr<SignalWatcher> SignalWatcher::Start(std::function<void(int signo
   auto state = std::make_unique<State>();
   state->onSignal = std::move(onSignal);
   const sigset_t set = TerminationSignals();
-  state->signalFd = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
-  if (state->signalFd < 0) return fail("Cannot watch the termination signals: ", errno);
-  state->stopFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (state->stopFd < 0) return fail("Cannot create the signal watcher's stop descriptor: ", errno);
+  state->signalFd = UniqueFd(signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC));
+  if (!state->signalFd.valid()) return fail("Cannot watch the termination signals: ", errno);
+  state->stopFd = UniqueFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+  if (!state->stopFd.valid())
+    return fail("Cannot create the signal watcher's stop descriptor: ", errno);
   State* raw = state.get();
   try {
     state->thread = std::thread([raw] { raw->Run(); });
@@ -113,7 +106,7 @@ void SignalWatcher::Stop() {
   if (s.stopped) return;
   s.stopped = true;
   const uint64_t one = 1;
-  while (write(s.stopFd, &one, sizeof one) < 0 && errno == EINTR) {
+  while (write(s.stopFd.get(), &one, sizeof one) < 0 && errno == EINTR) {
   }
   if (s.thread.joinable()) s.thread.join();
 }

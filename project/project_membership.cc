@@ -272,7 +272,7 @@ AddResult AddFileList(App& app, ProjectHandle h, const std::string& listPath) {
     return result;
   }
   std::string text;
-  if (!ReadWholeFile(listPath, &text)) {
+  if (ReadFileContents(listPath, &text) != 0) {
     AlertF(AlertKind::Error, "\"%s\" does not exist.", listPath);
     result.stopped = true;
     return result;
