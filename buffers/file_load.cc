@@ -2,8 +2,6 @@
 
 #include "buffers/file_load.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <new>
 
@@ -41,7 +39,8 @@ int DiskFileHoldingPath(const std::string& path) {
 }
 
 bool IsWritablePath(const std::string& path) {
-  return ::access(path.c_str(), W_OK) == 0 || errno == ENOENT;
+  const int rc = CurrentFileSystem().CheckWritable(path);
+  return rc == 0 || rc == -ENOENT;
 }
 
 std::optional<FileStamp> UserFileStamp(const FileBuffer& b) {

@@ -3,10 +3,6 @@
 
 #include "buffers/file_save.h"
 
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-
 #include <climits>
 #include <new>
 
@@ -27,32 +23,32 @@ namespace {
 constexpr size_t kWriteChunk = 64 * 1024;
 
 // The file a save really replaces: a symbolic link is followed, so that the link stays a link.
+// A path that does not resolve (a new file) is replaced as it is.
 std::string RealTarget(const std::string& path) {
-  char resolved[PATH_MAX];
-  if (::realpath(path.c_str(), resolved)) return resolved;
-  return path;
+  std::string resolved;
+  return CurrentFileSystem().RealPath(path, &resolved) == 0 ? resolved : path;
 }
 
 // Permission bits the new file takes: those of the file it replaces, or what a newly created
 // file would get under the process's umask.
-mode_t TargetMode(const std::string& target) {
+uint32_t TargetMode(const std::string& target) {
   FileStat st;
   if (CurrentFileSystem().Stat(target, &st) == 0) return st.mode & 07777;
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+  return NewFileMode();
 }
 
-bool SetMode(int file, mode_t mode) {
+bool SetMode(int file, uint32_t mode) {
   const DiskFile* f = DiskFiles().Get(file);
-  return f && ::fchmod(f->fd, mode) == 0;
+  return f && CurrentFileSystem().SetMode(f->fd.get(), mode) == 0;
 }
 
-// Free bytes on the file system of `folder`; nullopt when unknown (counts as enough).
+// Free bytes on the file system of `folder`; nullopt when the file system cannot tell. An
+// unknown amount counts as enough: the save writes a temporary file first, so a disk that
+// really is full fails the save there and leaves the file as it was.
 std::optional<uint64_t> FreeBytes(const std::string& folder) {
-  struct statvfs sv;
-  if (::statvfs(folder.empty() ? "." : folder.c_str(), &sv) != 0) return std::nullopt;
-  return static_cast<uint64_t>(sv.f_bavail) * sv.f_frsize;
+  uint64_t bytes = 0;
+  if (CurrentFileSystem().FreeSpace(folder, &bytes) != 0) return std::nullopt;
+  return bytes;
 }
 
 }  // namespace
@@ -253,7 +249,7 @@ int WriteBufferToFile(FileBuffer& b, const std::string& path, SaveFormat format,
     AlertSuppression quiet;
     QuietEditFailures quietEdits;
     try {
-      const mode_t mode = TargetMode(target);
+      const uint32_t mode = TargetMode(target);
       written = NewTempFile("TFXXXXXX", std::nullopt, DirName(target), nullptr);
       ok = written != kNoDiskFile && WriteLines(b, written, format) &&
            FlushDiskFile(written, true) && SetMode(written, mode);
