@@ -205,7 +205,7 @@ OpenResult OpenFileBuffer(const std::string& path, const FileOptions& options, b
 }
 
 std::string ResolveOpenPath(const std::string& path, const std::string& workingDir) {
-  std::string absolute = AbsolutePath(path, workingDir.empty() ? CurrentDirectory() : workingDir);
+  std::string absolute = AbsolutePath(path, workingDir);
   std::string folder = DirName(absolute);
   if (!folder.empty() && !IsDirectory(folder)) {
     AlertF(AlertKind::Error, kMsgDirectoryMissing, absolute);

@@ -125,9 +125,7 @@ bool PrepareBackup(const std::string& path, const std::string& backupDir,
                    const std::string& workingDir, PendingBackup* out) {
   *out = PendingBackup{};
   if (backupDir.empty()) return true;
-  const std::string cwd = CurrentDirectory();
-  if (AbsolutePath(backupDir, cwd) == AbsolutePath(workingDir.empty() ? cwd : workingDir, cwd))
-    return true;
+  if (AbsolutePath(backupDir, workingDir) == AbsolutePath(workingDir, "/")) return true;
   const std::string backupPath = JoinPath(backupDir, BaseName(path));
   if (backupPath == path || DiskFileHoldingPath(backupPath) != kNoDiskFile) return true;
   FileStat st;
@@ -319,7 +317,7 @@ int SaveFile(FileBuffer& b, bool saveAs, const std::optional<std::string>& name,
              const FileOptions& options, const SaveAsDialog& dialog) {
   if (saveAs) b.flags &= ~kBufReplacedAcrossFiles;
   RefreshReadOnly(b);
-  const std::string cwd = options.workingDir.empty() ? CurrentDirectory() : options.workingDir;
+  const std::string& cwd = options.workingDir;
   std::string target = b.name;
   SaveFormat format = SaveFormat::kByStyle;
   if (saveAs && name) {

@@ -48,7 +48,7 @@ bool HasWildcards(const std::string& path) {
 
 std::string ProjectFolder(App& app) {
   std::string folder = app.projects->Directory(app);
-  return folder.empty() ? app.dirs.startup : folder;
+  return folder.empty() ? app.dirs.workingFolder() : folder;
 }
 
 // Moves the buffer's file from `from` to `to`: 0 or -errno. A buffer that reads the user's
@@ -92,7 +92,7 @@ void RememberClosedFile(const std::string& name) {
 }
 
 int OpenPath(App& app, const std::string& path, bool byExtension, bool askToCreate) {
-  std::string abs = ResolveOpenPath(path, app.dirs.startup);
+  std::string abs = ResolveOpenPath(path, app.dirs.workingFolder());
   if (abs.empty()) return 1;
   if (HasWildcards(BaseName(abs))) {
     auto chosen = app.frontend.Prompt("Open", "File name:", abs);
@@ -130,7 +130,8 @@ CommandStatus HandleRename(App& app, CommandNumber) {
   auto answer = app.frontend.Prompt(Format("Rename %s", oldName), "New name:", oldName);
   if (!answer || answer->empty()) return CommandStatus::Cancelled;
   std::string folder = DirName(oldName);
-  const std::string newName = ResolveOpenPath(*answer, folder.empty() ? app.dirs.startup : folder);
+  const std::string newName =
+      ResolveOpenPath(*answer, folder.empty() ? app.dirs.workingFolder() : folder);
   if (newName.empty()) return CommandStatus::Failed;
   if (newName == oldName) return CommandStatus::Done;
   if (FindFileBuffer(newName)) {
@@ -163,7 +164,7 @@ CommandStatus HandleDeleteFile(App& app, CommandNumber) {
   FileBuffer* current = CurrentBuffer();
   auto answer = app.frontend.Prompt("Delete File", "File name:", current ? current->name : "");
   if (!answer || answer->empty()) return CommandStatus::Cancelled;
-  const std::string path = ResolveOpenPath(*answer, app.dirs.startup);
+  const std::string path = ResolveOpenPath(*answer, app.dirs.workingFolder());
   if (path.empty()) return CommandStatus::Failed;
   FileBuffer* b = FindFileBuffer(path);
   if (b) {
@@ -210,7 +211,7 @@ CommandStatus HandleSaveSelection(App& app, CommandNumber) {
   OutputFileRequest request;
   request.name = *answer;
   request.defaultFolder = ProjectFolder(app);
-  request.workingFolder = app.dirs.startup;
+  request.workingFolder = app.dirs.workingFolder();
   request.current = &w->Buffer();
   bool created = false;
   FileBuffer* target = OutputFileBuffer(request, &created);

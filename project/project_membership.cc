@@ -277,7 +277,7 @@ AddResult AddFileList(App& app, ProjectHandle h, const std::string& listPath) {
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
       line.remove_suffix(1);
     if (line.empty()) continue;
-    std::string path = AbsolutePath(line, app.dirs.startup);
+    std::string path = AbsolutePath(line, app.dirs.workingFolder());
     if (IsDirectory(path)) {
       for (std::string& f : EligibleFiles(app, h, path, /*tree=*/false))
         paths.push_back(std::move(f));

@@ -51,7 +51,7 @@ AddResult AddFiles(App& app, ProjectHandle h, const std::vector<std::string>& pa
 AddResult AddDirectory(App& app, ProjectHandle h, const std::string& dir, bool tree, bool progress);
 
 // Add File List: each line of the list file, trimmed, is a path (made absolute against the
-// start-up folder; empty lines skipped); a folder adds its eligible files, an existing file
+// working folder; empty lines skipped); a folder adds its eligible files, an existing file
 // not yet in the project is added.
 AddResult AddFileList(App& app, ProjectHandle h, const std::string& listPath);
 
