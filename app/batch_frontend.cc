@@ -1,9 +1,5 @@
 #include "app/batch_frontend.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <sstream>
 
@@ -11,13 +7,9 @@
 
 namespace codalith {
 
-BatchFrontend::BatchFrontend(Output output) : output_(output) {
-  wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-}
+BatchFrontend::BatchFrontend(Output output) : output_(output) {}
 
-BatchFrontend::~BatchFrontend() {
-  if (wakeFd_ >= 0) close(wakeFd_);
-}
+BatchFrontend::~BatchFrontend() = default;
 
 void BatchFrontend::Emit(std::string line) {
   switch (output_) {
@@ -135,19 +127,11 @@ bool BatchFrontend::LoadAnswers(const std::string& path, std::string* error) {
 }
 
 void BatchFrontend::Pump(int waitMs) {
-  if (wakeFd_ < 0) return;
-  pollfd p{wakeFd_, POLLIN, 0};
-  int r = poll(&p, 1, waitMs < 0 ? -1 : waitMs);
-  if (r > 0) {
-    uint64_t v;
-    [[maybe_unused]] ssize_t n = read(wakeFd_, &v, sizeof v);
-  }
+  wake_.Wait(waitMs);
 }
 
 void BatchFrontend::Wake() {
-  if (wakeFd_ < 0) return;
-  uint64_t one = 1;
-  [[maybe_unused]] ssize_t n = write(wakeFd_, &one, sizeof one);
+  wake_.Signal();
 }
 
 }  // namespace codalith

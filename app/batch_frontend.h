@@ -2,7 +2,7 @@
 // The front end without a window: --batch runs and tests. Every message box is one line
 // "kind: text" and every status-bar message one line "status: text" on stderr (or in the
 // record, for tests); questions take their default button unless a test scripted an answer;
-// progress is silent. Pump waits on an eventfd that Wake signals.
+// progress is silent. Pump waits on a wake event (platform/wake_event.h) that Wake signals.
 
 #include <deque>
 #include <functional>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/frontend.h"
+#include "platform/wake_event.h"
 
 namespace codalith {
 
@@ -88,7 +89,7 @@ class BatchFrontend : public Frontend {
   void Emit(std::string line);
 
   Output output_;
-  int wakeFd_ = -1;
+  WakeEvent wake_;
   std::string clipboard_;
   std::string title_;
   FrameRect rect_;

@@ -6,10 +6,8 @@
 // and the project queries then start in a few milliseconds instead of paying for loading and
 // relocating the Qt libraries, which dominated short runs such as one --lookup.
 
-#include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -26,6 +24,8 @@
 #include "parse/parse_driver.h"
 #include "platform/clock.h"
 #include "platform/command_socket.h"
+#include "platform/fs_util.h"
+#include "platform/module_loader.h"
 #include "platform/signal_watcher.h"
 
 namespace {
@@ -83,27 +83,23 @@ int RunExec(const std::string& text) {
   return 2;
 }
 
-// The folder of the running executable, from /proc/self/exe.
+// The folder of the running executable.
 std::string ExecutableFolder() {
-  std::string path(4096, '\0');
-  const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-  if (n <= 0 || static_cast<size_t>(n) >= path.size()) return ".";
-  path.resize(static_cast<size_t>(n));
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  const std::string folder = codalith::DirName(codalith::ExecutablePath());
+  return folder.empty() ? "." : folder;
 }
 
 int RunWindow(int argc, char** argv, codalith::WindowRunContext& context) {
   const std::string module = ExecutableFolder() + "/" + codalith::kWindowModuleName;
-  void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    fprintf(stderr, "codalith: cannot load the window module: %s\n", dlerror());
+  const codalith::ModuleSymbol entry =
+      codalith::LoadModuleSymbol(module, codalith::kRunWindowSymbol);
+  if (!entry.moduleLoaded) {
+    fprintf(stderr, "codalith: cannot load the window module: %s\n", entry.error.c_str());
     return 1;
   }
-  auto run =
-      reinterpret_cast<codalith::RunWindowFunction>(dlsym(handle, codalith::kRunWindowSymbol));
+  auto run = reinterpret_cast<codalith::RunWindowFunction>(entry.address);
   if (run == nullptr) {
-    fprintf(stderr, "codalith: %s has no window entry: %s\n", module.c_str(), dlerror());
+    fprintf(stderr, "codalith: %s has no window entry: %s\n", module.c_str(), entry.error.c_str());
     return 1;
   }
   // The module stays loaded until the process ends: Qt's own exit handlers live in it.

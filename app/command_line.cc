@@ -98,6 +98,7 @@ CommandLineResult ProcessCommandLine(App& app, const std::vector<std::string>& a
       } else if (opt == 'p') {
         result.projectOption = true;
         if (third == 't') keepOptionsUnmarked = true;
+        app.dirs.working.clear();  // back to the start-up folder
         if (i + 1 < args.size()) {
           const std::string& name = args[++i];
           bool opened = app.projects->OpenByName(app, name);

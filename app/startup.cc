@@ -1,9 +1,5 @@
 #include "app/startup.h"
 
-#include <stdio.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "app/command_line.h"
@@ -19,7 +15,9 @@
 #include "core/main_loop.h"
 #include "core/scratch_file.h"
 #include "core/spine_idle_steps.h"
+#include "platform/file_io.h"
 #include "platform/fs_util.h"
+#include "platform/process_exit.h"
 
 namespace codalith {
 namespace {
@@ -31,11 +29,7 @@ FrameRect DefaultFrameRect(App& app) {
 
 // Application initialization: everything between creating the frame and the main loop.
 bool InitializeApplication(App& app, const std::vector<std::string>& args) {
-  if (WantsUsage(args)) {
-    // The process ends at once.
-    fflush(stdout);
-    _exit(0);
-  }
+  if (WantsUsage(args)) ExitProcessNow(0);
 
   if (!InitializeDiskFiles(app)) return false;
   if (!app.session->InitModules(app)) return false;
@@ -89,7 +83,7 @@ void SaveFramePlacement(App& app) {
 void FirstRunSetup(App& app) {
   std::string marker = JoinPath(app.dirs.program, "newsetup.ini");
   if (!PathExists(marker)) return;
-  unlink(marker.c_str());
+  CurrentFileSystem().Unlink(marker);
   if (Alert(AlertKind::YesNo,
             "Codalith can search for symbols defined in commonly used include files, such as "
             "Win*.h from the Microsoft Windows SDK.\n\nWould you like to create common projects "

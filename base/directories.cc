@@ -68,6 +68,11 @@ bool ChooseDirectories(SettingsStore& settings, Directories& dirs) {
     }
   }
 
+  // A relative setting names a folder of the start-up folder, where it was just looked for;
+  // later uses must not depend on any current folder.
+  dirs.temp = AbsolutePath(dirs.temp, dirs.startup);
+  if (!dirs.backup.empty()) dirs.backup = AbsolutePath(dirs.backup, dirs.startup);
+
   dirs.projectsDb = JoinPath(dirs.program, "PROJECTS.DB");
   dirs.configFile = JoinPath(dirs.program, "GLOBAL.CF");
   dirs.workspaceFile = JoinPath(dirs.program, "GLOBAL.WK");

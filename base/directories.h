@@ -8,7 +8,11 @@ namespace codalith {
 class SettingsStore;
 
 struct Directories {
-  std::string startup;        // the current directory when the program started
+  std::string startup;  // the current directory when the program started
+  // The working folder, against which names without a folder are resolved, when it is not
+  // the start-up folder: the open project's folder once a project makes it current. The
+  // process's own current folder never changes; this is the program's current folder.
+  std::string working;
   std::string program;        // GLOBAL.CF, GLOBAL.WK, PROJECTS.DB, Clips, scratch file, ...
   std::string temp;           // temporary files; never empty once chosen
   std::string backup;         // empty: no backups are made
@@ -17,6 +21,9 @@ struct Directories {
   std::string configFile;     // GLOBAL.CF unless a project supplies its own
   std::string workspaceFile;  // GLOBAL.WK unless a project supplies its own
   std::string commandShell;   // the shell that custom commands run in
+
+  // The program's current folder: `working`, or the start-up folder while it is empty.
+  const std::string& workingFolder() const { return working.empty() ? startup : working; }
 };
 
 // $CODALITH_HOME when set, else $XDG_DATA_HOME/codalith, else ~/.local/share/codalith.

@@ -2,8 +2,6 @@
 
 #include "buffers/file_load.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <new>
 
@@ -41,7 +39,8 @@ int DiskFileHoldingPath(const std::string& path) {
 }
 
 bool IsWritablePath(const std::string& path) {
-  return ::access(path.c_str(), W_OK) == 0 || errno == ENOENT;
+  const int rc = CurrentFileSystem().CheckWritable(path);
+  return rc == 0 || rc == -ENOENT;
 }
 
 std::optional<FileStamp> UserFileStamp(const FileBuffer& b) {
@@ -206,7 +205,7 @@ OpenResult OpenFileBuffer(const std::string& path, const FileOptions& options, b
 }
 
 std::string ResolveOpenPath(const std::string& path, const std::string& workingDir) {
-  std::string absolute = AbsolutePath(path, workingDir.empty() ? CurrentDirectory() : workingDir);
+  std::string absolute = AbsolutePath(path, workingDir);
   std::string folder = DirName(absolute);
   if (!folder.empty() && !IsDirectory(folder)) {
     AlertF(AlertKind::Error, kMsgDirectoryMissing, absolute);

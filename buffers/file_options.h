@@ -20,8 +20,8 @@ struct FileOptions {
   bool reloadInBackground = false;
   // The backup folder (`app.dirs.backup`); empty: no backups are made.
   std::string backupDir;
-  // The program's working folder: a backup folder equal to it makes no backups, and names
-  // without a folder are placed in it.
+  // The program's working folder (absolute): a backup folder equal to it makes no backups,
+  // and names without a folder are placed in it.
   std::string workingDir;
 };
 

@@ -3,10 +3,6 @@
 
 #include "buffers/file_save.h"
 
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-
 #include <climits>
 #include <new>
 
@@ -27,32 +23,32 @@ namespace {
 constexpr size_t kWriteChunk = 64 * 1024;
 
 // The file a save really replaces: a symbolic link is followed, so that the link stays a link.
+// A path that does not resolve (a new file) is replaced as it is.
 std::string RealTarget(const std::string& path) {
-  char resolved[PATH_MAX];
-  if (::realpath(path.c_str(), resolved)) return resolved;
-  return path;
+  std::string resolved;
+  return CurrentFileSystem().RealPath(path, &resolved) == 0 ? resolved : path;
 }
 
 // Permission bits the new file takes: those of the file it replaces, or what a newly created
 // file would get under the process's umask.
-mode_t TargetMode(const std::string& target) {
+uint32_t TargetMode(const std::string& target) {
   FileStat st;
   if (CurrentFileSystem().Stat(target, &st) == 0) return st.mode & 07777;
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+  return NewFileMode();
 }
 
-bool SetMode(int file, mode_t mode) {
+bool SetMode(int file, uint32_t mode) {
   const DiskFile* f = DiskFiles().Get(file);
-  return f && ::fchmod(f->fd, mode) == 0;
+  return f && CurrentFileSystem().SetMode(f->fd.get(), mode) == 0;
 }
 
-// Free bytes on the file system of `folder`; nullopt when unknown (counts as enough).
+// Free bytes on the file system of `folder`; nullopt when the file system cannot tell. An
+// unknown amount counts as enough: the save writes a temporary file first, so a disk that
+// really is full fails the save there and leaves the file as it was.
 std::optional<uint64_t> FreeBytes(const std::string& folder) {
-  struct statvfs sv;
-  if (::statvfs(folder.empty() ? "." : folder.c_str(), &sv) != 0) return std::nullopt;
-  return static_cast<uint64_t>(sv.f_bavail) * sv.f_frsize;
+  uint64_t bytes = 0;
+  if (CurrentFileSystem().FreeSpace(folder, &bytes) != 0) return std::nullopt;
+  return bytes;
 }
 
 }  // namespace
@@ -129,9 +125,7 @@ bool PrepareBackup(const std::string& path, const std::string& backupDir,
                    const std::string& workingDir, PendingBackup* out) {
   *out = PendingBackup{};
   if (backupDir.empty()) return true;
-  const std::string cwd = CurrentDirectory();
-  if (AbsolutePath(backupDir, cwd) == AbsolutePath(workingDir.empty() ? cwd : workingDir, cwd))
-    return true;
+  if (AbsolutePath(backupDir, workingDir) == AbsolutePath(workingDir, "/")) return true;
   const std::string backupPath = JoinPath(backupDir, BaseName(path));
   if (backupPath == path || DiskFileHoldingPath(backupPath) != kNoDiskFile) return true;
   FileStat st;
@@ -253,7 +247,7 @@ int WriteBufferToFile(FileBuffer& b, const std::string& path, SaveFormat format,
     AlertSuppression quiet;
     QuietEditFailures quietEdits;
     try {
-      const mode_t mode = TargetMode(target);
+      const uint32_t mode = TargetMode(target);
       written = NewTempFile("TFXXXXXX", std::nullopt, DirName(target), nullptr);
       ok = written != kNoDiskFile && WriteLines(b, written, format) &&
            FlushDiskFile(written, true) && SetMode(written, mode);
@@ -323,7 +317,7 @@ int SaveFile(FileBuffer& b, bool saveAs, const std::optional<std::string>& name,
              const FileOptions& options, const SaveAsDialog& dialog) {
   if (saveAs) b.flags &= ~kBufReplacedAcrossFiles;
   RefreshReadOnly(b);
-  const std::string cwd = options.workingDir.empty() ? CurrentDirectory() : options.workingDir;
+  const std::string& cwd = options.workingDir;
   std::string target = b.name;
   SaveFormat format = SaveFormat::kByStyle;
   if (saveAs && name) {

@@ -1,7 +1,5 @@
 #include "core/scratch_file.h"
 
-#include <unistd.h>
-
 #include "buffers/line_store.h"
 #include "core/app.h"
 #include "storage/disk_file_table.h"

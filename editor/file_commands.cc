@@ -29,7 +29,7 @@ constexpr uint32_t kSaveAllWithoutQuery = 1u << 3;
 std::optional<SaveAsChoice> PromptSaveAs(App& app, FileBuffer&, const std::string& initial) {
   auto name = app.frontend.Prompt("Save As", "File name:", initial);
   if (!name || name->empty()) return std::nullopt;
-  return SaveAsChoice{AbsolutePath(*name, app.dirs.startup), SaveFormat::kAsLoaded};
+  return SaveAsChoice{AbsolutePath(*name, app.dirs.workingFolder()), SaveFormat::kAsLoaded};
 }
 
 // Takes the buffer's windows away before the buffer is freed; the next window in the
@@ -90,7 +90,7 @@ bool CloseSession(App& app) {
 bool InsertFileAtCaret(App& app, const std::string& path) {
   DocumentWindow* w = CurrentWindow();
   if (!w) return false;
-  std::string abs = ResolveOpenPath(path, app.dirs.startup);
+  std::string abs = ResolveOpenPath(path, app.dirs.workingFolder());
   if (abs.empty()) return false;
   bool wasOpen = FindFileBuffer(abs) != nullptr;
   FileOptions options = CurrentFileOptions(app);
@@ -109,7 +109,7 @@ FileOptions CurrentFileOptions(App& app) {
   o.askBeforeReload = (app.options.word & kAskBeforeReload) != 0;
   o.reloadInBackground = app.options.Has(opt::kReloadInBackground);
   o.backupDir = app.options.backups ? app.dirs.backup : std::string();
-  o.workingDir = app.dirs.startup;
+  o.workingDir = app.dirs.workingFolder();
   return o;
 }
 
@@ -132,7 +132,7 @@ DocumentWindow* ShowBuffer(App& app, FileBuffer& buffer, int line) {
 }
 
 bool OpenFileInWindow(App& app, const std::string& path, int line) {
-  std::string abs = ResolveOpenPath(path, app.dirs.startup);
+  std::string abs = ResolveOpenPath(path, app.dirs.workingFolder());
   if (abs.empty()) return false;
   OpenResult r = OpenFileBuffer(abs, CurrentFileOptions(app), /*askToCreate=*/true);
   if (!r.buffer) return false;

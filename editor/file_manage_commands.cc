@@ -1,15 +1,14 @@
 #include "editor/file_manage_commands.h"
 
 #include <errno.h>
-#include <stdio.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 
 #include "base/alerts.h"
 #include "base/frontend.h"
+#include "base/last_error.h"
 #include "buffers/edit_bracket.h"
 #include "buffers/file_buffer.h"
 #include "buffers/file_close.h"
@@ -22,6 +21,7 @@
 #include "core/app.h"
 #include "editor/edit_ops.h"
 #include "editor/file_commands.h"
+#include "platform/file_io.h"
 #include "platform/fs_util.h"
 #include "storage/disk_file_table.h"
 
@@ -48,7 +48,16 @@ bool HasWildcards(const std::string& path) {
 
 std::string ProjectFolder(App& app) {
   std::string folder = app.projects->Directory(app);
-  return folder.empty() ? app.dirs.startup : folder;
+  return folder.empty() ? app.dirs.workingFolder() : folder;
+}
+
+// Moves the buffer's file from `from` to `to`: 0 or -errno. A buffer that reads the user's
+// file itself (no private copy) moves it through its disk-file slot, so that the slot, and
+// with it the next save in place, follow the file to its new name.
+int MoveBufferFile(const FileBuffer& b, const std::string& from, const std::string& to) {
+  if (DiskFilePath(b.backingFile) != from) return CurrentFileSystem().Rename(from, to);
+  if (RenameDiskFile(b.backingFile, to)) return 0;
+  return GetLastError().code > 0 ? -GetLastError().code : -EIO;
 }
 
 // Writes the window's selection at the end of `target`: after an empty line when the target
@@ -83,7 +92,7 @@ void RememberClosedFile(const std::string& name) {
 }
 
 int OpenPath(App& app, const std::string& path, bool byExtension, bool askToCreate) {
-  std::string abs = ResolveOpenPath(path, app.dirs.startup);
+  std::string abs = ResolveOpenPath(path, app.dirs.workingFolder());
   if (abs.empty()) return 1;
   if (HasWildcards(BaseName(abs))) {
     auto chosen = app.frontend.Prompt("Open", "File name:", abs);
@@ -121,7 +130,8 @@ CommandStatus HandleRename(App& app, CommandNumber) {
   auto answer = app.frontend.Prompt(Format("Rename %s", oldName), "New name:", oldName);
   if (!answer || answer->empty()) return CommandStatus::Cancelled;
   std::string folder = DirName(oldName);
-  const std::string newName = ResolveOpenPath(*answer, folder.empty() ? app.dirs.startup : folder);
+  const std::string newName =
+      ResolveOpenPath(*answer, folder.empty() ? app.dirs.workingFolder() : folder);
   if (newName.empty()) return CommandStatus::Failed;
   if (newName == oldName) return CommandStatus::Done;
   if (FindFileBuffer(newName)) {
@@ -137,10 +147,12 @@ CommandStatus HandleRename(App& app, CommandNumber) {
       return CommandStatus::Cancelled;
   }
   // A buffer that was never saved has no file to move: only its name changes. With a private
-  // copy (every loaded buffer here) the user's file is the one renamed; the copy stays.
-  if (b->backingFile >= 0 && PathExists(oldName) && rename(oldName.c_str(), newName.c_str()) != 0) {
-    AlertF(AlertKind::Error, kMsgCannotRename, oldName, newName, strerror(errno));
-    return CommandStatus::Failed;
+  // copy the user's file is the one renamed; the copy stays.
+  if (b->backingFile >= 0 && PathExists(oldName)) {
+    if (int rc = MoveBufferFile(*b, oldName, newName); rc != 0) {
+      AlertF(AlertKind::Error, kMsgCannotRename, oldName, newName, strerror(-rc));
+      return CommandStatus::Failed;
+    }
   }
   app.projects->FileRenamed(app, oldName, newName);
   b->name = newName;
@@ -152,25 +164,32 @@ CommandStatus HandleDeleteFile(App& app, CommandNumber) {
   FileBuffer* current = CurrentBuffer();
   auto answer = app.frontend.Prompt("Delete File", "File name:", current ? current->name : "");
   if (!answer || answer->empty()) return CommandStatus::Cancelled;
-  const std::string path = ResolveOpenPath(*answer, app.dirs.startup);
+  const std::string path = ResolveOpenPath(*answer, app.dirs.workingFolder());
   if (path.empty()) return CommandStatus::Failed;
-  if (FileBuffer* b = FindFileBuffer(path)) {
+  FileBuffer* b = FindFileBuffer(path);
+  if (b) {
     ShowBuffer(app, *b, -1);
     if (AlertF(AlertKind::YesNo, kMsgDeleteAsk, path) != AlertButton::Yes)
       return CommandStatus::Cancelled;
-    b->flags |= kBufDiscard;
-    FileOptions options = CurrentFileOptions(app);
-    if (!CloseFileBuffer(*b, /*ask=*/false, options, MakeFileCloseHooks(app)))
-      return CommandStatus::Failed;
   } else if (DiskFileHoldingPath(path) != kNoDiskFile) {
     // A project database or another file the program holds open.
     AlertF(AlertKind::Error, kMsgOpenForOtherPurpose, path);
     return CommandStatus::Failed;
   }
-  app.projects->FileDeleted(app, path);
-  if (unlink(path.c_str()) != 0 && errno != ENOENT) {
-    AlertF(AlertKind::Error, kMsgCannotDelete, path, strerror(errno));
+  // The file goes first: a file that cannot be deleted keeps its buffer, with any changes not
+  // yet saved, and its place in the project.
+  if (int rc = CurrentFileSystem().Unlink(path); rc != 0 && rc != -ENOENT) {
+    AlertF(AlertKind::Error, kMsgCannotDelete, path, strerror(-rc));
     return CommandStatus::Failed;
+  }
+  app.projects->FileDeleted(app, path);
+  if (b) {
+    b->flags |= kBufDiscard;
+    FileOptions options = CurrentFileOptions(app);
+    if (!CloseFileBuffer(*b, /*ask=*/false, options, MakeFileCloseHooks(app))) {
+      b->flags &= ~kBufDiscard;  // still open: its text is all that is left of the file
+      return CommandStatus::Failed;
+    }
   }
   return CommandStatus::Done;
 }
@@ -192,7 +211,7 @@ CommandStatus HandleSaveSelection(App& app, CommandNumber) {
   OutputFileRequest request;
   request.name = *answer;
   request.defaultFolder = ProjectFolder(app);
-  request.workingFolder = app.dirs.startup;
+  request.workingFolder = app.dirs.workingFolder();
   request.current = &w->Buffer();
   bool created = false;
   FileBuffer* target = OutputFileBuffer(request, &created);

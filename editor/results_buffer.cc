@@ -36,7 +36,7 @@ bool EditResults(FileBuffer& buffer, Change change) {
 
 std::string ResultsBufferPath(App& app) {
   std::string folder = ProjectDirectory(app);
-  if (folder.empty()) folder = app.dirs.startup;
+  if (folder.empty()) folder = app.dirs.workingFolder();
   return JoinPath(folder, kResultsFileName);
 }
 

@@ -3,14 +3,13 @@
 #include "search/pattern.h"
 #include "search/pattern_match.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include "parse/c_parser.h"
 #include "parse/symbol_type.h"
+#include "platform/file_io.h"
 
 namespace codalith {
 namespace {
@@ -116,15 +115,9 @@ int RunSymbolsMode(const std::vector<std::string>& files, std::FILE* out) {
   DocumentTypeTable table;
   int status = 0;
   for (const std::string& path : files) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "codalith: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
-      status = 1;
-      continue;
-    }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-      std::fprintf(stderr, "codalith: cannot read %s\n", path.c_str());
+    std::string text;
+    if (int rc = ReadFileContents(path, &text); rc != 0) {
+      std::fprintf(stderr, "codalith: cannot read %s: %s\n", path.c_str(), std::strerror(-rc));
       status = 1;
       continue;
     }

@@ -337,7 +337,7 @@ LookupScope LookupScopeOf(App& app) {
   s.tryHelpTopic = app.options.Has(opt::kTryHelpTopic);
   s.baseProject =
       BaseProjectName(app.dirs.program.empty() ? ProgramDirectoryPath() : app.dirs.program);
-  s.workingDir = app.dirs.startup;
+  s.workingDir = app.dirs.workingFolder();
   if (app.loop) s.inputPending = [&app] { return app.loop->InputPending(); };
   s.showHelpTopic = HelpTopicHook();
   return s;

@@ -357,7 +357,7 @@ std::vector<SymbolListRow> ProjectSymbolRows(ProjectHandle h) {
 
 bool WriteSymbolListFile(App& app, const std::vector<SymbolListRow>& rows) {
   const OpenProject* project = GetProject(CurrentProject());
-  const std::string folder = project ? project->directory : app.dirs.startup;
+  const std::string folder = project ? project->directory : app.dirs.workingFolder();
   const std::string path =
       folder.empty() ? std::string(kSymbolListName) : folder + "/" + kSymbolListName;
   FileBuffer* b = FindFileBuffer(path);

@@ -1,13 +1,9 @@
 #include "project/parse_ahead.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "parse/language.h"
+#include "platform/file_io.h"
 #include "project/file_symbols.h"
 
 namespace codalith {
@@ -22,50 +18,18 @@ int& WorkerSetting() {
   return workers;
 }
 
-FileStat StatOf(const struct stat& st) {
-  FileStat out;
-  out.size = static_cast<uint64_t>(st.st_size);
-  out.mtimeSec = st.st_mtim.tv_sec;
-  out.mtimeNsec = st.st_mtim.tv_nsec;
-  out.mode = st.st_mode;
-  out.regular = S_ISREG(st.st_mode);
-  return out;
-}
-
 }  // namespace
 
 ParsedFile ReadAndParse(const std::string& path, const DocumentType& type,
                         const ParseRequest& request, bool parse) {
   ParsedFile out;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    out.error = errno;
-    return out;
-  }
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    out.error = S_ISDIR(st.st_mode) ? EISDIR : errno;
-    close(fd);
-    return out;
-  }
-  out.stamp = FileStampFromStat(StatOf(st));
   std::string text;
-  text.resize(static_cast<size_t>(st.st_size));
-  size_t have = 0;
-  for (;;) {
-    if (have == text.size()) text.resize(std::max<size_t>(text.size() * 2, 4096));
-    ssize_t n = read(fd, text.data() + have, text.size() - have);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      out.error = errno;
-      close(fd);
-      return out;
-    }
-    if (n == 0) break;
-    have += static_cast<size_t>(n);
+  FileStat st;
+  if (int rc = ReadFileContents(path, &text, &st); rc != 0) {
+    out.error = -rc;
+    return out;
   }
-  close(fd);
-  text.resize(have);
+  out.stamp = FileStampFromStat(st);
   out.readOk = true;
   out.lines = std::make_unique<TextLines>(std::move(text));
   if (!parse) {

@@ -94,7 +94,7 @@ void OnBufferSaved(App& app, FileBuffer& b) {
 }
 
 bool OpenProjectByName(App& app, const std::string& input) {
-  std::string name = ResolveProjectName(input, app.dirs.startup);
+  std::string name = ResolveProjectName(input, app.dirs.workingFolder());
   if (name.empty()) return false;
   if (OpenProject* p = Current()) {
     if (p->name == name) return true;
@@ -156,7 +156,7 @@ bool CreateProjectAsCurrent(App& app, const std::string& name) {
   if (!(p.options & kOptGlobalWorkspace)) CurrentFileSystem().Unlink(name + ".WK");
   if (!(p.options & kOptGlobalConfiguration)) CurrentFileSystem().Unlink(name + ".CF");
   ChooseProjectFiles(app, p);
-  ChangeToProjectDirectory(h);
+  MakeProjectFolderCurrent(app, h);
   AttachOpenBuffers(h);
   FlushAllDatabases();
   UpdateTitle(app);
@@ -167,7 +167,7 @@ CommandStatus HandleNewProject(App& app, CommandNumber) {
   if (!AskToCloseCurrent(app)) return CommandStatus::Cancelled;
   auto answer = app.frontend.Prompt("New Project", "Project Files (*.PR):", "");
   if (!answer || answer->empty()) return CommandStatus::Cancelled;
-  if (!CreateProjectAsCurrent(app, NewProjectName(*answer, app.dirs.startup)))
+  if (!CreateProjectAsCurrent(app, NewProjectName(*answer, app.dirs.workingFolder())))
     return CommandStatus::Failed;
   HandleAddFile(app, kCmdAddFile);
   return CommandStatus::Done;
@@ -180,7 +180,7 @@ namespace {
 CommandStatus AskProjectName(App& app, std::string_view title, std::string* name) {
   auto answer = app.frontend.Prompt(title, "Project Files (*.PR):", "");
   if (!answer || answer->empty()) return CommandStatus::Cancelled;
-  *name = ResolveProjectName(*answer, app.dirs.startup);
+  *name = ResolveProjectName(*answer, app.dirs.workingFolder());
   if (name->empty()) {
     AlertF(AlertKind::Error, "There was an error opening project: \"%s\".", *answer);
     return CommandStatus::Failed;
@@ -225,7 +225,7 @@ CommandStatus HandleRemoveProject(App& app, CommandNumber) {
       ProjectHandle h = OpenDatabase(name);
       if (h != kNoProject) {
         AttachOpenBuffers(h);
-        ChangeToProjectDirectory(h);
+        MakeProjectFolderCurrent(app, h);
         for (size_t i = 0; i < FileCount(h); ++i) {
           std::string path =
               FilePath(h, static_cast<int32_t>(FileEntryRecord(FileIndexEntry(h, i))));
@@ -256,7 +256,7 @@ CommandStatus HandleAddFile(App& app, CommandNumber) {
   for (;;) {
     auto answer = app.frontend.Prompt(title, "File or folder:", "");
     if (!answer || answer->empty()) break;
-    std::string path = AbsolutePath(*answer, app.dirs.startup);
+    std::string path = AbsolutePath(*answer, app.dirs.workingFolder());
     if (IsDirectory(path))
       any |= AddDirectory(app, h, path, /*tree=*/true, /*progress=*/true).added > 0;
     else
@@ -272,7 +272,7 @@ CommandStatus HandleAddFileList(App& app, CommandNumber) {
   if (!GetProject(h)) return CommandStatus::Failed;
   auto answer = app.frontend.Prompt("Add Project Files From List", "List file:", "");
   if (!answer || answer->empty()) return CommandStatus::Cancelled;
-  AddResult r = AddFileList(app, h, AbsolutePath(*answer, app.dirs.startup));
+  AddResult r = AddFileList(app, h, AbsolutePath(*answer, app.dirs.workingFolder()));
   FlushAllDatabases();
   if (r.stopped) return r.added ? CommandStatus::Done : CommandStatus::Cancelled;
   return Status(r.failed == 0);
@@ -288,7 +288,8 @@ CommandStatus HandleRemoveFile(App& app, CommandNumber) {
       app.frontend.Prompt(Format("Remove from Project: \"%s\"", p->name), "File:", initial);
   if (!answer || answer->empty()) return CommandStatus::Cancelled;
   if (*answer == "*") return RemoveAllFiles(app, h);
-  bool ok = RemoveProjectFile(app, h, AbsolutePath(*answer, app.dirs.startup), false, false);
+  bool ok =
+      RemoveProjectFile(app, h, AbsolutePath(*answer, app.dirs.workingFolder()), false, false);
   FlushAllDatabases();
   return Status(ok);
 }

@@ -1,29 +1,19 @@
 #include "project/project_lock.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <map>
 
 #include "base/alerts.h"
+#include "platform/lock_file.h"
 #include "project/project_db.h"
 
 namespace codalith {
 namespace {
 
-// Project name -> descriptor holding its lock.
-std::map<std::string, int>& Held() {
-  static std::map<std::string, int> held;
+// Project name -> the lock file holding its lock.
+std::map<std::string, LockFile>& Held() {
+  static std::map<std::string, LockFile> held;
   return held;
-}
-
-int OpenLockFile(const std::string& path) {
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  return fd;
 }
 
 }  // namespace
@@ -36,29 +26,22 @@ std::string ProjectLockPath(std::string_view name) {
 
 bool LockProject(const std::string& name) {
   if (Held().count(name)) return true;
-  int fd = OpenLockFile(ProjectLockPath(name));
-  if (fd < 0) return true;  // nothing to lock with; the database files decide what opens
-  int r;
-  while ((r = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-  }
-  if (r != 0) {
-    bool busy = errno == EWOULDBLOCK;
-    close(fd);
-    if (!busy) return true;
+  LockFile file;
+  // Nothing to lock with: the database files decide what opens.
+  if (file.Open(ProjectLockPath(name), LockFile::Access::Shared) != 0) return true;
+  if (int rc = file.Lock(LockHow::Exclusive, LockWait::Never); rc != 0) {
+    if (rc != -EWOULDBLOCK) return true;
     AlertF(AlertKind::Error,
            "Project %s is already open by another %s instance. It cannot be opened.", name,
            "Codalith");
     return false;
   }
-  Held()[name] = fd;
+  Held().emplace(name, std::move(file));
   return true;
 }
 
 void UnlockProject(const std::string& name) {
-  auto it = Held().find(name);
-  if (it == Held().end()) return;
-  close(it->second);
-  Held().erase(it);
+  Held().erase(name);
 }
 
 void InstallProjectLock() {

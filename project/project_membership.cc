@@ -1,11 +1,7 @@
 #include "project/project_membership.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <unordered_set>
 
 #include "base/alerts.h"
@@ -42,38 +38,30 @@ bool OnlyInBuffer(const std::string& path) {
   return b && b->backingFile < 0 && !PathExists(path);
 }
 
-void ListFolder(const DocumentTypeTable& types, const std::string& dir, bool tree,
-                std::vector<std::string>* out) {
-  DIR* d = opendir(dir.c_str());
-  if (!d) return;
+// Appends the eligible files of `dir` (and of the folders below it with `tree`). Returns 0, or
+// the error of the first folder that could not be listed (the others are listed all the same).
+int ListFolder(const DocumentTypeTable& types, const std::string& dir, bool tree,
+               std::vector<std::string>* out) {
+  std::vector<DirEntry> entries;
+  if (int rc = CurrentFileSystem().ListDirectory(dir, &entries); rc != 0) return rc;
   std::vector<std::string> files, folders;
-  while (dirent* e = readdir(d)) {
-    const char* n = e->d_name;
-    if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
-    std::string path = JoinPath(dir, n);
-    unsigned char type = e->d_type;
-    if (type == DT_UNKNOWN || type == DT_LNK) {
-      // A link counts as what it points at, except that links to folders are not followed
-      // (they could lead round in a circle).
-      struct stat st;
-      if (type == DT_LNK) {
-        if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        type = DT_REG;
-      } else if (lstat(path.c_str(), &st) == 0) {
-        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
-      }
-    }
-    if (type == DT_REG) {
+  for (DirEntry& e : entries) {
+    // A link counts as what it points at, except that links to folders are not followed
+    // (they could lead round in a circle).
+    if (e.kind == EntryKind::File) {
+      std::string path = JoinPath(dir, e.name);
       if (IncludedInProjects(types, path)) files.push_back(std::move(path));
-    } else if (type == DT_DIR && tree && n[0] != '.') {
-      folders.push_back(std::move(path));
+    } else if (e.kind == EntryKind::Directory && !e.link && tree && e.name[0] != '.') {
+      folders.push_back(JoinPath(dir, e.name));
     }
   }
-  closedir(d);
   std::sort(files.begin(), files.end());
   std::sort(folders.begin(), folders.end());
   for (std::string& f : files) out->push_back(std::move(f));
-  for (const std::string& f : folders) ListFolder(types, f, tree, out);
+  int first = 0;
+  for (const std::string& f : folders)
+    if (int rc = ListFolder(types, f, tree, out); rc != 0 && first == 0) first = rc;
+  return first;
 }
 
 // The record of a file added without reading it: its path and last-write time; size and line
@@ -104,10 +92,11 @@ bool IncludedInProjects(const DocumentTypeTable& types, const std::string& path)
   return types.IncludedInProjects(types.TypeForFile(path));
 }
 
-std::vector<std::string> EligibleFiles(App& app, ProjectHandle h, const std::string& dir,
-                                       bool tree) {
+std::vector<std::string> EligibleFiles(App& app, ProjectHandle h, const std::string& dir, bool tree,
+                                       int* error) {
   std::vector<std::string> all;
-  ListFolder(app.docTypes, dir, tree, &all);
+  const int rc = ListFolder(app.docTypes, dir, tree, &all);
+  if (error) *error = rc;
   if (!GetProject(h)) return all;
   std::vector<std::string> out;
   out.reserve(all.size());
@@ -288,7 +277,7 @@ AddResult AddFileList(App& app, ProjectHandle h, const std::string& listPath) {
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
       line.remove_suffix(1);
     if (line.empty()) continue;
-    std::string path = AbsolutePath(line, app.dirs.startup);
+    std::string path = AbsolutePath(line, app.dirs.workingFolder());
     if (IsDirectory(path)) {
       for (std::string& f : EligibleFiles(app, h, path, /*tree=*/false))
         paths.push_back(std::move(f));

@@ -26,9 +26,10 @@ bool IncludedInProjects(const DocumentTypeTable& types, const std::string& path)
 // The eligible files of `dir` (and with `tree` of every folder below it, without following
 // links to folders and without hidden folders such as .git), absolute, each folder's names in
 // byte order; files already in project `h` and the project's own files (N.PR, N.PS, N.PI,
-// N.WK, N.CF, N.RPT, N.lock) are left out.
-std::vector<std::string> EligibleFiles(App& app, ProjectHandle h, const std::string& dir,
-                                       bool tree);
+// N.WK, N.CF, N.RPT, N.lock) are left out. A folder that cannot be listed adds nothing;
+// `error`, when given, receives 0 or the -errno of the first such folder.
+std::vector<std::string> EligibleFiles(App& app, ProjectHandle h, const std::string& dir, bool tree,
+                                       int* error = nullptr);
 
 // Adds one file (an absolute path). Fails with its message when the file exists only in an
 // unsaved buffer, is already part of the project, or cannot be read.
@@ -50,7 +51,7 @@ AddResult AddFiles(App& app, ProjectHandle h, const std::vector<std::string>& pa
 AddResult AddDirectory(App& app, ProjectHandle h, const std::string& dir, bool tree, bool progress);
 
 // Add File List: each line of the list file, trimmed, is a path (made absolute against the
-// start-up folder; empty lines skipped); a folder adds its eligible files, an existing file
+// working folder; empty lines skipped); a folder adds its eligible files, an existing file
 // not yet in the project is added.
 AddResult AddFileList(App& app, ProjectHandle h, const std::string& listPath);
 

@@ -1,7 +1,6 @@
 #include "project/project_open.h"
 
 #include <strings.h>
-#include <unistd.h>
 
 #include "base/alerts.h"
 #include "base/frontend.h"
@@ -81,7 +80,7 @@ bool OpenAsCurrent(App& app, const std::string& name, bool restoreWorkspace) {
     if (restoreWorkspace) app.session->RestoreWorkspace(app, true);
   }
   AttachOpenBuffers(h);
-  if (p.options & kOptChangeToRoot) ChangeToProjectDirectory(h);
+  if (p.options & kOptChangeToRoot) MakeProjectFolderCurrent(app, h);
   if (app.options.Has(opt::kSynchronizeOnStartup)) ScheduleBackgroundCheck(app, true);
   UpdateTitle(app);
   app.frontend.RefreshWindows();
@@ -179,11 +178,9 @@ void UpdateTitle(App& app) {
   app.frontend.SetTitle(p ? "Codalith - " + ProjectBareName(p->name) : std::string("Codalith"));
 }
 
-void ChangeToProjectDirectory(ProjectHandle h) {
+void MakeProjectFolderCurrent(App& app, ProjectHandle h) {
   OpenProject* p = GetProject(h);
-  if (p && chdir(p->directory.c_str()) != 0) {
-    // A project whose folder went away still opens; it just stays where it was.
-  }
+  if (p && IsDirectory(p->directory)) app.dirs.working = p->directory;
 }
 
 }  // namespace codalith

@@ -66,7 +66,9 @@ FileBuffer* ProjectBuffer(ProjectHandle h, const std::string& path);
 // "Codalith - NAME" with a current project, else "Codalith".
 void UpdateTitle(App& app);
 
-// The current directory becomes the project directory.
-void ChangeToProjectDirectory(ProjectHandle h);
+// The project's folder becomes the program's working folder (app.dirs.working), against which
+// names without a folder are then resolved. The process's own current folder is left alone.
+// A project whose folder went away leaves the working folder as it was.
+void MakeProjectFolderCurrent(App& app, ProjectHandle h);
 
 }  // namespace codalith

@@ -1,12 +1,10 @@
 #include "project/project_sync.h"
 
-#include <dirent.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -45,26 +43,31 @@ bool QuickSearchOn(ProjectHandle h) {
 // What became of a stored path that is not on disk under its own name.
 enum class Missing { Gone, RenamedInCase, Unknown };
 
-// Looks at the file's folder: a folder that cannot be listed tells nothing (the file is kept);
-// a listed folder either holds the name in another letter case or shows the file is gone.
-Missing LookForMissingFile(const std::string& path, std::string* renamed) {
-  std::string dir = DirName(path);
-  std::string base = BaseName(path);
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return Missing::Unknown;
-  Missing result = Missing::Gone;
-  errno = 0;
-  while (dirent* e = readdir(d)) {
-    if (strcasecmp(e->d_name, base.c_str()) == 0 && base != e->d_name) {
-      *renamed = JoinPath(dir, e->d_name);
-      result = Missing::RenamedInCase;
-      break;
+// Looks at the file's folder: a folder that cannot be listed tells nothing (the file is kept,
+// and `*error` says why); a listed folder either holds the name in another letter case or
+// shows the file is gone. A listing that breaks off part way fails as a whole, so a file is
+// never taken for gone on the strength of half a folder.
+Missing LookForMissingFile(const std::string& path, std::string* renamed, int* error) {
+  const std::string dir = DirName(path);
+  const std::string base = BaseName(path);
+  std::vector<DirEntry> entries;
+  if ((*error = CurrentFileSystem().ListDirectory(dir, &entries)) != 0) return Missing::Unknown;
+  for (const DirEntry& e : entries) {
+    if (strcasecmp(e.name.c_str(), base.c_str()) == 0 && base != e.name) {
+      *renamed = JoinPath(dir, e.name);
+      return Missing::RenamedInCase;
     }
   }
-  // A listing that broke off part way cannot prove that the file is gone.
-  if (result == Missing::Gone && errno != 0) result = Missing::Unknown;
-  closedir(d);
-  return result;
+  return Missing::Gone;
+}
+
+// Keeps the first folder that exists but could not be listed. A missing folder (an unmounted
+// disk, a folder the user removed) is expected and is not kept.
+void NoteUnlistedFolder(const std::string& dir, int error, UnlistedFolder* unlisted) {
+  if (error == 0 || error == -ENOENT || error == -ENOTDIR || !unlisted || unlisted->error != 0)
+    return;
+  unlisted->path = dir;
+  unlisted->error = error;
 }
 
 std::function<bool()> InputPoll(App& app) {
@@ -111,7 +114,7 @@ bool BuildQuickSearchFromBuffer(App& app, ProjectHandle h, int32_t rec, FileBuff
   return BuildQuickSearchFromLines(app, h, rec, lines, background);
 }
 
-bool AddNewFiles(App& app, ProjectHandle h, bool background) {
+bool AddNewFiles(App& app, ProjectHandle h, bool background, UnlistedFolder* unlisted) {
   OpenProject* p = GetProject(h);
   if (!p || IsReadOnly(h)) return true;
   // 1. The project's folders.
@@ -139,7 +142,9 @@ bool AddNewFiles(App& app, ProjectHandle h, bool background) {
   std::vector<std::vector<std::string>> found;
   size_t total = 0;
   for (const std::string& dir : dirs) {
-    found.push_back(EligibleFiles(app, h, dir, /*tree=*/false));
+    int error = 0;
+    found.push_back(EligibleFiles(app, h, dir, /*tree=*/false, &error));
+    NoteUnlistedFolder(dir, error, unlisted);
     total += found.back().size();
     if (background && app.loop && app.loop->InputPending()) return false;
   }
@@ -160,7 +165,8 @@ bool AddNewFiles(App& app, ProjectHandle h, bool background) {
   return true;
 }
 
-bool CheckTimeStamps(App& app, ProjectHandle h, bool background, bool force) {
+bool CheckTimeStamps(App& app, ProjectHandle h, bool background, bool force,
+                     UnlistedFolder* unlisted) {
   OpenProject* p = GetProject(h);
   if (!p || IsReadOnly(h)) return true;
   ShowStatus("Checking file time stamps..");
@@ -191,8 +197,10 @@ bool CheckTimeStamps(App& app, ProjectHandle h, bool background, bool force) {
     if (int rc = CurrentFileSystem().Stat(path, &st); rc != 0) {
       if (rc != -ENOENT && rc != -ENOTDIR) return true;  // cannot tell: keep the file
       std::string renamed;
-      switch (LookForMissingFile(path, &renamed)) {
+      int error = 0;
+      switch (LookForMissingFile(path, &renamed, &error)) {
         case Missing::Unknown:
+          NoteUnlistedFolder(DirName(path), error, unlisted);
           break;
         case Missing::RenamedInCase:
           if (RenameFile(h, rec, renamed))
@@ -328,10 +336,18 @@ bool Synchronize(App& app, ProjectHandle h, bool showProgress, bool force, bool 
                  bool addNew) {
   if (!GetProject(h)) return false;
   (void)showProgress;  // the progress box is the front end's; a quiet run still may cancel
-  if (addNew && !AddNewFiles(app, h, false)) return false;
-  bool ok = CheckTimeStamps(app, h, false, force);
+  UnlistedFolder unlisted;
+  if (addNew && !AddNewFiles(app, h, false, &unlisted)) return false;
+  bool ok = CheckTimeStamps(app, h, false, force, &unlisted);
   if (ok) ok = SynchronizeFlaggedFiles(app, h, false, suppressWarnings, false);
   if (!FlushDatabase(h)) ok = false;
+  // The files of a folder that could not be listed were kept as they were: the database is
+  // not known to be up to date.
+  if (unlisted.error != 0) {
+    if (!suppressWarnings)
+      AlertF(AlertKind::Error, kMsgFolderUnreadable, unlisted.path, std::strerror(-unlisted.error));
+    ok = false;
+  }
   return ok;
 }
 

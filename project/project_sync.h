@@ -12,7 +12,8 @@
 //
 // Files are never removed for a folder that is missing or cannot be read (an unmounted disk, a
 // folder without permission): only a file whose folder can be listed and which is gone from it
-// is removed, quietly.
+// is removed, quietly. A folder that exists but cannot be listed leaves the run incomplete:
+// Synchronize says so ("Cannot list the folder ...") and returns false.
 
 #include <cstdint>
 #include <string>
@@ -25,6 +26,16 @@ namespace codalith {
 
 struct App;
 struct FileBuffer;
+
+inline constexpr const char* kMsgFolderUnreadable =
+    "Cannot list the folder %s: %s\nIts files were neither added to the project nor removed "
+    "from it.";
+
+// The first folder of a run that exists but could not be listed (error 0: none).
+struct UnlistedFolder {
+  std::string path;
+  int error = 0;  // -errno
+};
 
 // The parse request for project files under the current options (OLE macros).
 ParseRequest ProjectParseRequest(App& app, bool background);
@@ -43,13 +54,16 @@ bool BuildQuickSearchFromBuffer(App& app, ProjectHandle h, int32_t rec, FileBuff
 
 // Adds the eligible files that appeared in the project's folders (the project directory when
 // a file lies directly in it, and the folder of every file stored with a relative folder).
-// False when cancelled or stopped by input.
-bool AddNewFiles(App& app, ProjectHandle h, bool background);
+// False when cancelled or stopped by input. `unlisted`, when given, receives the first folder
+// that exists but could not be listed.
+bool AddNewFiles(App& app, ProjectHandle h, bool background, UnlistedFolder* unlisted = nullptr);
 
 // Flags files whose time or size on disk differs from what was stored (with `force`: every
 // file), removes files that are gone, and takes the letter case of a file renamed only in
-// case. False when cancelled or stopped by input.
-bool CheckTimeStamps(App& app, ProjectHandle h, bool background, bool force);
+// case. False when cancelled or stopped by input. `unlisted` as for AddNewFiles, for the
+// folder of a file that is not on disk under its own name.
+bool CheckTimeStamps(App& app, ProjectHandle h, bool background, bool force,
+                     UnlistedFolder* unlisted = nullptr);
 
 // Parses and stores every file flagged as needing symbols (and builds the Quick Search record
 // of every file flagged as needing one while that index is on, unless `skipIndex`). False when
@@ -58,7 +72,8 @@ bool SynchronizeFlaggedFiles(App& app, ProjectHandle h, bool background, bool su
                              bool skipIndex);
 
 // Synchronize Files: add new files (when asked), check time stamps (forced when asked), then
-// synchronize the flagged files unless cancelled; flush. False when something stopped it.
+// synchronize the flagged files unless cancelled; flush. False when something stopped it or a
+// folder of the project could not be listed (shown unless `suppressWarnings`).
 bool Synchronize(App& app, ProjectHandle h, bool showProgress, bool force, bool suppressWarnings,
                  bool addNew);
 

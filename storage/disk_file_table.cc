@@ -7,7 +7,7 @@
 // write access to a file this one has open: its exclusive lock is refused and the file is
 // busy. Descriptors stay open for the slot's whole life.
 //
-// Invariants: a slot is free exactly when references == 0 (and then fd == -1 and no cache
+// Invariants: a slot is free exactly when references == 0 (and then fd is empty and no cache
 // page belongs to it); no two open slots hold the same path (paths compare byte for byte);
 // kDfReadOnly is set exactly when the descriptor cannot write.
 
@@ -18,12 +18,12 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
-#include <random>
 
 #include "base/alerts.h"
 #include "base/last_error.h"
 #include "platform/clock.h"
 #include "platform/file_io.h"
+#include "platform/fs_util.h"
 
 namespace codalith {
 namespace {
@@ -32,22 +32,6 @@ constexpr uint64_t kMaxFileSize = 0xFFFFFFFFull;  // sizes and offsets are 32 bi
 
 bool DeniesWriting(const FileStat& st) {
   return (st.mode & 0222) == 0;
-}
-
-std::string JoinPath(std::string_view dir, std::string_view name) {
-  std::string path(dir.empty() ? "." : dir);
-  if (path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
-std::string RandomChars(size_t count) {
-  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static std::mt19937_64 rng{std::random_device{}()};
-  std::uniform_int_distribution<size_t> pick(0, sizeof kChars - 2);
-  std::string s(count, 'X');
-  for (char& c : s) c = kChars[pick(rng)];
-  return s;
 }
 
 }  // namespace
@@ -89,78 +73,71 @@ int DiskFileTable::FreeSlot() const {
   return -1;
 }
 
-int DiskFileTable::OpenHandle(const std::string& path, bool create, bool readOnly, int* errorOut,
-                              bool* readOnlyOut) {
+UniqueFd DiskFileTable::OpenHandle(const std::string& path, bool create, bool readOnly,
+                                   int* errorOut, bool* readOnlyOut) {
   FileSystem& fs = CurrentFileSystem();
   *readOnlyOut = false;
+  int rc = 0;
   if (create) {
-    int fd = fs.Open(path, OpenHow::Create);
-    if (fd < 0) {
-      *errorOut = -fd;
-      return -1;
-    }
+    UniqueFd fd = fs.OpenOwned(path, OpenHow::Create, &rc);
     // Lock before truncating: a file another holder has open must keep its contents.
-    int rc = fs.Lock(fd, LockHow::Exclusive);
-    if (rc == 0) rc = fs.Truncate(fd, 0);
+    if (rc == 0) rc = fs.Lock(fd.get(), LockHow::Exclusive);
+    if (rc == 0) rc = fs.Truncate(fd.get(), 0);
     if (rc != 0) {
-      fs.Close(fd);
       *errorOut = -rc;
-      return -1;
+      return UniqueFd();
     }
     return fd;
   }
   // Opening a pipe or a device for reading could wait for ever; only regular files qualify.
   FileStat st;
-  if (int rc = fs.Stat(path, &st); rc != 0) {
+  if (rc = fs.Stat(path, &st); rc != 0) {
     *errorOut = -rc;
-    return -1;
+    return UniqueFd();
   }
   if (!st.regular) {
     *errorOut = EINVAL;
-    return -1;
+    return UniqueFd();
   }
   if (!readOnly) {
-    int fd = fs.Open(path, OpenHow::ReadWrite);
-    if (fd >= 0) {
+    UniqueFd fd = fs.OpenOwned(path, OpenHow::ReadWrite, &rc);
+    if (fd.valid()) {
       FileStat fst;
-      if (fs.FStat(fd, &fst) == 0 && !DeniesWriting(fst) && fs.Lock(fd, LockHow::Exclusive) == 0) {
+      if (fs.FStat(fd.get(), &fst) == 0 && !DeniesWriting(fst) &&
+          fs.Lock(fd.get(), LockHow::Exclusive) == 0) {
         return fd;
       }
-      fs.Close(fd);
     } else {
-      *errorOut = -fd;
+      *errorOut = -rc;
     }
   }
   // Read only: asked for, or writing was refused (attributes, permissions, another holder).
-  int fd = fs.Open(path, OpenHow::Read);
-  if (fd < 0) {
-    *errorOut = -fd;
-    return -1;
+  UniqueFd fd = fs.OpenOwned(path, OpenHow::Read, &rc);
+  if (!fd.valid()) {
+    *errorOut = -rc;
+    return fd;
   }
-  fs.Lock(fd, LockHow::Shared);  // a reader opens even when a writer holds the file
+  fs.Lock(fd.get(), LockHow::Shared);  // a reader opens even when a writer holds the file
   *readOnlyOut = true;
   return fd;
 }
 
-int DiskFileTable::Install(int slot, int fd, std::string path, uint32_t flags) {
-  FileSystem& fs = CurrentFileSystem();
+int DiskFileTable::Install(int slot, UniqueFd fd, std::string path, uint32_t flags) {
   FileStat st;
-  int rc = fs.FStat(fd, &st);
+  int rc = CurrentFileSystem().FStat(fd.get(), &st);
   if (rc != 0) {
     RecordErrorF(-rc, "Cannot open file: %s", path);
     errors_ |= kDiskErrOpen;
-    fs.Close(fd);
     return kNoDiskFile;
   }
   if (st.size > kMaxFileSize) {
     AlertF(AlertKind::Error, "File is too large to open: %s", path);
-    fs.Close(fd);
     return kNoDiskFile;
   }
   DiskFile& f = files_[slot];
   f = DiskFile{};
   f.flags = flags;
-  f.fd = fd;
+  f.fd = std::move(fd);
   f.useStamp = ++useCounter_;
   f.size = static_cast<uint32_t>(st.size);
   f.references = 1;
@@ -188,23 +165,20 @@ int DiskFileTable::OpenDiskFile(std::string_view pathView, bool create, bool rea
   }
   int error = 0;
   bool openedReadOnly = false;
-  int fd = OpenHandle(path, create, readOnly, &error, &openedReadOnly);
-  files_[slot].error = fd < 0 ? error : 0;
-  if (fd < 0) {
+  UniqueFd fd = OpenHandle(path, create, readOnly, &error, &openedReadOnly);
+  files_[slot].error = fd.valid() ? 0 : error;
+  if (!fd.valid()) {
     RecordErrorF(error, create ? "Cannot create file: %s" : "Cannot open file: %s", path);
     errors_ |= (error == ENOENT || error == ENOTDIR) ? kDiskErrNotFound : kDiskErrOpen;
     return kNoDiskFile;
   }
-  return Install(slot, fd, std::move(path), openedReadOnly ? kDfReadOnly : 0);
+  return Install(slot, std::move(fd), std::move(path), openedReadOnly ? kDfReadOnly : 0);
 }
 
 void DiskFileTable::Release(int file) {
   DiskFile& f = files_[file];
   cache_->DropFile(file);
-  if (f.fd >= 0) {
-    if (int rc = CurrentFileSystem().Close(f.fd); rc != 0)
-      RecordError("Error closing file", "Error closing file", -rc);
-  }
+  if (int rc = f.fd.Close(); rc != 0) RecordError("Error closing file", "Error closing file", -rc);
   f = DiskFile{};
 }
 
@@ -240,7 +214,14 @@ int DiskFileTable::NewTempFile(std::string_view nameTemplate,
   }
   FileSystem& fs = CurrentFileSystem();
   std::string path;
-  int fd = -EEXIST;
+  int rc = -EEXIST;
+  UniqueFd fd;
+  auto create = [&] {
+    if (FindPath(path) >= 0)
+      rc = -EEXIST;
+    else
+      fd = fs.OpenOwned(path, OpenHow::CreateNew, &rc);
+  };
   // Every candidate is created with O_EXCL: a name is never checked first and taken later.
   if (!extension) {
     // The template's leading characters before its X's (at most three) stay; the rest of
@@ -248,28 +229,28 @@ int DiskFileTable::NewTempFile(std::string_view nameTemplate,
     size_t keep = std::min<size_t>(nameTemplate.find('X'), 3);
     keep = std::min(keep, nameTemplate.size());
     size_t random = std::max<size_t>(nameTemplate.size() - keep, 6);
-    for (int attempt = 0; attempt < 100 && fd == -EEXIST; ++attempt) {
+    for (int attempt = 0; attempt < 100 && rc == -EEXIST; ++attempt) {
       path = JoinPath(directory, std::string(nameTemplate.substr(0, keep)) + RandomChars(random));
-      fd = FindPath(path) >= 0 ? -EEXIST : fs.Open(path, OpenHow::CreateNew);
+      create();
     }
   } else {
     std::string prefix(nameTemplate.substr(0, std::min<size_t>(2, nameTemplate.size())));
     uint32_t number = static_cast<uint32_t>(SteadyClock().NowMs() & 0xFFFF);
-    for (int attempt = 0; attempt < 65536 && fd == -EEXIST; ++attempt) {
+    for (int attempt = 0; attempt < 65536 && rc == -EEXIST; ++attempt) {
       path = JoinPath(directory, Format("%s%06u%s", prefix, number, *extension));
-      fd = FindPath(path) >= 0 ? -EEXIST : fs.Open(path, OpenHow::CreateNew);
+      create();
       number = (number + 1) & 0xFFFF;
     }
   }
-  if (fd < 0) {
-    int error = -fd;
+  if (!fd.valid()) {
+    int error = -rc;
     files_[slot].error = error;
     RecordErrorF(error, "Cannot create file: %s", path);
     errors_ |= (error == ENOENT || error == ENOTDIR) ? kDiskErrNotFound : kDiskErrOpen;
     return kNoDiskFile;
   }
-  fs.Lock(fd, LockHow::Exclusive);  // a new 0600 file: nobody else can hold it
-  int result = Install(slot, fd, path, 0);
+  fs.Lock(fd.get(), LockHow::Exclusive);  // a new 0600 file: nobody else can hold it
+  int result = Install(slot, std::move(fd), path, 0);
   if (result < 0) {
     fs.Unlink(path);
     return kNoDiskFile;
@@ -294,7 +275,7 @@ bool DiskFileTable::TruncateDiskFile(int file) {
   if (!f) return false;
   // Emptying in place keeps the descriptor and its lock; the file is never absent from disk.
   cache_->DropFile(file);
-  int rc = (f->flags & kDfReadOnly) ? -EBADF : CurrentFileSystem().Truncate(f->fd, 0);
+  int rc = (f->flags & kDfReadOnly) ? -EBADF : CurrentFileSystem().Truncate(f->fd.get(), 0);
   if (rc != 0) {
     RecordError("File write error", "File write error", -rc);
     errors_ |= kDiskErrWrite;
@@ -349,7 +330,7 @@ int64_t DiskFileTable::ReadBytes(int file, void* memory, uint32_t count) {
         FileSystem& fs = CurrentFileSystem();
         uint32_t got = 0;
         while (got < want) {
-          int64_t r = fs.ReadAt(f->fd, out + done + got, want - got, uint64_t{at} + got);
+          int64_t r = fs.ReadAt(f->fd.get(), out + done + got, want - got, uint64_t{at} + got);
           if (r <= 0) break;
           got += static_cast<uint32_t>(r);
         }
@@ -389,8 +370,8 @@ int64_t DiskFileTable::WriteBytes(int file, const void* memory, uint32_t count) 
     // first, so that the gap reads back as zeros instead of a read of nothing (an error).
     FileSystem& fs = CurrentFileSystem();
     FileStat st;
-    int rc = fs.FStat(f->fd, &st);
-    if (rc == 0 && st.size < start) rc = fs.Truncate(f->fd, start);
+    int rc = fs.FStat(f->fd.get(), &st);
+    if (rc == 0 && st.size < start) rc = fs.Truncate(f->fd.get(), start);
     if (rc != 0) {
       RecordError("File write error", "File write error", -rc);
       errors_ |= kDiskErrWrite;
@@ -456,7 +437,7 @@ bool DiskFileTable::FlushDiskFile(int file, bool sync) {
   if (!f) return false;
   if (!cache_->FlushFile(file)) return false;
   if (!sync) return true;
-  if (int rc = CurrentFileSystem().Sync(f->fd); rc != 0) {
+  if (int rc = CurrentFileSystem().Sync(f->fd.get()); rc != 0) {
     RecordError("File write error", "File write error", -rc);
     AlertF(AlertKind::Error, "Error writing to file: %s.", f->path);
     errors_ |= kDiskErrWrite;
@@ -471,22 +452,20 @@ bool DiskFileTable::AcquireWriteAccess(int file) {
   if (!f) return false;
   if (f->exclusive && !(f->flags & kDfReadOnly)) return true;
   FileSystem& fs = CurrentFileSystem();
-  int rw = fs.Open(f->path, OpenHow::ReadWrite);
-  if (rw >= 0) {
+  UniqueFd rw = fs.OpenOwned(f->path, OpenHow::ReadWrite);
+  if (rw.valid()) {
     FileStat st;
-    if (fs.FStat(rw, &st) == 0 && !DeniesWriting(st)) {
+    if (fs.FStat(rw.get(), &st) == 0 && !DeniesWriting(st)) {
       // Our own shared lock would refuse the exclusive one: give it up first.
-      fs.Lock(f->fd, LockHow::Unlock);
-      if (fs.Lock(rw, LockHow::Exclusive) == 0) {
-        fs.Close(f->fd);
-        f->fd = rw;
+      fs.Lock(f->fd.get(), LockHow::Unlock);
+      if (fs.Lock(rw.get(), LockHow::Exclusive) == 0) {
+        f->fd = std::move(rw);
         f->exclusive = true;
         f->flags &= ~(kDfReadOnly | kDfBusy);
         return true;
       }
-      fs.Lock(f->fd, LockHow::Shared);
+      fs.Lock(f->fd.get(), LockHow::Shared);
     }
-    fs.Close(rw);
   }
   f->flags |= kDfReadOnly | kDfBusy;
   return false;
@@ -500,14 +479,15 @@ bool DiskFileTable::ReleaseWriteAccess(int file) {
   // write them later.
   if (!FlushDiskFile(file, false)) return false;
   FileSystem& fs = CurrentFileSystem();
-  int ro = fs.Open(f->path, OpenHow::Read);
-  if (ro < 0) {
-    RecordErrorF(-ro, "Cannot open file: %s", f->path);
+  int rc = 0;
+  UniqueFd ro = fs.OpenOwned(f->path, OpenHow::Read, &rc);
+  if (!ro.valid()) {
+    RecordErrorF(-rc, "Cannot open file: %s", f->path);
     return false;
   }
-  fs.Close(f->fd);
-  fs.Lock(ro, LockHow::Shared);
-  f->fd = ro;
+  f->fd.Close();
+  fs.Lock(ro.get(), LockHow::Shared);
+  f->fd = std::move(ro);
   f->exclusive = false;
   f->flags |= kDfReadOnly;
   return true;
@@ -547,7 +527,7 @@ std::optional<FileStamp> DiskFileTable::GetFileStamp(int file) {
   DiskFile* f = Open(file);
   if (!f) return std::nullopt;
   FileStat st;
-  if (CurrentFileSystem().FStat(f->fd, &st) != 0) return std::nullopt;
+  if (CurrentFileSystem().FStat(f->fd.get(), &st) != 0) return std::nullopt;
   return FileStampFromStat(st);
 }
 

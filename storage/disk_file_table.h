@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "platform/file_stamp.h"
+#include "platform/unique_fd.h"
 #include "storage/page_cache.h"
 
 namespace codalith {
@@ -42,7 +43,7 @@ inline constexpr uint32_t kCopyStepBytes = 2048;
 
 struct DiskFile {
   uint32_t flags = 0;
-  int fd = -1;            // open for the slot's whole life
+  UniqueFd fd;            // open for the slot's whole life
   int error = 0;          // errno of the last open attempt, 0 when it succeeded
   uint32_t useStamp = 0;  // value of the table's counter when the slot was filled
   uint32_t size = 0;
@@ -98,9 +99,9 @@ class DiskFileTable {
   int FindPath(std::string_view path) const;
   int FreeSlot() const;
   // Opens the path for the slot with the locks described in disk_file_table.cc.
-  int OpenHandle(const std::string& path, bool create, bool readOnly, int* errorOut,
-                 bool* readOnlyOut);
-  int Install(int slot, int fd, std::string path, uint32_t flags);
+  UniqueFd OpenHandle(const std::string& path, bool create, bool readOnly, int* errorOut,
+                      bool* readOnlyOut);
+  int Install(int slot, UniqueFd fd, std::string path, uint32_t flags);
   void Release(int file);
 
   DiskFile files_[kDiskFileSlots];

@@ -174,7 +174,7 @@ uint8_t* PageCache::GetPage(int file, uint32_t page, bool forWrite) {
     size_t want = static_cast<size_t>(std::min<uint64_t>(kPageSize, size - offset));
     FileSystem& fs = CurrentFileSystem();
     while (got < want) {
-      int64_t n = fs.ReadAt(df->fd, data + got, want - got, offset + got);
+      int64_t n = fs.ReadAt(df->fd.get(), data + got, want - got, offset + got);
       if (n <= 0) {
         // A read of nothing inside the file's known size is a failure too: the file shrank
         // under us, and handing out zeros would pass them off as its contents.
@@ -270,7 +270,7 @@ bool PageCache::FlushFile(int file) {
                           static_cast<size_t>(std::min<uint64_t>(kPageSize, left))};
     }
     int error = 0;
-    uint64_t done = bytes ? WriteFully(df->fd, slices, sliceCount, offset, bytes, &error) : 0;
+    uint64_t done = bytes ? WriteFully(df->fd.get(), slices, sliceCount, offset, bytes, &error) : 0;
     if (done < bytes) {
       int bad = work_[i + static_cast<size_t>(done / kPageSize)];
       slots_[static_cast<size_t>(bad)].flags |= CacheSlot::kFailed;
@@ -365,8 +365,8 @@ void PageCache::ReadAhead(int file, uint32_t page) {
   while (got < bytes) {
     size_t first = static_cast<size_t>(got / kPageSize);
     if (got % kPageSize) break;  // the system returned part of a page: stop at whole pages
-    int64_t n =
-        fs.ReadAt(df->fd, slices.data() + first, static_cast<int>(taken - first), offset + got);
+    int64_t n = fs.ReadAt(df->fd.get(), slices.data() + first, static_cast<int>(taken - first),
+                          offset + got);
     if (n <= 0) break;
     got += static_cast<uint64_t>(n);
   }

@@ -54,6 +54,13 @@ TEST_F(CommandLineTest, BadArgumentsReportAndProcessingGoesOn) {
   EXPECT_TRUE(jumped.empty());
 }
 
+TEST_F(CommandLineTest, AProjectOptionReturnsToTheStartupFolder) {
+  app.dirs.working = "/home/u/other";
+  ProcessCommandLine(app, {"-p", "Known", "x.c"});
+  EXPECT_EQ(app.dirs.workingFolder(), "/home/u/src");
+  EXPECT_EQ(opened, std::vector<std::string>{"/home/u/src/x.c:0"});
+}
+
 TEST_F(CommandLineTest, SymbolJumpHappensAfterTheLastArgument) {
   bool workspaceWindows = true;
   codalith::testing::TestHooksOf(app).restoreWorkspace = [&](App&, bool windows) {

@@ -212,6 +212,53 @@ TEST_F(FileLoadSaveTest, AFailedSaveChangesNothing) {
   }
 }
 
+// Free space is asked for before a save. Too little refuses the save before anything is
+// written; a file system that cannot tell lets it go on, and a disk that then turns out to be
+// full fails it like any other write. A failed save leaves the file and the buffer as they were.
+TEST_F(FileLoadSaveTest, TheFreeSpaceCheckBeforeASave) {
+  using Op = FaultyFileSystem::Op;
+  const std::string path = dir_.File("s.txt");
+  const struct {
+    const char* what;
+    std::function<void(FaultyFileSystem&)> arm;
+    const char* message;  // nullptr: the save is done
+  } cases[] = {
+      {"too little space", [](FaultyFileSystem& f) { f.ReportFreeSpace(3); }, kMsgNoDiskSpace},
+      {"unknown, then a full disk",
+       [](FaultyFileSystem& f) {
+         f.Fail(Op::FreeSpace);
+         f.DiskFullAfter(4);
+       },
+       kMsgSaveError},
+      {"unknown", [](FaultyFileSystem& f) { f.Fail(Op::FreeSpace); }, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes(path, "old\ntext\n");
+    FileBuffer* b = Open(path, true);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(ReplaceLine(*b, 1, "new text"));
+    const std::vector<std::string> before = Lines(*b);
+    std::vector<std::string> expected;
+    if (c.message == kMsgNoDiskSpace)
+      expected = {Format(c.message, path, static_cast<int64_t>(BytesToSave(*b) - 3))};
+    else if (c.message)
+      expected = {Format(c.message, path)};
+    FaultyFileSystem faulty;
+    c.arm(faulty);
+    SetFileSystem(&faulty);
+    frontend_.lines.clear();
+    EXPECT_EQ(SaveFile(*b, false, std::nullopt, Options(true), {}),
+              c.message ? kSaveFailed : kSaveDone);
+    SetFileSystem(nullptr);
+    EXPECT_EQ(Alerts(), expected);
+    EXPECT_EQ(ReadFileBytes(path), c.message ? "old\ntext\n" : "old\nnew text\n");
+    EXPECT_EQ(Lines(*b), before);
+    EXPECT_EQ((b->flags & kBufDirty) != 0, c.message != nullptr);
+    CloseFileBuffer(*b, false, Options(true), {});
+  }
+}
+
 TEST_F(FileLoadSaveTest, SavingInPlaceKeepsPermissionsAndSymbolicLinks) {
   std::string real = dir_.File("real.txt"), link = dir_.File("link.txt");
   WriteFileBytes(real, "a\n");

@@ -1,14 +1,17 @@
 // The file-managing commands driven through RunCommand with scripted prompt answers: what ends
 // up on disk, which buffers exist, and what the project side was told.
 
+#include <string.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "buffers/file_load.h"
 #include "buffers/output_file.h"
 #include "core/app.h"
 #include "editing_fixture.h"
+#include "editor/file_commands.h"
 #include "editor/file_manage_commands.h"
 
 namespace codalith {
@@ -100,6 +103,22 @@ TEST_F(FileManageTest, RenameMovesTheFileAndTellsTheProject) {
   EXPECT_TRUE(Run(kCmdRename));
   EXPECT_EQ(Disk("i.txt"), "text\n");
   EXPECT_EQ(renamed.size(), 2u);
+
+  // A buffer that reads the file itself, without a private copy, follows the file: its next
+  // save goes to the new name.
+  testing::WriteFileBytes(dir_.File("own.txt"), "own\n");
+  FileOptions shared = CurrentFileOptions(app());
+  shared.privateCopy = false;
+  FileBuffer* own = OpenFileBuffer(dir_.File("own.txt"), shared, false).buffer;
+  ASSERT_NE(own, nullptr);
+  ASSERT_FALSE(own->flags & kBufPrivateCopy);
+  Show(NewDocumentWindow(*own));
+  Answer("moved.txt");
+  EXPECT_TRUE(Run(kCmdRename));
+  ASSERT_TRUE(ReplaceLine(*own, 0, "edited"));
+  EXPECT_TRUE(Run(kCmdSave));
+  EXPECT_EQ(Disk("moved.txt"), "edited\n");
+  EXPECT_FALSE(OnDisk("own.txt"));
 }
 
 TEST_F(FileManageTest, DeleteFileClosesTheBufferWithoutSavingAndRemovesTheFile) {
@@ -121,6 +140,46 @@ TEST_F(FileManageTest, DeleteFileClosesTheBufferWithoutSavingAndRemovesTheFile) 
   EXPECT_FALSE(OnDisk("d.txt"));
   EXPECT_EQ(FindFileBuffer(dir_.File("d.txt")), nullptr);
   EXPECT_EQ(removed, std::vector<std::string>{dir_.File("d.txt")});
+}
+
+// A rename or a delete that the file system refuses changes nothing: the file, the buffer with
+// its unsaved changes, and the project all stay as they were, and the user is told why.
+TEST_F(FileManageTest, ARefusedRenameOrDeleteChangesNothing) {
+  int told = 0;
+  codalith::testing::TestHooksOf(app()).projectFileRenamed = [&](App&, const std::string&,
+                                                                 const std::string&) { ++told; };
+  codalith::testing::TestHooksOf(app()).projectFileDeleted = [&](App&, const std::string&) {
+    ++told;
+  };
+  const std::string path = dir_.File("d.txt");
+  DocumentWindow* w = Open("text\nmore\n", "d.txt");
+  Show(w);
+  Caret(w, 0, 0);
+  RunCommand(app(), kCmdCutLine);  // a change not saved yet
+  FaultyFileSystem faulty;
+  faulty.OnlyFor(path);
+  faulty.Fail(FaultyFileSystem::Op::Rename, EACCES);
+  faulty.Fail(FaultyFileSystem::Op::Unlink, EACCES);
+  SetFileSystem(&faulty);
+
+  Answer("e.txt");
+  EXPECT_FALSE(Run(kCmdRename));
+  EXPECT_EQ(Errors().back(), Format(kMsgCannotRename, path, dir_.File("e.txt"), strerror(EACCES)));
+  Answer(path);
+  Button(AlertButton::Yes);
+  EXPECT_FALSE(Run(kCmdDeleteFile));
+  EXPECT_EQ(Errors().back(), Format(kMsgCannotDelete, path, strerror(EACCES)));
+  SetFileSystem(nullptr);
+
+  EXPECT_EQ(faulty.Failures(FaultyFileSystem::Op::Rename), 1);
+  EXPECT_EQ(faulty.Failures(FaultyFileSystem::Op::Unlink), 1);
+  EXPECT_EQ(Disk("d.txt"), "text\nmore\n");
+  EXPECT_FALSE(OnDisk("e.txt"));
+  ASSERT_EQ(FindFileBuffer(path), &w->Buffer());
+  EXPECT_EQ(Text(w), "more\n");
+  EXPECT_TRUE(w->Buffer().flags & kBufDirty);
+  EXPECT_FALSE(w->Buffer().flags & kBufDiscard);
+  EXPECT_EQ(told, 0);
 }
 
 TEST_F(FileManageTest, OpenPathGoesByExtension) {

@@ -47,6 +47,34 @@ TEST_F(ProjectCommandsTest, AnotherInstanceHoldingTheLockKeepsTheProjectOut) {
   close(other);
 }
 
+// A project's folder becomes the program's working folder, where names typed without a folder
+// are found; the process's own current folder never moves.
+TEST_F(ProjectCommandsTest, OpeningAProjectMakesItsFolderTheWorkingFolder) {
+  const std::string processFolder = CurrentDirectory();
+  app().options.word |= opt::kNewProjectChangeToRoot;
+  Write("one/doc.txt", "in one\n");
+  Write("one/a.c", "int alpha(void) { return 1; }\n");
+  Write("two/b.c", "int beta(void) { return 2; }\n");
+  NewProject("one/P");
+  ASSERT_TRUE(Run(kCmdCloseProject));
+  NewProject("two/Q");
+  ASSERT_TRUE(Run(kCmdCloseProject));
+  EXPECT_EQ(app().dirs.workingFolder(), dir_.File("two"));
+
+  ui().promptAnswers = {dir_.File("one/P")};
+  ASSERT_TRUE(Run(kCmdOpenProject));
+  EXPECT_EQ(app().dirs.workingFolder(), dir_.File("one"));
+  EXPECT_EQ(CurrentDirectory(), processFolder);
+  ui().promptAnswers = {"a.c", std::string()};
+  ASSERT_TRUE(Run(kCmdAddFile));
+  EXPECT_EQ(StoredPaths(CurrentProject()), std::vector<std::string>{"a.c"});
+  ui().promptAnswers = {"doc.txt"};
+  ASSERT_TRUE(Run(kCmdBrowseFiles));
+  ASSERT_NE(CurrentBuffer(), nullptr);
+  EXPECT_EQ(CurrentBuffer()->name, dir_.File("one/doc.txt"));
+  EXPECT_EQ(CurrentDirectory(), processFolder);
+}
+
 TEST_F(ProjectCommandsTest, RemoveProjectRefusesAProjectOpenButNotCurrent) {
   std::string src = Write("src.c", "int f(void) { return 0; }\n");
   NewProject("A");

@@ -32,7 +32,7 @@ class ProjectOpsTest : public LineStoreTest {
     a.dirs.program = dir_.path();
     a.dirs.startup = dir_.path();
     a.state = AppState::Running;
-    // No chdir into a folder that the test removes; no background work unless a test asks.
+    // Projects leave the working folder alone unless a test asks; no background work either.
     a.options.word &=
         ~(opt::kNewProjectChangeToRoot | opt::kBackgroundSync | opt::kAddNewFilesAutomatically);
     SetProjectListPath(dir_.File("PROJECTS.DB"));

@@ -1,6 +1,7 @@
 // Adding files and keeping the database in step with the disk, driven through the commands.
 
 #include <fcntl.h>
+#include <string.h>
 #include <unistd.h>
 
 #include "base/idle_work.h"
@@ -62,6 +63,38 @@ TEST_F(ProjectSyncTest, SynchronizeFollowsTheDiskAndKeepsFilesOfMissingFolders) 
   EXPECT_FALSE(HasSymbol(h, "gamma"));
   EXPECT_TRUE(HasSymbol(h, "faraway"));
   // The deleted file went without a word.
+  EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+}
+
+// A folder that exists but cannot be listed proves nothing about the files that seem to be gone
+// from it: they stay in the project, and the synchronization says it could not finish.
+TEST_F(ProjectSyncTest, AFolderThatCannotBeListedKeepsItsFilesAndFailsTheRun) {
+  std::string a = Write("src/a.c", "int alpha(void) { return 1; }\n");
+  std::string gone = Write("src/gone.c", "int gamma(void) { return 1; }\n");
+  ProjectHandle h = NewProject();
+  ASSERT_TRUE(AddFile(app(), h, a));
+  ASSERT_TRUE(AddFile(app(), h, gone));
+  ASSERT_EQ(unlink(gone.c_str()), 0);
+  Write("src/new.c", "int delta(void) { return 1; }\n");
+
+  FaultyFileSystem faulty;
+  faulty.OnlyFor(dir_.File("src"));
+  faulty.Fail(FaultyFileSystem::Op::List, EIO);
+  SetFileSystem(&faulty);
+  ui().lines.clear();
+  EXPECT_FALSE(Synchronize(app(), h, false, false, /*suppressWarnings=*/false, /*addNew=*/true));
+  SetFileSystem(nullptr);
+  EXPECT_EQ(StoredPaths(h), (std::vector<std::string>{"src/a.c", "src/gone.c"}));
+  EXPECT_TRUE(HasSymbol(h, "gamma"));
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"error: " + Format(kMsgFolderUnreadable,
+                                                                 dir_.File("src"), strerror(EIO))});
+
+  // Once the folder can be listed again, the next run catches up.
+  ui().lines.clear();
+  EXPECT_TRUE(Synchronize(app(), h, false, false, /*suppressWarnings=*/false, /*addNew=*/true));
+  EXPECT_EQ(StoredPaths(h), (std::vector<std::string>{"src/a.c", "src/new.c"}));
+  EXPECT_FALSE(HasSymbol(h, "gamma"));
+  EXPECT_TRUE(HasSymbol(h, "delta"));
   EXPECT_TRUE(Boxes().empty()) << Boxes().front();
 }
 
