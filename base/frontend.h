@@ -114,7 +114,7 @@ class Frontend {
 
   // --- document windows --------------------------------------------------------------------
   // The core made, activated or destroyed the document window with this id (its record lives
-  // in the core: buffers/view/document_window.h). A front end without windows ignores them.
+  // in the core: view/document_window.h). A front end without windows ignores them.
   virtual void DocumentWindowOpened(int32_t /*id*/, std::string_view /*title*/) {}
   virtual void DocumentWindowActivated(int32_t /*id*/) {}
   virtual void DocumentWindowClosed(int32_t /*id*/) {}

@@ -2,7 +2,7 @@
 
 #include "base/frontend.h"
 #include "buffers/file_buffer.h"
-#include "buffers/view/edit_options.h"
+#include "view/edit_options.h"
 #include "core/main_loop.h"
 #include "core/spine_idle_steps.h"
 #include "platform/command_socket.h"

@@ -5,7 +5,7 @@
 #include "buffers/file_buffer.h"
 #include "buffers/line_listener.h"
 #include "buffers/line_store.h"
-#include "buffers/view/document_window.h"
+#include "view/document_window.h"
 #include "core/app.h"
 #include "core/main_loop.h"
 

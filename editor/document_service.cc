@@ -1,6 +1,6 @@
 #include "editor/document_service.h"
 
-#include "buffers/view/document_window.h"
+#include "view/document_window.h"
 #include "core/app.h"
 #include "editor/editing_commands.h"
 #include "editor/file_commands.h"

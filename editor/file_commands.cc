@@ -11,7 +11,7 @@
 #include "buffers/file_load.h"
 #include "buffers/file_save.h"
 #include "buffers/line_store.h"
-#include "buffers/view/document_window.h"
+#include "view/document_window.h"
 #include "core/app.h"
 #include "editor/edit_ops.h"
 #include "editor/editing_commands.h"

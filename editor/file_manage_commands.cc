@@ -17,7 +17,7 @@
 #include "buffers/line_store.h"
 #include "buffers/output_file.h"
 #include "buffers/outside_changes.h"
-#include "buffers/view/document_window.h"
+#include "view/document_window.h"
 #include "core/app.h"
 #include "editor/edit_ops.h"
 #include "editor/file_commands.h"

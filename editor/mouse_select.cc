@@ -8,8 +8,8 @@
 #include "buffers/file_buffer.h"
 #include "buffers/line_store.h"
 #include "buffers/text_units.h"
-#include "buffers/view/document_window.h"
-#include "buffers/view/edit_options.h"
+#include "view/document_window.h"
+#include "view/edit_options.h"
 #include "editor/editing_commands.h"
 
 namespace codalith {

@@ -5,8 +5,8 @@
 // and the release.
 //
 // The windowing layer never holds the selection: it reports presses, moves and the release as
-// core messages (buffers/view/mouse_actions.h), and these functions turn window pixels into
-// positions through the window's metrics (buffers/view/document_window.h). Time comes in as
+// core messages (view/mouse_actions.h), and these functions turn window pixels into
+// positions through the window's metrics (view/document_window.h). Time comes in as
 // clock milliseconds so that the auto-scroll speed is exact in tests.
 //
 // Invariants of the one selection in progress:

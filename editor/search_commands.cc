@@ -10,7 +10,7 @@
 #include "buffers/edit_bracket.h"
 #include "buffers/line_store.h"
 #include "buffers/text_units.h"
-#include "buffers/view/document_window.h"
+#include "view/document_window.h"
 #include "core/app.h"
 #include "core/main_loop.h"
 #include "editor/editing_commands.h"

@@ -11,7 +11,7 @@
 #include "base/command_numbers.h"
 #include "buffers/edit_bracket.h"
 #include "buffers/line_store.h"
-#include "buffers/view/document_window.h"
+#include "view/document_window.h"
 #include "core/app.h"
 #include "editor/editing_commands.h"
 #include "editor/results_buffer.h"

@@ -5,7 +5,7 @@
 #include "base/alerts.h"
 #include "base/command_numbers.h"
 #include "buffers/file_buffer.h"
-#include "buffers/view/document_window.h"
+#include "view/document_window.h"
 #include "core/app.h"
 #include "editor/buffer_parse.h"
 #include "editor/editing_commands.h"

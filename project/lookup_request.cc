@@ -5,7 +5,7 @@
 #include "buffers/file_buffer.h"
 #include "buffers/line_store.h"
 #include "buffers/text_units.h"
-#include "buffers/view/document_window.h"
+#include "view/document_window.h"
 #include "editor/editing_commands.h"
 #include "parse/symbol_list.h"
 

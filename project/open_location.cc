@@ -6,7 +6,7 @@
 #include "buffers/file_close.h"
 #include "buffers/file_load.h"
 #include "buffers/line_store.h"
-#include "buffers/view/document_window.h"
+#include "view/document_window.h"
 #include "core/app.h"
 #include "editor/buffer_parse.h"
 #include "editor/editing_commands.h"

@@ -9,7 +9,7 @@
 #include "buffers/file_buffer.h"
 #include "buffers/file_load.h"
 #include "buffers/file_save.h"
-#include "buffers/view/document_window.h"
+#include "view/document_window.h"
 #include "core/app.h"
 #include "platform/file_io.h"
 #include "platform/fs_util.h"

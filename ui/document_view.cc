@@ -15,7 +15,7 @@
 #include "buffers/file_buffer.h"
 #include "buffers/line_store.h"
 #include "buffers/text_units.h"
-#include "buffers/view/edit_options.h"
+#include "view/edit_options.h"
 #include "editor/mouse_select.h"
 #include "ui/key_translation.h"
 

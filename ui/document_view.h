@@ -14,7 +14,7 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "buffers/view/document_window.h"
+#include "view/document_window.h"
 
 namespace codalith {
 

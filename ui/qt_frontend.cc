@@ -17,7 +17,7 @@
 #include "base/command_numbers.h"
 #include "base/message_queue.h"
 #include "buffers/file_buffer.h"
-#include "buffers/view/document_window.h"
+#include "view/document_window.h"
 #include "ui/frame_window.h"
 #include "ui/input_watcher.h"
 #include "ui/list_dialog.h"

@@ -7,8 +7,8 @@
 
 #include "app/app_fixture.h"
 #include "base/command_numbers.h"
-#include "buffers/view/document_window.h"
-#include "buffers/view/edit_options.h"
+#include "view/document_window.h"
+#include "view/edit_options.h"
 #include "core/command_dispatch.h"
 #include "editor/editing_commands.h"
 #include "editor/typing.h"

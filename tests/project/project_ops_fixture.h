@@ -11,7 +11,7 @@
 #include "app/app_fixture.h"
 #include "base/command_numbers.h"
 #include "buffers/line_store_fixture.h"
-#include "buffers/view/document_window.h"
+#include "view/document_window.h"
 #include "core/command_dispatch.h"
 #include "platform/fs_util.h"
 #include "project/current_project.h"

@@ -12,7 +12,7 @@
 
 #include "app/app_fixture.h"
 #include "buffers/line_store_fixture.h"
-#include "buffers/view/document_window.h"
+#include "view/document_window.h"
 #include "core/main_loop.h"
 #include "editor/mouse_select.h"
 #include "qt_test_app.h"

@@ -12,7 +12,7 @@
 #include "base/command_numbers.h"
 #include "base/message_queue.h"
 #include "buffers/line_store_fixture.h"
-#include "buffers/view/document_window.h"
+#include "view/document_window.h"
 #include "qt_test_app.h"
 #include "ui/frame_window.h"
 #include "ui/qt_frontend.h"

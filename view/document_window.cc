@@ -1,4 +1,4 @@
-#include "buffers/view/document_window.h"
+#include "view/document_window.h"
 
 #include <algorithm>
 #include <memory>
@@ -8,7 +8,7 @@
 #include "buffers/line_store.h"
 #include "buffers/text_units.h"
 #include "buffers/undo.h"
-#include "buffers/view/edit_options.h"
+#include "view/edit_options.h"
 #include "platform/byte_order.h"
 
 namespace codalith {

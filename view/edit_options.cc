@@ -1,4 +1,4 @@
-#include "buffers/view/edit_options.h"
+#include "view/edit_options.h"
 
 #include <algorithm>
 
