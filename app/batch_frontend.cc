@@ -1,8 +1,11 @@
 #include "app/batch_frontend.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <sstream>
 
+#include "base/dialog.h"
 #include "platform/file_io.h"
 
 namespace codalith {
@@ -90,6 +93,40 @@ bool BatchFrontend::CreateFrame(const FrameRect& rect, FrameShow show) {
   return true;
 }
 
+void BatchFrontend::Answer(Dialog& dialog) {
+  auto sameTitle = [&](const std::string& title) {
+    return title.size() == dialog.title().size() &&
+           std::equal(title.begin(), title.end(), dialog.title().begin(), [](char a, char b) {
+             return std::tolower(static_cast<unsigned char>(a)) ==
+                    std::tolower(static_cast<unsigned char>(b));
+           });
+  };
+  if (templateAnswers.empty() || !sameTitle(templateAnswers.front().title)) {
+    Emit("dialog cancelled: " + dialog.title() + ": no answer");
+    dialog.Abandon();
+    return;
+  }
+  DialogAnswer answer = std::move(templateAnswers.front());
+  templateAnswers.pop_front();
+  std::string problem = PlayDialogAnswer(dialog, answer);
+  if (!problem.empty()) Emit("dialog cancelled: " + dialog.title() + ": " + problem);
+}
+
+void BatchFrontend::RunModal(Dialog& dialog) {
+  Emit("dialog: " + dialog.title());
+  dialog.Open();
+  Answer(dialog);
+}
+
+void BatchFrontend::ShowModeless(Dialog& dialog) {
+  Emit("dialog: " + dialog.title());
+  dialog.Open();
+}
+
+void BatchFrontend::PumpModeless(Dialog& dialog, int /*ms*/) {
+  Answer(dialog);
+}
+
 bool BatchFrontend::LoadAnswers(const std::string& path, std::string* error) {
   std::string text;
   if (ReadFileContents(path, &text) != 0) {
@@ -98,11 +135,20 @@ bool BatchFrontend::LoadAnswers(const std::string& path, std::string* error) {
   }
   std::istringstream in(text);
   std::string line;
+  bool inDialog = false;
   for (int number = 1; std::getline(in, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::istringstream words(line);
     std::string word;
     if (!(words >> word) || word[0] == '#') continue;
+    if (inDialog && ParseDialogAction(line, templateAnswers.back())) continue;
+    inDialog = word == "dialog";
+    if (inDialog) {
+      DialogAnswer answer;
+      std::getline(words >> std::ws, answer.title);
+      templateAnswers.push_back(std::move(answer));
+      continue;
+    }
     if (word == "yes" || word == "no" || word == "ok" || word == "cancel") {
       answers.push_back(word == "yes"  ? AlertButton::Yes
                         : word == "no" ? AlertButton::No

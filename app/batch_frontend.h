@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialog_answers.h"
 #include "base/frontend.h"
 #include "platform/wake_event.h"
 
@@ -32,6 +33,12 @@ class BatchFrontend : public Frontend {
   // Writes "dialog: TITLE" and plays the next script of dialogAnswers on the dialog's model;
   // without one, asks with prompts as any front end without the forms does.
   bool RunDialog(DialogModel& dialog) override;
+  // Writes "dialog: TITLE" and plays the next of templateAnswers when it names this dialog;
+  // otherwise (or when the answer does not fit) the dialog is cancelled with a line saying so.
+  void RunModal(Dialog& dialog) override;
+  void ShowModeless(Dialog& dialog) override;
+  // Plays the next answer naming the dialog; without one, the dialog is cancelled.
+  void PumpModeless(Dialog& dialog, int ms) override;
   void ProgressBegin(std::string_view) override {}
   bool ProgressTick(std::string_view, int) override { return !cancelProgress; }
   void ProgressEnd() override {}
@@ -71,12 +78,15 @@ class BatchFrontend : public Frontend {
       return static_cast<bool>(script(dynamic_cast<Model&>(d)));
     });
   }
+  // Answers to the next template dialogs, in order (app/dialog_answers.h).
+  std::deque<DialogAnswer> templateAnswers;
   bool cancelProgress = false;
   int refreshCount = 0;
   // Fills the answer queues from a file, one answer a line: "yes", "no", "ok" or "cancel"
   // for the next message box, "prompt TEXT" for the next prompt, "list BUTTON ROW" for the
-  // next list dialog; blank lines and lines starting with '#' are skipped. False with a
-  // message naming the line when the file cannot be read or a line is not an answer.
+  // next list dialog, "dialog TITLE" followed by its set/press/escape lines for the next
+  // dialog (app/dialog_answers.h); blank lines and lines starting with '#' are skipped. False with
+  // a message naming the line when the file cannot be read or a line is not an answer.
   bool LoadAnswers(const std::string& path, std::string* error);
   const std::string& title() const { return title_; }
   bool frameAlive() const { return frameAlive_; }
@@ -87,6 +97,8 @@ class BatchFrontend : public Frontend {
 
  private:
   void Emit(std::string line);
+  // Plays the next answer if it names `dialog`; otherwise cancels it, saying so.
+  void Answer(Dialog& dialog);
 
   Output output_;
   WakeEvent wake_;

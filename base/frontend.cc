@@ -1,5 +1,7 @@
 #include "base/frontend.h"
 
+#include "base/dialog.h"
+
 namespace codalith {
 
 AlertButton DefaultButton(const AlertRequest& request) {
@@ -30,6 +32,15 @@ const char* AlertKindWord(AlertKind kind) {
     default:
       return "question";
   }
+}
+
+void Frontend::RunModal(Dialog& dialog) {
+  dialog.Open();
+  dialog.Abandon();
+}
+
+void Frontend::ShowModeless(Dialog& dialog) {
+  dialog.Open();
 }
 
 }  // namespace codalith

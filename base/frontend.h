@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/dialog.h"
+#include "base/dialog_model.h"
 
 namespace codalith {
 
@@ -52,6 +52,8 @@ struct FrameRect {
 
 enum class FrameShow : int { Normal = 0, Maximized = 1, Minimized = 2 };
 
+class Dialog;
+
 class Frontend {
  public:
   virtual ~Frontend() = default;
@@ -74,6 +76,14 @@ class Frontend {
   // closed with a button, false when it was cancelled. A front end without a form for the
   // model runs it with prompts.
   virtual bool RunDialog(DialogModel& dialog) { return dialog.RunWithPrompts(*this); }
+  // Shows a dialog made from a template (base/dialog.h) and lets the user work in it until it
+  // ends. A front end that cannot show dialogs opens it and abandons it (cancelled).
+  virtual void RunModal(Dialog& dialog);
+  // A modeless dialog: shown at once; pumped by its owner for up to `ms` milliseconds at a time
+  // (0: only the input that is waiting); closed by its owner.
+  virtual void ShowModeless(Dialog& dialog);
+  virtual void PumpModeless(Dialog& /*dialog*/, int /*ms*/) {}
+  virtual void CloseModeless(Dialog& /*dialog*/) {}
 
   // --- progress box -----------------------------------------------------------------------
   virtual void ProgressBegin(std::string_view title) = 0;

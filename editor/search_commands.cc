@@ -14,7 +14,7 @@
 #include "core/app.h"
 #include "core/main_loop.h"
 #include "editor/editing_commands.h"
-#include "search/edit_history.h"
+#include "base/edit_history.h"
 #include "search/find.h"
 #include "search/pattern_match.h"
 #include "search/renumber.h"

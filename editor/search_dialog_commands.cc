@@ -16,7 +16,7 @@
 #include "editor/editing_commands.h"
 #include "editor/results_buffer.h"
 #include "editor/search_commands.h"
-#include "search/edit_history.h"
+#include "base/edit_history.h"
 #include "search/pattern_match.h"
 #include "search/replace_run.h"
 #include "search/search_dialog.h"

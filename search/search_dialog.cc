@@ -5,7 +5,7 @@
 
 #include "base/frontend.h"
 #include "base/key_code.h"
-#include "search/edit_history.h"
+#include "base/edit_history.h"
 #include "search/search_options.h"
 
 namespace codalith {

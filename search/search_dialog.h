@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/dialog.h"
+#include "base/dialog_model.h"
 
 namespace codalith {
 

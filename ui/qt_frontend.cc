@@ -3,6 +3,8 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFontDatabase>
 #include <QInputDialog>
 #include <QLabel>
@@ -17,12 +19,13 @@
 #include "base/command_numbers.h"
 #include "base/message_queue.h"
 #include "buffers/file_buffer.h"
-#include "view/document_window.h"
+#include "ui/dialog_form.h"
 #include "ui/frame_window.h"
 #include "ui/input_watcher.h"
 #include "ui/list_dialog.h"
 #include "ui/progress_box.h"
 #include "ui/search_dialog_form.h"
+#include "view/document_window.h"
 
 namespace codalith {
 namespace {
@@ -217,6 +220,40 @@ ListChoice QtFrontend::ChooseFromList(std::string_view title, const std::vector<
   }
   PostPaint();
   return choice;
+}
+
+void QtFrontend::RunModal(Dialog& dialog) {
+  if (endingSession_.load()) return dialog.Abandon();
+  DialogForm form(DialogOwner(), dialog);
+  form.RunModal();
+  PostPaint();
+}
+
+void QtFrontend::ShowModeless(Dialog& dialog) {
+  if (endingSession_.load()) return dialog.Abandon();
+  auto form = std::make_unique<DialogForm>(DialogOwner(), dialog);
+  dialog.Open();
+  form->show();
+  modeless_[&dialog] = std::move(form);
+}
+
+void QtFrontend::PumpModeless(Dialog& dialog, int ms) {
+  if (endingSession_.load()) return dialog.Abandon();
+  if (ms <= 0) {
+    QCoreApplication::processEvents();
+    return;
+  }
+  QElapsedTimer clock;
+  clock.start();
+  while (!dialog.ended() && clock.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents,
+                                    ms - static_cast<int>(clock.elapsed()));
+  }
+}
+
+void QtFrontend::CloseModeless(Dialog& dialog) {
+  modeless_.erase(&dialog);
+  PostPaint();
 }
 
 bool QtFrontend::RunDialog(DialogModel& dialog) {

@@ -29,6 +29,7 @@ class QWidget;
 
 namespace codalith {
 
+class DialogForm;
 class FrameWindow;
 class InputWatcher;
 class MessageQueue;
@@ -46,6 +47,10 @@ class QtFrontend final : public Frontend {
   ListChoice ChooseFromList(std::string_view title, const std::vector<std::string>& rows,
                             const std::vector<std::string>& buttons, int initialRow) override;
   bool RunDialog(DialogModel& dialog) override;
+  void RunModal(Dialog& dialog) override;
+  void ShowModeless(Dialog& dialog) override;
+  void PumpModeless(Dialog& dialog, int ms) override;
+  void CloseModeless(Dialog& dialog) override;
   void ProgressBegin(std::string_view title) override;
   // Pumps Qt's events so that Cancel can be clicked; the caller limits how often it calls.
   bool ProgressTick(std::string_view text, int percent) override;
@@ -93,6 +98,7 @@ class QtFrontend final : public Frontend {
   QFont textFont_;
   std::unique_ptr<QtWindowMetrics> metrics_;
   std::map<int32_t, QPointer<QMdiSubWindow>> subWindows_;
+  std::map<Dialog*, std::unique_ptr<DialogForm>> modeless_;
 };
 
 }  // namespace codalith

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "buffers/editing_fixture.h"
-#include "search/edit_history.h"
+#include "base/edit_history.h"
 #include "search/search_options.h"
 
 namespace codalith {

@@ -14,7 +14,7 @@
 #include "buffers/file_buffer.h"
 #include "editor/results_buffer.h"
 #include "editor/search_commands.h"
-#include "search/edit_history.h"
+#include "base/edit_history.h"
 #include "search/search_dialog.h"
 #include "search/search_options.h"
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/key_code.h"
-#include "search/edit_history.h"
+#include "base/edit_history.h"
 #include "search/search_options.h"
 
 namespace codalith {

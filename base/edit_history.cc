@@ -1,4 +1,4 @@
-#include "search/edit_history.h"
+#include "base/edit_history.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 // The edit history the search fields share.
 
-#include "search/edit_history.h"
+#include "base/edit_history.h"
 
 #include <gtest/gtest.h>
 
