@@ -112,6 +112,15 @@ void BatchFrontend::Answer(Dialog& dialog) {
   if (!problem.empty()) Emit("dialog cancelled: " + dialog.title() + ": " + problem);
 }
 
+bool BatchFrontend::ExpectDialog(std::string title, std::initializer_list<std::string> actions) {
+  DialogAnswer answer{std::move(title), {}};
+  for (const std::string& line : actions) {
+    if (!ParseDialogAction(line, answer)) return false;
+  }
+  templateAnswers.push_back(std::move(answer));
+  return true;
+}
+
 void BatchFrontend::RunModal(Dialog& dialog) {
   Emit("dialog: " + dialog.title());
   dialog.Open();

@@ -80,6 +80,9 @@ class BatchFrontend : public Frontend {
   }
   // Answers to the next template dialogs, in order (app/dialog_answers.h).
   std::deque<DialogAnswer> templateAnswers;
+  // Queues an answer to the dialog titled `title`: lines as in an answers file
+  // ("set Size = off", "press OK"). False when a line is not an action.
+  bool ExpectDialog(std::string title, std::initializer_list<std::string> actions);
   bool cancelProgress = false;
   int refreshCount = 0;
   // Fills the answer queues from a file, one answer a line: "yes", "no", "ok" or "cancel"

@@ -27,15 +27,32 @@ bool SameName(const std::string& a, const std::string& b) {
   return true;
 }
 
+// The label of the group box around control `index`, or an empty string.
+std::string GroupName(const Dialog& dialog, int index) {
+  DialogUnitRect at = ControlUnitRect(dialog.control(index));
+  for (int g = index - 1; g >= 0; --g) {
+    if (dialog.control(g).type != ControlType::GroupBox) continue;
+    DialogUnitRect box = ControlUnitRect(dialog.control(g));
+    if (at.x >= box.x && at.x < box.x + box.width && at.y >= box.y && at.y < box.y + box.height) {
+      return dialog.ControlName(g);
+    }
+  }
+  return std::string();
+}
+
+// A control by "#ID", by its name, or by "GROUP/NAME" where two share a name.
 int FindControl(const Dialog& dialog, const std::string& name) {
   if (name.size() > 1 && name[0] == '#') {
     return dialog.IndexOf(static_cast<int32_t>(std::strtol(name.c_str() + 1, nullptr, 10)));
   }
+  size_t slash = name.find('/');
+  std::string group = slash == std::string::npos ? std::string() : Trimmed(name.substr(0, slash));
+  std::string own = slash == std::string::npos ? name : Trimmed(name.substr(slash + 1));
   for (int i = 0; i < dialog.controlCount(); ++i) {
-    if (dialog.control(i).type != ControlType::StaticText &&
-        SameName(dialog.ControlName(i), name)) {
-      return i;
-    }
+    ControlType type = dialog.control(i).type;
+    if (type == ControlType::StaticText || type == ControlType::GroupBox) continue;
+    if (!SameName(dialog.ControlName(i), own)) continue;
+    if (group.empty() || SameName(GroupName(dialog, i), group)) return i;
   }
   return -1;
 }

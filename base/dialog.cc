@@ -581,7 +581,9 @@ void Dialog::SetFlag(int32_t id, uint32_t flag, bool on) {
   }
 }
 
-void Dialog::SetListSorted(int32_t id, bool on) { SetFlag(id, control_flag::kSorted, on); }
+void Dialog::SetListSorted(int32_t id, bool on) {
+  SetFlag(id, control_flag::kSorted, on);
+}
 
 void Dialog::LinkEditToList(int32_t listId, int32_t editId) {
   int list = IndexOf(listId), edit = IndexOf(editId);
@@ -610,7 +612,9 @@ void Dialog::FollowEdit(int editIndex) {
   Changed(list);
 }
 
-void Dialog::SetProgramText(int32_t id, bool on) { SetFlag(id, control_flag::kProgramText, on); }
+void Dialog::SetProgramText(int32_t id, bool on) {
+  SetFlag(id, control_flag::kProgramText, on);
+}
 
 bool Dialog::IsProgramText(int32_t id) const {
   int i = IndexOf(id);

@@ -9,20 +9,20 @@
 #include "buffers/file_buffer.h"
 #include "buffers/file_load.h"
 #include "buffers/file_save.h"
-#include "view/document_window.h"
 #include "core/app.h"
 #include "platform/file_io.h"
 #include "platform/fs_util.h"
 #include "project/base_project.h"
 #include "project/current_project.h"
 #include "project/lookup_commands.h"
-#include "project/option_words.h"
+#include "project/project_dialogs.h"
 #include "project/project_list.h"
 #include "project/project_lock.h"
 #include "project/project_membership.h"
 #include "project/project_open.h"
 #include "project/project_report.h"
 #include "project/project_sync.h"
+#include "view/document_window.h"
 
 namespace codalith {
 namespace {
@@ -33,34 +33,6 @@ CommandStatus Status(bool ok) {
 
 OpenProject* Current() {
   return GetProject(CurrentProject());
-}
-
-// The check box words of a prompt stand-in: each word sets its flag; unknown words fail.
-struct CheckWord {
-  const char* word;
-  bool* value;
-};
-bool ParseCheckWords(std::string_view text, std::initializer_list<CheckWord> words) {
-  for (const CheckWord& w : words) *w.value = false;
-  for (std::string_view token : SplitWords(text)) {
-    bool known = false;
-    for (const CheckWord& w : words)
-      if (SameWord(token, w.word)) *w.value = known = true;
-    if (!known) {
-      AlertF(AlertKind::Error, "Invalid Option: %s", std::string(token));
-      return false;
-    }
-  }
-  return true;
-}
-std::string CheckWordsText(std::initializer_list<std::pair<const char*, bool>> words) {
-  std::string out;
-  for (const auto& [word, on] : words)
-    if (on) {
-      if (!out.empty()) out += ' ';
-      out += word;
-    }
-  return out;
 }
 
 bool RefuseReadOnly(const OpenProject& p) {
@@ -297,22 +269,15 @@ CommandStatus HandleRemoveFile(App& app, CommandNumber) {
 CommandStatus HandleSynchronizeFiles(App& app, CommandNumber command) {
   ProjectHandle h = CurrentProject();
   if (!GetProject(h)) return CommandStatus::Failed;
-  bool addNew = app.options.Has(opt::kAddNewFilesAutomatically);
-  bool suppress = app.options.Has(opt::kSuppressWarnings);
-  bool force = false;
+  SyncChoices c{app.options.Has(opt::kAddNewFilesAutomatically), false,
+                app.options.Has(opt::kSuppressWarnings)};
   if (command != kCmdSynchronizeFilesQuietly) {
-    auto answer = app.frontend.Prompt(
-        "Synchronize Files", "Options:",
-        CheckWordsText({{"AddNew", addNew}, {"Force", force}, {"SuppressWarnings", suppress}}));
-    if (!answer) return CommandStatus::Cancelled;
-    if (!ParseCheckWords(*answer,
-                         {{"AddNew", &addNew}, {"Force", &force}, {"SuppressWarnings", &suppress}}))
-      return CommandStatus::Failed;
-    SetOptionBit(app, opt::kAddNewFilesAutomatically, addNew);
-    SetOptionBit(app, opt::kSuppressWarnings, suppress);
+    if (!RunSynchronizeDialog(c)) return CommandStatus::Cancelled;
+    SetOptionBit(app, opt::kAddNewFilesAutomatically, c.addNew);
+    SetOptionBit(app, opt::kSuppressWarnings, c.suppressWarnings);
   }
-  return Status(
-      Synchronize(app, h, command != kCmdSynchronizeFilesQuietly, force, suppress, addNew));
+  return Status(Synchronize(app, h, command != kCmdSynchronizeFilesQuietly, c.force,
+                            c.suppressWarnings, c.addNew));
 }
 
 CommandStatus HandleProjectReport(App& app, CommandNumber) {
@@ -349,39 +314,27 @@ CommandStatus HandleProjectOptions(App& app, CommandNumber) {
   OpenProject* p = GetProject(h);
   if (!p) {
     // The defaults new projects take.
-    bool globalConfig = !app.options.Has(opt::kNewProjectOwnConfiguration);
-    bool globalWorkspace = !app.options.Has(opt::kNewProjectOwnWorkspace);
-    bool root = app.options.Has(opt::kNewProjectChangeToRoot);
-    auto answer = app.frontend.Prompt("Project Options", "Options:",
-                                      CheckWordsText({{"GlobalConfiguration", globalConfig},
-                                                      {"GlobalWorkspace", globalWorkspace},
-                                                      {"ChangeToRoot", root}}));
-    if (!answer) return CommandStatus::Cancelled;
-    if (!ParseCheckWords(*answer, {{"GlobalConfiguration", &globalConfig},
-                                   {"GlobalWorkspace", &globalWorkspace},
-                                   {"ChangeToRoot", &root}}))
-      return CommandStatus::Failed;
-    SetOptionBit(app, opt::kNewProjectOwnConfiguration, !globalConfig);
-    SetOptionBit(app, opt::kNewProjectOwnWorkspace, !globalWorkspace);
-    SetOptionBit(app, opt::kNewProjectChangeToRoot, root);
+    ProjectOptionChoices c{!app.options.Has(opt::kNewProjectOwnConfiguration),
+                           !app.options.Has(opt::kNewProjectOwnWorkspace),
+                           app.options.Has(opt::kNewProjectChangeToRoot), false};
+    if (!RunProjectOptionsDialog(c, ProjectOptionsScope::NewProjects)) {
+      return CommandStatus::Cancelled;
+    }
+    SetOptionBit(app, opt::kNewProjectOwnConfiguration, !c.globalConfiguration);
+    SetOptionBit(app, opt::kNewProjectOwnWorkspace, !c.globalWorkspace);
+    SetOptionBit(app, opt::kNewProjectChangeToRoot, c.changeToRoot);
     return CommandStatus::Done;
   }
   const uint32_t before = p->options;
-  bool globalConfig = before & kOptGlobalConfiguration;
-  bool globalWorkspace = before & kOptGlobalWorkspace;
-  bool root = before & kOptChangeToRoot;
-  bool index = before & kOptQuickSearchIndex;
-  auto answer = app.frontend.Prompt("Project Options", "Options:",
-                                    CheckWordsText({{"GlobalConfiguration", globalConfig},
-                                                    {"GlobalWorkspace", globalWorkspace},
-                                                    {"ChangeToRoot", root},
-                                                    {"QuickSearchIndex", index}}));
-  if (!answer) return CommandStatus::Cancelled;
-  if (!ParseCheckWords(*answer, {{"GlobalConfiguration", &globalConfig},
-                                 {"GlobalWorkspace", &globalWorkspace},
-                                 {"ChangeToRoot", &root},
-                                 {"QuickSearchIndex", &index}}))
-    return CommandStatus::Failed;
+  ProjectOptionChoices c{(before & kOptGlobalConfiguration) != 0,
+                         (before & kOptGlobalWorkspace) != 0, (before & kOptChangeToRoot) != 0,
+                         (before & kOptQuickSearchIndex) != 0};
+  if (!RunProjectOptionsDialog(c, ProjectOptionsScope::OpenProject)) {
+    return CommandStatus::Cancelled;
+  }
+  const bool globalConfig = c.globalConfiguration, globalWorkspace = c.globalWorkspace,
+             root = c.changeToRoot;
+  bool index = c.quickSearchIndex;
   // 1. Switching the index off removes it, after asking.
   bool dropIndex = false;
   if ((before & kOptQuickSearchIndex) && !index &&

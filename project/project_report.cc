@@ -19,33 +19,11 @@
 #include "platform/file_io.h"
 #include "platform/fs_util.h"
 #include "project/current_project.h"
-#include "project/option_words.h"
+#include "project/project_dialogs.h"
 #include "project/project_sync.h"
 
 namespace codalith {
 namespace {
-
-struct FlagWord {
-  const char* word;
-  bool ReportOptions::*field;
-};
-constexpr FlagWord kFlagWords[] = {
-    {"Size", &ReportOptions::size},
-    {"Obj", &ReportOptions::objSize},
-    {"Lines", &ReportOptions::lineCount},
-    {"Date", &ReportOptions::date},
-    {"Normalize", &ReportOptions::normalizeNames},
-    {"Symbols", &ReportOptions::includeSymbols},
-    {"LineNumbers", &ReportOptions::lineNumbers},
-    {"Parameters", &ReportOptions::parameters},
-};
-
-std::string WithoutBlanks(std::string_view s) {
-  std::string out;
-  for (char c : s)
-    if (c != ' ') out += c;
-  return out;
-}
 
 std::optional<uint64_t> SizeOnDisk(const std::string& path) {
   FileStat st;
@@ -110,49 +88,6 @@ bool ShowReportBuffer(App& app, const std::string& name, const std::vector<std::
 ReportOptions& CurrentReportOptions() {
   static ReportOptions options;
   return options;
-}
-
-std::string ReportOptionWords(const ReportOptions& o) {
-  std::string out;
-  auto add = [&out](std::string_view w) {
-    if (!out.empty()) out += ' ';
-    out += w;
-  };
-  for (const FlagWord& f : kFlagWords)
-    if (o.*(f.field)) add(f.word);
-  add(o.sortByName ? "Name" : "Occurence");
-  if (o.criteria & ReportOptions::kReportAllKinds) add("All");
-  for (int t = 0; t < kSymbolTypeCount; ++t)
-    if (o.criteria & (1u << t)) add(WithoutBlanks(SymbolTypeName(static_cast<uint8_t>(t))));
-  return out;
-}
-
-std::optional<ReportOptions> ParseReportOptionWords(std::string_view words) {
-  ReportOptions o;
-  for (const FlagWord& f : kFlagWords) o.*(f.field) = false;
-  o.criteria = 0;
-  for (std::string_view w : SplitWords(words)) {
-    auto is = [w](std::string_view name) { return SameWord(w, name); };
-    bool known = false;
-    for (const FlagWord& f : kFlagWords)
-      if (is(f.word)) o.*(f.field) = known = true;
-    if (is("Name")) o.sortByName = known = true;
-    if (is("Occurence") || is("Occurrence")) {
-      o.sortByName = false;
-      known = true;
-    }
-    if (is("All")) {
-      o.criteria |= ReportOptions::kReportAllKinds;
-      known = true;
-    }
-    for (int t = 0; t < kSymbolTypeCount && !known; ++t)
-      if (is(WithoutBlanks(SymbolTypeName(static_cast<uint8_t>(t))))) {
-        o.criteria |= 1u << t;
-        known = true;
-      }
-    if (!known) return std::nullopt;
-  }
-  return o;
 }
 
 std::vector<std::string> ProjectReportLines(App& app, ProjectHandle h, const ReportOptions& o) {
@@ -244,14 +179,9 @@ int RunProjectReport(App& app) {
   OpenProject* p = GetProject(h);
   if (!p) return 1;
   ReportOptions& kept = CurrentReportOptions();
-  auto words = app.frontend.Prompt("Project Report", "Report options:", ReportOptionWords(kept));
-  if (!words) return 2;
-  auto chosen = ParseReportOptionWords(*words);
-  if (!chosen) {
-    AlertF(AlertKind::Error, "Invalid Option: %s", *words);
-    return 1;
-  }
-  kept = *chosen;
+  ReportOptions chosen = kept;
+  if (!RunProjectReportDialog(chosen)) return 2;
+  kept = chosen;
   if (!ConfirmSynchronization(app)) return 2;
   std::vector<std::string> lines = ProjectReportLines(app, h, kept);
   return ShowReportBuffer(app, p->name + ".RPT", lines) ? 0 : 1;

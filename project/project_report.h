@@ -1,11 +1,6 @@
 #pragma once
 // Project Report...: a text listing the project's files (and optionally their stored symbols)
 // with chosen columns and totals, opened as a new buffer N.RPT.
-//
-// Until the dialog toolkit exists the options dialog is one prompt holding the chosen options
-// as words, for example "Size Lines Date Normalize Symbols LineNumbers Name All"; the words are
-// the dialog's labels without blanks, case ignored (the criteria are the symbol kinds' names,
-// "All" for every kind).
 
 #include <cstdint>
 #include <optional>
@@ -41,15 +36,11 @@ struct ReportOptions {
 // The options kept for the next report (with the configuration, once it stores them).
 ReportOptions& CurrentReportOptions();
 
-std::string ReportOptionWords(const ReportOptions& options);
-// nullopt when a word is not known.
-std::optional<ReportOptions> ParseReportOptionWords(std::string_view words);
-
 // The report's lines for project `h`.
 std::vector<std::string> ProjectReportLines(App& app, ProjectHandle h,
                                             const ReportOptions& options);
 
-// The command: options prompt, the synchronization question, the report buffer.
+// The command: the options dialog, the synchronization question, the report buffer.
 int RunProjectReport(App& app);  // 0 done, 1 failed, 2 cancelled
 
 }  // namespace codalith

@@ -153,7 +153,7 @@ class CaseRun {
   }
 
   void CheckFile(const fs::path& expected, const std::string& target) {
-    const std::string want = ReadFileBytes(expected.string());
+    const std::string want = Replace(ReadFileBytes(expected.string()), "$CASE", work_.string());
     const std::optional<std::string> got = ReadIfPresent(work_ / target);
     if (!got)
       Fail(target + " does not exist after the run");

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "app/dialog_answers.h"
 #include "buffers/edit_bracket.h"
 #include "buffers/file_load.h"
 #include "buffers/file_save.h"
@@ -107,18 +108,33 @@ TEST_F(ProjectCommandsTest, ReportHasTheChosenColumnsAndTotals) {
   ASSERT_TRUE(Synchronize(app(), h, false, false, true, false));
   const std::string pad31(31, ' ');
   const std::string dashes(78, '-');
+  // The boxes each case turns on; every other box of the dialog is turned off.
+  const std::vector<std::string> boxes = {"Size",
+                                          "OBJ Size",
+                                          "Line Count",
+                                          "Modification Date",
+                                          "Normalize File Names",
+                                          "Include Symbols",
+                                          "Line Numbers",
+                                          "Parameters",
+                                          "All",
+                                          "Function",
+                                          "Macro",
+                                          "Variable",
+                                          "Constant",
+                                          "Struct"};
   const struct {
-    const char* options;
+    std::vector<std::string> on;
     std::vector<std::string> lines;
   } cases[] = {
-      {"Lines Normalize",
+      {{"Line Count", "Normalize File Names"},
        {"Project Report for " + dir_.File("APP"), "", "File" + pad31 + "  Lines", dashes,
         "a.c (src)" + std::string(26, ' ') + "      5",
         "b.c (src/sub)" + std::string(22, ' ') + "      1", "",
         "Total Files: " + std::string(11, ' ') + "2",
         "Total Lines: " + std::string(11, ' ') + "6"}},
       // Without Normalize File Names the full paths; only the symbols of the chosen kinds.
-      {"Symbols Name Constant Variable",
+      {{"Include Symbols", "Constant", "Variable"},
        {"Project Report for " + dir_.File("APP"), "", "File" + pad31, dashes,
         Format("%-35s", dir_.File("src/a.c")), "    ZED" + std::string(30, ' '),
         Format("%-35s", dir_.File("src/sub/b.c")), "    beta" + std::string(29, ' '), "",
@@ -126,12 +142,53 @@ TEST_F(ProjectCommandsTest, ReportHasTheChosenColumnsAndTotals) {
         "Total Symbols:   " + std::string(7, ' ') + "2"}},
   };
   for (const auto& c : cases) {
-    ui().promptAnswers = {std::string(c.options)};
-    ASSERT_TRUE(Run(kCmdProjectReport)) << c.options;
+    DialogAnswer answer{"Project Report", {}};
+    for (const std::string& box : boxes) {
+      bool on = std::find(c.on.begin(), c.on.end(), box) != c.on.end();
+      ASSERT_TRUE(ParseDialogAction("set " + box + " = " + (on ? "on" : "off"), answer));
+    }
+    ASSERT_TRUE(ParseDialogAction("set Name = on", answer));
+    ui().templateAnswers = {answer};
+    ASSERT_TRUE(Run(kCmdProjectReport)) << c.on[0];
     FileBuffer* report = FindFileBuffer(dir_.File("APP.RPT"));
     ASSERT_NE(report, nullptr);
-    EXPECT_EQ(Lines(*report), c.lines) << c.options;
+    EXPECT_EQ(Lines(*report), c.lines) << c.on[0];
   }
+}
+
+TEST_F(ProjectCommandsTest, OptionDialogsStoreTheirBoxesOnlyOnOk) {
+  // Synchronize Files keeps its two general options; Cancel changes nothing.
+  NewProject();
+  app().options.word &= ~(opt::kAddNewFilesAutomatically | opt::kSuppressWarnings);
+  ui().ExpectDialog("Synchronize Files", {"set Suppress warning messages = on", "press Cancel"});
+  EXPECT_FALSE(Run(kCmdSynchronizeFiles));
+  EXPECT_FALSE(app().options.Has(opt::kSuppressWarnings));
+  ui().ExpectDialog("Synchronize Files",
+                    {"set Suppress warning messages = on", "set Add new files automatically = on"});
+  EXPECT_TRUE(Run(kCmdSynchronizeFiles));
+  EXPECT_TRUE(app().options.Has(opt::kSuppressWarnings));
+  EXPECT_TRUE(app().options.Has(opt::kAddNewFilesAutomatically));
+
+  // Project Options edits the open project's word...
+  OpenProject* p = GetProject(CurrentProject());
+  const uint32_t before = p->options;
+  ui().ExpectDialog("Project Options", {"set Change to root directory when opened = on",
+                                        "set Maintain Quick Search Index = on", "press OK"});
+  EXPECT_TRUE(Run(kCmdProjectOptions));
+  EXPECT_EQ(p->options, before | kOptChangeToRoot | kOptQuickSearchIndex);
+
+  // ...and without a project the defaults of new ones, which have no index box.
+  ASSERT_TRUE(Run(kCmdCloseProject));
+  app().options.word |= opt::kNewProjectOwnConfiguration | opt::kNewProjectOwnWorkspace;
+  ui().ExpectDialog("Project Options", {"set Use Workspace from/Global File = on"});
+  EXPECT_TRUE(Run(kCmdProjectOptions));
+  EXPECT_TRUE(app().options.Has(opt::kNewProjectOwnConfiguration));
+  EXPECT_FALSE(app().options.Has(opt::kNewProjectOwnWorkspace));
+  ui().ExpectDialog("Project Options", {"set Maintain Quick Search Index = on"});
+  EXPECT_FALSE(Run(kCmdProjectOptions));
+  EXPECT_EQ(
+      Recorded("dialog cancelled: "),
+      std::vector<std::string>{"Project Options: no control \"Maintain Quick Search Index\""});
 }
 
 TEST_F(ProjectCommandsTest, SavingAProjectFileStoresItsSymbols) {

@@ -7,10 +7,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <QTimer>
 
 #include "base/message_queue.h"

@@ -1,0 +1,173 @@
+#include "project/project_dialogs.h"
+
+#include <array>
+
+#include "base/dialog.h"
+#include "parse/symbol_type.h"
+
+namespace codalith {
+
+namespace {
+
+using CT = ControlType;
+namespace cf = control_flag;
+
+constexpr ControlRecord kEnd{0, 0, 0, 0, nullptr, CT::End};
+
+int32_t Word(bool b) {
+  return b ? 1 : 0;
+}
+
+// OK and Cancel on one row, right-aligned in a dialog `width` columns wide.
+void AddOkCancel(std::vector<ControlRecord>& controls, int32_t row, int32_t width) {
+  controls.push_back({row, width - 22, 1, 10, "OK", CT::PushButton, cf::kOk, kOkId});
+  controls.push_back({row, width - 11, 1, 10, "Cancel", CT::PushButton, cf::kCancel, kCancelId});
+  controls.push_back(kEnd);
+}
+
+}  // namespace
+
+bool RunSynchronizeDialog(SyncChoices& choices) {
+  DialogTemplate t;
+  t.title = "Synchronize Files";
+  t.height = 7;
+  t.width = 44;
+  t.controls = {
+      {1, 2, 1, 40, "Add new files automatically", CT::CheckBox, 0, 101},
+      {2, 2, 1, 40, "Force all files to be updated", CT::CheckBox, 0, 102},
+      {3, 2, 1, 40, "Suppress warning messages", CT::CheckBox, 0, 103},
+  };
+  AddOkCancel(t.controls, 5, t.width);
+  int32_t addNew = Word(choices.addNew), force = Word(choices.force),
+          suppress = Word(choices.suppressWarnings);
+  if (RunDialog(t, {&addNew, &force, &suppress}) != kOkId) return false;
+  choices = {addNew != 0, force != 0, suppress != 0};
+  return true;
+}
+
+bool RunProjectOptionsDialog(ProjectOptionChoices& choices, ProjectOptionsScope scope) {
+  DialogTemplate t;
+  t.title = "Project Options";
+  t.height = scope == ProjectOptionsScope::OpenProject ? 12 : 11;
+  t.width = 46;
+  t.controls = {
+      {0, 1, 275, 21, "Use Configuration from", CT::GroupBox},
+      {0, 0, 0, 0, nullptr, CT::RadioGroup, 0, 110},
+      {1, 2, 1, 18, "Project", CT::RadioButton},
+      {2, 2, 1, 18, "Global File", CT::RadioButton},
+      {0, 23, 275, 21, "Use Workspace from", CT::GroupBox},
+      {0, 0, 0, 0, nullptr, CT::RadioGroup, 0, 120},
+      {1, 24, 1, 18, "Project", CT::RadioButton},
+      {2, 24, 1, 18, "Global File", CT::RadioButton},
+      {4, 2, 1, 42, "Change to root directory when opened", CT::CheckBox, 0, 130},
+  };
+  if (scope == ProjectOptionsScope::OpenProject) {
+    t.controls.push_back({5, 2, 1, 42, "Maintain Quick Search Index", CT::CheckBox, 0, 140});
+  }
+  AddOkCancel(t.controls, t.height - 3, t.width);
+  int32_t config = Word(choices.globalConfiguration), workspace = Word(choices.globalWorkspace),
+          root = Word(choices.changeToRoot), index = Word(choices.quickSearchIndex);
+  DialogData data = {&config, &workspace, &root};
+  if (scope == ProjectOptionsScope::OpenProject) data.push_back(&index);
+  if (RunDialog(t, data) != kOkId) return false;
+  choices = {config == 1, workspace == 1, root != 0, index != 0};
+  return true;
+}
+
+namespace {
+
+// The criteria check boxes in the dialog's order, with the symbol kind each one stands for
+// (-1: All).
+struct Criterion {
+  const char* label;
+  int type;
+};
+constexpr int T(SymbolType type) {
+  return static_cast<int>(type);
+}
+constexpr std::array<Criterion, 17> kCriteria = {{
+    {"All", -1},
+    {"Function", T(SymbolType::Function)},
+    {"Method", T(SymbolType::Method)},
+    {"Macro", T(SymbolType::Macro)},
+    {"Class", T(SymbolType::Class)},
+    {"Struct", T(SymbolType::Struct)},
+    {"Union", T(SymbolType::Union)},
+    {"Typedef", T(SymbolType::Typedef)},
+    {"Variable", T(SymbolType::Variable)},
+    {"Enum Const", T(SymbolType::EnumConstant)},
+    {"Constant", T(SymbolType::Constant)},
+    {"Enum", T(SymbolType::Enum)},
+    {"Edit Macro", T(SymbolType::EditorMacro)},
+    {"Prototype", T(SymbolType::Prototype)},
+    {"Custom Tag", T(SymbolType::CustomTag)},
+    {"OLE Interface", T(SymbolType::Interface)},
+    {"#-Directives", T(SymbolType::Directive)},
+}};
+
+uint32_t CriterionBit(const Criterion& c) {
+  return c.type < 0 ? ReportOptions::kReportAllKinds : 1u << c.type;
+}
+
+}  // namespace
+
+bool RunProjectReportDialog(ReportOptions& o) {
+  DialogTemplate t;
+  t.title = "Project Report";
+  t.height = 18;
+  t.width = 62;
+  t.controls = {
+      {0, 1, 7, 28, "Files", CT::GroupBox},
+      {1, 2, 1, 26, "Size", CT::CheckBox},
+      {2, 2, 1, 26, "OBJ Size", CT::CheckBox},
+      {3, 2, 1, 26, "Line Count", CT::CheckBox},
+      {4, 2, 1, 26, "Modification Date", CT::CheckBox},
+      {5, 2, 1, 26, "Normalize File Names", CT::CheckBox},
+      {7, 1, 5, 28, "Symbols", CT::GroupBox},
+      {8, 2, 1, 26, "Include Symbols", CT::CheckBox},
+      {9, 2, 1, 26, "Line Numbers", CT::CheckBox},
+      {10, 2, 1, 26, "Parameters", CT::CheckBox},
+      {12, 1, 4, 28, "Sort by", CT::GroupBox},
+      {0, 0, 0, 0, nullptr, CT::RadioGroup, 0, 150},
+      {13, 2, 1, 26, "Occurence", CT::RadioButton},
+      {14, 2, 1, 26, "Name", CT::RadioButton},
+      {0, 31, 16, 30, "Criteria", CT::GroupBox},
+  };
+  for (size_t i = 0; i < kCriteria.size(); ++i) {
+    // Two columns of boxes, a row and a half apart (positions in hundredths).
+    int32_t rowHundredths = 100 + static_cast<int32_t>(i % 9) * 150;
+    t.controls.push_back({rowHundredths, i < 9 ? 32 : 46, 1, 14, kCriteria[i].label, CT::CheckBox,
+                          0, 200 + static_cast<int32_t>(i)});
+  }
+  AddOkCancel(t.controls, 16, t.width);
+
+  std::array<int32_t, 8> flags = {
+      Word(o.size),           Word(o.objSize),        Word(o.lineCount),   Word(o.date),
+      Word(o.normalizeNames), Word(o.includeSymbols), Word(o.lineNumbers), Word(o.parameters)};
+  int32_t sort = Word(o.sortByName);
+  std::array<int32_t, kCriteria.size()> criteria{};
+  for (size_t i = 0; i < kCriteria.size(); ++i)
+    criteria[i] = Word(o.criteria & CriterionBit(kCriteria[i]));
+  DialogData data;
+  for (int32_t& f : flags) data.push_back(&f);
+  data.push_back(&sort);
+  for (int32_t& c : criteria) data.push_back(&c);
+  if (RunDialog(t, data) != kOkId) return false;
+
+  o.size = flags[0];
+  o.objSize = flags[1];
+  o.lineCount = flags[2];
+  o.date = flags[3];
+  o.normalizeNames = flags[4];
+  o.includeSymbols = flags[5];
+  o.lineNumbers = flags[6];
+  o.parameters = flags[7];
+  o.sortByName = sort == 1;
+  o.criteria = 0;
+  for (size_t i = 0; i < kCriteria.size(); ++i) {
+    if (criteria[i]) o.criteria |= CriterionBit(kCriteria[i]);
+  }
+  return true;
+}
+
+}  // namespace codalith

@@ -1,0 +1,2 @@
+int alpha(void) { return 1; }
+#define BETA 2
