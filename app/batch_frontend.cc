@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "base/dialog.h"
+#include "base/prompt_box.h"
 #include "platform/file_io.h"
 
 namespace codalith {
@@ -93,15 +94,19 @@ bool BatchFrontend::CreateFrame(const FrameRect& rect, FrameShow show) {
   return true;
 }
 
+namespace {
+
+bool SameTitle(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
 void BatchFrontend::Answer(Dialog& dialog) {
-  auto sameTitle = [&](const std::string& title) {
-    return title.size() == dialog.title().size() &&
-           std::equal(title.begin(), title.end(), dialog.title().begin(), [](char a, char b) {
-             return std::tolower(static_cast<unsigned char>(a)) ==
-                    std::tolower(static_cast<unsigned char>(b));
-           });
-  };
-  if (templateAnswers.empty() || !sameTitle(templateAnswers.front().title)) {
+  if (templateAnswers.empty() || !SameTitle(templateAnswers.front().title, dialog.title())) {
     Emit("dialog cancelled: " + dialog.title() + ": no answer");
     dialog.Abandon();
     return;
@@ -122,8 +127,22 @@ bool BatchFrontend::ExpectDialog(std::string title, std::initializer_list<std::s
 }
 
 void BatchFrontend::RunModal(Dialog& dialog) {
-  Emit("dialog: " + dialog.title());
   dialog.Open();
+  bool answered =
+      !templateAnswers.empty() && SameTitle(templateAnswers.front().title, dialog.title());
+  if (IsPromptBox(dialog) && !answered) {
+    // A prompt box takes "prompt TEXT" answers, one for each of its fields, as one-line
+    // prompts do.
+    for (int i = 1; i < dialog.controlCount(); i += 2) {
+      if (dialog.control(i).type != ControlType::Edit) break;
+      auto text = Prompt(dialog.title(), dialog.controlText(i - 1), dialog.controlText(i));
+      if (!text) return dialog.Abandon();
+      dialog.UserSetText(i, *text);
+    }
+    dialog.PressDefault();
+    return;
+  }
+  Emit("dialog: " + dialog.title());
   Answer(dialog);
 }
 

@@ -138,7 +138,8 @@ std::string Dialog::ControlName(int index) const {
   const Control& c = controls_[index];
   if (c.record.type == ControlType::Edit || IsList(c.record.type)) {
     if (c.record.text && c.record.text[0]) return TrimmedName(LabelWithoutMarker(c.record.text));
-    if (index > 0 && controls_[index - 1].record.type == ControlType::StaticText) {
+    ControlType before = index > 0 ? controls_[index - 1].record.type : ControlType::Skip;
+    if (before == ControlType::StaticText || before == ControlType::FramedText) {
       return TrimmedName(controls_[index - 1].text);
     }
     return std::string();
@@ -654,10 +655,14 @@ void SetCurrentDialog(Dialog* dialog) {
 }
 
 int32_t RunDialog(const DialogTemplate& dialogTemplate, DialogData data) {
+  return RunDialog(CurrentFrontend(), dialogTemplate, std::move(data));
+}
+
+int32_t RunDialog(Frontend& frontend, const DialogTemplate& dialogTemplate, DialogData data) {
   Dialog dialog(dialogTemplate, std::move(data));
   Dialog* previous = CurrentDialog();
   SetCurrentDialog(&dialog);
-  CurrentFrontend().RunModal(dialog);
+  frontend.RunModal(dialog);
   SetCurrentDialog(previous);
   if (!dialog.ended()) dialog.Abandon();
   return dialog.result();

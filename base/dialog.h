@@ -22,6 +22,8 @@
 
 namespace codalith {
 
+class Frontend;
+
 using DialogWord = std::variant<std::string*, int32_t*>;
 using DialogData = std::vector<DialogWord>;
 
@@ -100,8 +102,8 @@ class Dialog {
   int32_t shownFirst(int index) const { return controls_[index].shownFirst; }
   int32_t shownEnd(int index) const;
   // The label naming a control for scripts: its own text, or for an edit field, list or
-  // drop-down list without one the static text directly before it; '&' and a trailing ':'
-  // removed.
+  // drop-down list without one the static or framed text directly before it; '&' and a
+  // trailing ':' removed.
   std::string ControlName(int index) const;
 
   // --- operations of the callback and of the dialog's owner --------------------------------
@@ -190,6 +192,8 @@ void SetCurrentDialog(Dialog* dialog);
 // Runs a modal dialog through the program's front end; the id of the control that closed it,
 // kCancelId when it was cancelled or could not be shown.
 int32_t RunDialog(const DialogTemplate& dialogTemplate, DialogData data);
+// The same through a given front end.
+int32_t RunDialog(Frontend& frontend, const DialogTemplate& dialogTemplate, DialogData data);
 
 // A modeless dialog stays while its owner works: the owner pumps it now and then and reads its
 // result so far (the id of the control last activated, kCancelId after Cancel, 0 before any).

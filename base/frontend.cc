@@ -43,4 +43,10 @@ void Frontend::ShowModeless(Dialog& dialog) {
   dialog.Open();
 }
 
+std::optional<FileChooserAnswer> Frontend::ChooseFile(const FileChooserRequest& request) {
+  std::optional<std::string> name = Prompt(request.title, "File name:", request.path);
+  if (!name) return std::nullopt;
+  return FileChooserAnswer{*name, request.filterIndex};
+}
+
 }  // namespace codalith

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/dialog_model.h"
+#include "base/file_chooser.h"
 
 namespace codalith {
 
@@ -84,6 +85,10 @@ class Frontend {
   virtual void ShowModeless(Dialog& dialog);
   virtual void PumpModeless(Dialog& /*dialog*/, int /*ms*/) {}
   virtual void CloseModeless(Dialog& /*dialog*/) {}
+
+  // The platform's Open or Save As chooser (base/file_chooser.h); nullopt when cancelled. A
+  // front end without one asks for the name with a prompt.
+  virtual std::optional<FileChooserAnswer> ChooseFile(const FileChooserRequest& request);
 
   // --- progress box -----------------------------------------------------------------------
   virtual void ProgressBegin(std::string_view title) = 0;

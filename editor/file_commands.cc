@@ -4,6 +4,7 @@
 
 #include "base/alerts.h"
 #include "base/command_numbers.h"
+#include "base/file_chooser.h"
 #include "base/frontend.h"
 #include "buffers/edit_bracket.h"
 #include "buffers/file_buffer.h"
@@ -11,13 +12,14 @@
 #include "buffers/file_load.h"
 #include "buffers/file_save.h"
 #include "buffers/line_store.h"
-#include "view/document_window.h"
 #include "core/app.h"
 #include "editor/edit_ops.h"
 #include "editor/editing_commands.h"
 #include "editor/file_manage_commands.h"
+#include "parse/document_type.h"
 #include "platform/fs_util.h"
 #include "storage/disk_file_table.h"
+#include "view/document_window.h"
 
 namespace codalith {
 namespace {
@@ -26,10 +28,16 @@ constexpr uint32_t kAskBeforeReload = 1u << 26;
 // Save All does not ask per file ("Save All command will query on each file" is off).
 constexpr uint32_t kSaveAllWithoutQuery = 1u << 3;
 
+// The Save As chooser's file types are the first three save formats, in their order.
+const std::vector<std::string> kSaveAsTypes = {"Plain Text Format (*)", "Text with CR/LFs (*)",
+                                               "Text with Line Feeds only (*)"};
+
 std::optional<SaveAsChoice> PromptSaveAs(App& app, FileBuffer&, const std::string& initial) {
-  auto name = app.frontend.Prompt("Save As", "File name:", initial);
-  if (!name || name->empty()) return std::nullopt;
-  return SaveAsChoice{AbsolutePath(*name, app.dirs.workingFolder()), SaveFormat::kAsLoaded};
+  std::string name = initial;
+  int type = static_cast<int>(SaveFormat::kAsLoaded);
+  if (!ChooseSaveFile(app.frontend, "Save As", kSaveAsTypes, "", name, type)) return std::nullopt;
+  if (type < 0 || type >= static_cast<int>(kSaveAsTypes.size())) type = 0;
+  return SaveAsChoice{AbsolutePath(name, app.dirs.workingFolder()), static_cast<SaveFormat>(type)};
 }
 
 // Takes the buffer's windows away before the buffer is freed; the next window in the
@@ -156,9 +164,11 @@ CommandStatus HandleNewFile(App& app, CommandNumber) {
 }
 
 CommandStatus HandleOpenFile(App& app, CommandNumber) {
-  auto name = app.frontend.Prompt("Open", "File name:", "");
-  if (!name || name->empty()) return CommandStatus::Cancelled;
-  return OpenFileInWindow(app, *name, 0) ? CommandStatus::Done : CommandStatus::Failed;
+  std::string name = app.dirs.workingFolder() + "/";
+  if (!ChooseOpenFile(app.frontend, "Open", ChooserFilters(app.docTypes), "", name, false)) {
+    return CommandStatus::Cancelled;
+  }
+  return OpenFileInWindow(app, name, 0) ? CommandStatus::Done : CommandStatus::Failed;
 }
 
 CommandStatus HandleCloseFile(App& app, CommandNumber) {

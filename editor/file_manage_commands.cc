@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "base/alerts.h"
+#include "base/file_chooser.h"
 #include "base/frontend.h"
 #include "base/last_error.h"
 #include "buffers/edit_bracket.h"
@@ -17,13 +18,14 @@
 #include "buffers/line_store.h"
 #include "buffers/output_file.h"
 #include "buffers/outside_changes.h"
-#include "view/document_window.h"
 #include "core/app.h"
 #include "editor/edit_ops.h"
 #include "editor/file_commands.h"
+#include "parse/document_type.h"
 #include "platform/file_io.h"
 #include "platform/fs_util.h"
 #include "storage/disk_file_table.h"
+#include "view/document_window.h"
 
 namespace codalith {
 namespace {
@@ -95,9 +97,11 @@ int OpenPath(App& app, const std::string& path, bool byExtension, bool askToCrea
   std::string abs = ResolveOpenPath(path, app.dirs.workingFolder());
   if (abs.empty()) return 1;
   if (HasWildcards(BaseName(abs))) {
-    auto chosen = app.frontend.Prompt("Open", "File name:", abs);
-    if (!chosen || chosen->empty()) return 2;
-    abs = ResolveOpenPath(*chosen, DirName(abs));
+    // A name with wildcards opens the chooser in its folder, showing the files it matches.
+    std::string chosen = abs;
+    std::vector<std::string> filters = {BaseName(abs) + " (" + BaseName(abs) + ")"};
+    if (!ChooseOpenFile(app.frontend, "Open", filters, "", chosen, false)) return 2;
+    abs = ResolveOpenPath(chosen, DirName(abs));
     if (abs.empty()) return 1;
   }
   if (byExtension) {
@@ -196,9 +200,11 @@ CommandStatus HandleDeleteFile(App& app, CommandNumber) {
 
 CommandStatus HandleInsertFile(App& app, CommandNumber) {
   if (!CurrentWindow()) return CommandStatus::Failed;
-  auto answer = app.frontend.Prompt("Insert File", "File name:", "");
-  if (!answer || answer->empty()) return CommandStatus::Cancelled;
-  bool ok = InsertFileAtCaret(app, *answer);
+  std::string name = app.dirs.workingFolder() + "/";
+  if (!ChooseOpenFile(app.frontend, "Insert File", ChooserFilters(app.docTypes), "", name, true)) {
+    return CommandStatus::Cancelled;
+  }
+  bool ok = InsertFileAtCaret(app, name);
   app.frontend.RefreshWindows();
   return ok ? CommandStatus::Done : CommandStatus::Failed;
 }
@@ -206,10 +212,13 @@ CommandStatus HandleInsertFile(App& app, CommandNumber) {
 CommandStatus HandleSaveSelection(App& app, CommandNumber) {
   DocumentWindow* w = CurrentWindow();
   if (!w || !w->selection.extended()) return CommandStatus::Failed;
-  auto answer = app.frontend.Prompt("Save Selection", "File name:", "");
-  if (!answer || answer->empty()) return CommandStatus::Cancelled;
+  std::string name = ProjectFolder(app) + "/";
+  int type = 0;
+  if (!ChooseSaveFile(app.frontend, "Save Selection", {}, "", name, type)) {
+    return CommandStatus::Cancelled;
+  }
   OutputFileRequest request;
-  request.name = *answer;
+  request.name = name;
   request.defaultFolder = ProjectFolder(app);
   request.workingFolder = app.dirs.workingFolder();
   request.current = &w->Buffer();
@@ -242,9 +251,11 @@ CommandStatus HandleNextFile(App& app, CommandNumber command) {
 }
 
 CommandStatus HandleBrowseFiles(App& app, CommandNumber) {
-  auto answer = app.frontend.Prompt("Open", "File name:", "");
-  if (!answer || answer->empty()) return CommandStatus::Cancelled;
-  int status = OpenPath(app, *answer, /*byExtension=*/true, /*askToCreate=*/true);
+  std::string name = app.dirs.workingFolder() + "/";
+  if (!ChooseOpenFile(app.frontend, "Open", ChooserFilters(app.docTypes), "", name, false)) {
+    return CommandStatus::Cancelled;
+  }
+  int status = OpenPath(app, name, /*byExtension=*/true, /*askToCreate=*/true);
   return status == 0 ? CommandStatus::Done
                      : (status == 2 ? CommandStatus::Cancelled : CommandStatus::Failed);
 }

@@ -181,4 +181,18 @@ std::optional<std::string_view> ValidateCustomPattern(
   return std::nullopt;
 }
 
+std::vector<std::string> ChooserFilters(const DocumentTypeTable& table) {
+  std::vector<std::string> filters = {"All Files (*)"};
+  for (size_t type = 0; type < table.Count(); ++type) {
+    std::string entries;
+    for (std::string_view entry : FilterEntries(table.Filter(static_cast<int>(type)))) {
+      if (!entries.empty()) entries += ' ';
+      entries += entry;
+    }
+    if (!entries.empty())
+      filters.push_back(table.Name(static_cast<int>(type)) + " (" + entries + ")");
+  }
+  return filters;
+}
+
 }  // namespace codalith

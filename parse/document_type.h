@@ -76,6 +76,11 @@ struct DocumentType {
 // Splits a file filter into its entries (each cut to 255 bytes and of trailing '/').
 std::vector<std::string_view> FilterEntries(std::string_view filter);
 
+class DocumentTypeTable;
+// The file types a file chooser offers: "All Files (*)", then "NAME (ENTRY ENTRY...)" for each
+// document type that has a filter.
+std::vector<std::string> ChooserFilters(const DocumentTypeTable& table);
+
 class DocumentTypeTable {
  public:
   // The default table.

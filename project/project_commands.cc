@@ -5,6 +5,7 @@
 
 #include "base/alerts.h"
 #include "base/command_numbers.h"
+#include "base/file_chooser.h"
 #include "base/frontend.h"
 #include "buffers/file_buffer.h"
 #include "buffers/file_load.h"
@@ -137,9 +138,12 @@ bool CreateProjectAsCurrent(App& app, const std::string& name) {
 
 CommandStatus HandleNewProject(App& app, CommandNumber) {
   if (!AskToCloseCurrent(app)) return CommandStatus::Cancelled;
-  auto answer = app.frontend.Prompt("New Project", "Project Files (*.PR):", "");
-  if (!answer || answer->empty()) return CommandStatus::Cancelled;
-  if (!CreateProjectAsCurrent(app, NewProjectName(*answer, app.dirs.workingFolder())))
+  std::string answer = app.dirs.workingFolder() + "/";
+  int type = 0;
+  if (!ChooseSaveFile(app.frontend, "New Project", {"Project Files (*.PR)"}, "", answer, type)) {
+    return CommandStatus::Cancelled;
+  }
+  if (!CreateProjectAsCurrent(app, NewProjectName(answer, app.dirs.workingFolder())))
     return CommandStatus::Failed;
   HandleAddFile(app, kCmdAddFile);
   return CommandStatus::Done;
@@ -150,11 +154,11 @@ namespace {
 // Asks for a project file and resolves it to a project name: Done with the name, Cancelled,
 // or Failed after saying that no such project could be opened.
 CommandStatus AskProjectName(App& app, std::string_view title, std::string* name) {
-  auto answer = app.frontend.Prompt(title, "Project Files (*.PR):", "");
-  if (!answer || answer->empty()) return CommandStatus::Cancelled;
-  *name = ResolveProjectName(*answer, app.dirs.workingFolder());
+  std::string answer;
+  if (!RunChooseProjectDialog(app.frontend, title, answer)) return CommandStatus::Cancelled;
+  *name = ResolveProjectName(answer, app.dirs.workingFolder());
   if (name->empty()) {
-    AlertF(AlertKind::Error, "There was an error opening project: \"%s\".", *answer);
+    AlertF(AlertKind::Error, "There was an error opening project: \"%s\".", answer);
     return CommandStatus::Failed;
   }
   return CommandStatus::Done;

@@ -14,6 +14,8 @@ class QWidget;
 namespace codalith {
 
 class DialogForm final : public QDialog, public DialogView {
+  Q_OBJECT
+
  public:
   DialogForm(QWidget* owner, Dialog& dialog);
   ~DialogForm() override;
@@ -32,8 +34,10 @@ class DialogForm final : public QDialog, public DialogView {
   // The widget of control `index` (none for radio groups and skipped records).
   QWidget* controlWidget(int index) const { return widgets_[static_cast<size_t>(index)]; }
 
+  // Escape and the close box.
+  void reject() override;
+
  protected:
-  void reject() override;  // Escape and the close box
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

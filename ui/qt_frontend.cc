@@ -5,8 +5,9 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -18,6 +19,7 @@
 
 #include "base/command_numbers.h"
 #include "base/message_queue.h"
+#include "base/prompt_box.h"
 #include "buffers/file_buffer.h"
 #include "ui/dialog_form.h"
 #include "ui/frame_window.h"
@@ -37,9 +39,6 @@ QString FromUtf8(std::string_view s) {
 std::string ToUtf8(const QString& s) {
   return s.toStdString();
 }
-
-// A prompt's edit field holds at most this many characters (the callers' buffers).
-constexpr int kPromptMaxLength = 254;
 
 struct AlertLook {
   QMessageBox::Icon icon;
@@ -188,22 +187,9 @@ AlertButton QtFrontend::ShowAlert(const AlertRequest& request) {
 std::optional<std::string> QtFrontend::Prompt(std::string_view title, std::string_view prompt,
                                               std::string_view initial) {
   if (endingSession_.load()) return std::nullopt;
-  QPointer<QInputDialog> dialog = new QInputDialog(DialogOwner());
-  dialog->setObjectName("prompt");
-  dialog->setWindowTitle(title.empty() ? QStringLiteral("Codalith") : FromUtf8(title));
-  dialog->setInputMode(QInputDialog::TextInput);
-  dialog->setLabelText(FromUtf8(prompt));
-  dialog->setTextValue(FromUtf8(initial));
-  if (auto* label = dialog->findChild<QLabel*>()) label->setTextFormat(Qt::PlainText);
-  if (auto* edit = dialog->findChild<QLineEdit*>()) edit->setMaxLength(kPromptMaxLength);
-  int result = dialog->exec();
-  std::optional<std::string> answer;
-  if (dialog) {
-    if (result == QDialog::Accepted) answer = ToUtf8(dialog->textValue());
-    delete dialog.data();
-  }
-  PostPaint();
-  return answer;
+  std::string text(initial);
+  if (!AskStringTitled(*this, title, prompt, text)) return std::nullopt;
+  return text;
 }
 
 ListChoice QtFrontend::ChooseFromList(std::string_view title, const std::vector<std::string>& rows,
@@ -227,6 +213,40 @@ void QtFrontend::RunModal(Dialog& dialog) {
   DialogForm form(DialogOwner(), dialog);
   form.RunModal();
   PostPaint();
+}
+
+std::optional<FileChooserAnswer> QtFrontend::ChooseFile(const FileChooserRequest& request) {
+  if (endingSession_.load()) return std::nullopt;
+  QPointer<QFileDialog> chooser = new QFileDialog(DialogOwner(), FromUtf8(request.title));
+  chooser->setObjectName("fileChooser");
+  // The program's own chooser: the same look everywhere, and no desktop portal to wait on.
+  chooser->setOption(QFileDialog::DontUseNativeDialog);
+  chooser->setOption(QFileDialog::ReadOnly, false);
+  const bool save = request.mode == FileChooserRequest::Mode::Save;
+  chooser->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  chooser->setFileMode(request.mustExist || !save ? QFileDialog::ExistingFile
+                                                  : QFileDialog::AnyFile);
+  QStringList filters;
+  for (const std::string& f : request.filters) filters << FromUtf8(f);
+  chooser->setNameFilters(filters);
+  if (request.filterIndex >= 0 && request.filterIndex < filters.size()) {
+    chooser->selectNameFilter(filters[request.filterIndex]);
+  }
+  QFileInfo start(FromUtf8(request.path.empty() ? std::string(".") : request.path));
+  chooser->setDirectory(start.isDir() ? start.absoluteFilePath() : start.absolutePath());
+  if (!start.isDir() && !request.path.empty()) chooser->selectFile(start.fileName());
+  const int result = chooser->exec();
+  std::optional<FileChooserAnswer> answer;
+  if (chooser) {
+    if (result == QDialog::Accepted && !chooser->selectedFiles().isEmpty()) {
+      answer = FileChooserAnswer{ToUtf8(chooser->selectedFiles().front()),
+                                 static_cast<int>(filters.indexOf(chooser->selectedNameFilter()))};
+      if (answer->filterIndex < 0) answer->filterIndex = 0;
+    }
+    delete chooser.data();
+  }
+  PostPaint();
+  return answer;
 }
 
 void QtFrontend::ShowModeless(Dialog& dialog) {

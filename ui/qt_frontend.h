@@ -48,6 +48,7 @@ class QtFrontend final : public Frontend {
                             const std::vector<std::string>& buttons, int initialRow) override;
   bool RunDialog(DialogModel& dialog) override;
   void RunModal(Dialog& dialog) override;
+  std::optional<FileChooserAnswer> ChooseFile(const FileChooserRequest& request) override;
   void ShowModeless(Dialog& dialog) override;
   void PumpModeless(Dialog& dialog, int ms) override;
   void CloseModeless(Dialog& dialog) override;

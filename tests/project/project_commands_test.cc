@@ -29,7 +29,7 @@ TEST_F(ProjectCommandsTest, AnotherInstanceHoldingTheLockKeepsTheProjectOut) {
   int other = open(ProjectLockPath(name).c_str(), O_RDWR);
   ASSERT_GE(other, 0);
   ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
-  ui().promptAnswers = {name};
+  ui().ExpectDialog("Open Project", {"set Project Name = " + name});
   EXPECT_FALSE(Run(kCmdOpenProject));
   EXPECT_EQ(Recorded("error: "),
             std::vector<std::string>{"Project " + name +
@@ -39,7 +39,8 @@ TEST_F(ProjectCommandsTest, AnotherInstanceHoldingTheLockKeepsTheProjectOut) {
 
   // Once it lets go, this instance opens the project and holds the lock until it closes it.
   ASSERT_EQ(flock(other, LOCK_UN), 0);
-  ui().promptAnswers = {"APP"};  // a bare name is looked up in the project directory file
+  // A bare name is looked up in the project directory file.
+  ui().ExpectDialog("Open Project", {"set Project Name = APP"});
   ASSERT_TRUE(Run(kCmdOpenProject));
   EXPECT_EQ(GetProject(CurrentProject())->name, name);
   EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
@@ -62,7 +63,8 @@ TEST_F(ProjectCommandsTest, OpeningAProjectMakesItsFolderTheWorkingFolder) {
   ASSERT_TRUE(Run(kCmdCloseProject));
   EXPECT_EQ(app().dirs.workingFolder(), dir_.File("two"));
 
-  ui().promptAnswers = {dir_.File("one/P")};
+  // Picked from the known projects, as a double click does.
+  ui().ExpectDialog("Open Project", {"set Known Projects = " + dir_.File("one/P")});
   ASSERT_TRUE(Run(kCmdOpenProject));
   EXPECT_EQ(app().dirs.workingFolder(), dir_.File("one"));
   EXPECT_EQ(CurrentDirectory(), processFolder);
@@ -81,7 +83,7 @@ TEST_F(ProjectCommandsTest, RemoveProjectRefusesAProjectOpenButNotCurrent) {
   NewProject("A");
   ProjectHandle other = CreateDatabase(dir_.File("B"));
   ASSERT_NE(other, kNoProject);
-  ui().promptAnswers = {dir_.File("B")};
+  ui().ExpectDialog("Remove Project", {"set Project Name = " + dir_.File("B")});
   EXPECT_FALSE(Run(kCmdRemoveProject));
   EXPECT_EQ(Recorded("info: "), std::vector<std::string>{"Cannot remove \"" + dir_.File("B") +
                                                          "\".  Some project files are open."});
@@ -90,7 +92,7 @@ TEST_F(ProjectCommandsTest, RemoveProjectRefusesAProjectOpenButNotCurrent) {
 
   // The current project is closed first; two confirmations delete its files as well.
   ASSERT_TRUE(AddFile(app(), CurrentProject(), src));
-  ui().promptAnswers = {dir_.File("A")};
+  ui().ExpectDialog("Remove Project", {"set Project Name = " + dir_.File("A")});
   ui().answers = {AlertButton::Yes, AlertButton::Yes, AlertButton::Yes};
   ASSERT_TRUE(Run(kCmdRemoveProject));
   EXPECT_EQ(CurrentProject(), kNoProject);
@@ -202,7 +204,7 @@ TEST_F(ProjectCommandsTest, SavingAProjectFileStoresItsSymbols) {
   ASSERT_NE(opened.buffer, nullptr);
   FileBuffer& b = *opened.buffer;
   EXPECT_EQ(b.project, -1);
-  ui().promptAnswers = {dir_.File("APP")};
+  ui().ExpectDialog("Open Project", {"set Project Name = " + dir_.File("APP")});
   ASSERT_TRUE(Run(kCmdOpenProject));
   h = CurrentProject();
   EXPECT_EQ(b.project, h);

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QInputDialog>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -15,6 +16,7 @@
 
 #include "base/message_queue.h"
 #include "tests/ui/qt_test_app.h"
+#include "ui/dialog_form.h"
 #include "ui/frame_window.h"
 #include "ui/progress_box.h"
 
@@ -248,13 +250,17 @@ TEST_F(QtFrontendTest, AlertClosedWithoutAButtonGivesTheCautiousAnswer) {
 
 TEST_F(QtFrontendTest, PromptReturnsTypedTextOrNothingWhenCancelled) {
   QTimer::singleShot(0, [] {
-    auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    auto* dialog = qobject_cast<DialogForm*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "Create Header File Project");
-    EXPECT_EQ(dialog->labelText(), "New name for common header project #1:");
-    EXPECT_EQ(dialog->textValue(), "WinSDK");
-    dialog->setTextValue(QString::fromUtf8("Sdk \xc3\xa9"));
-    dialog->accept();
+    EXPECT_EQ(dialog->findChild<QLabel*>()->text(), "New name for common header project #1:");
+    auto* edit = dialog->findChild<QLineEdit*>();
+    EXPECT_EQ(edit->text(), "WinSDK");
+    EXPECT_EQ(edit->maxLength(), 254);
+    edit->setText(QString::fromUtf8("Sdk \xc3\xa9"));
+    emit edit->textEdited(edit->text());
+    dialog->dialog().PressDefault();
+    dialog->done(dialog->dialog().result());
   });
   EXPECT_EQ(frontend.Prompt("Create Header File Project",
                             "New name for common header project #1:", "WinSDK"),
@@ -262,7 +268,7 @@ TEST_F(QtFrontendTest, PromptReturnsTypedTextOrNothingWhenCancelled) {
   EXPECT_EQ(TakeAll(MessageKind::Paint).size(), 1u);
 
   QTimer::singleShot(0, [] {
-    auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    auto* dialog = qobject_cast<DialogForm*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "Codalith");
     dialog->reject();
