@@ -96,7 +96,16 @@ bool BatchFrontend::CreateFrame(const FrameRect& rect, FrameShow show) {
 
 namespace {
 
-bool SameTitle(const std::string& a, const std::string& b) {
+// Titles compare without regard to case and to blanks at their ends ("Replace ? ").
+std::string_view TrimmedTitle(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  return s;
+}
+
+bool SameTitle(std::string_view a, std::string_view b) {
+  a = TrimmedTitle(a);
+  b = TrimmedTitle(b);
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
                   std::tolower(static_cast<unsigned char>(y));

@@ -342,6 +342,7 @@ void Dialog::Activate(int index, ControlNotice notice) {
   }
   int32_t id = c->record.id;
   result_ = id;
+  ++activations_;
   Send(DialogEvent::Activated, id);
   if (cancel_) {
     if (CloseQuestion()) End(kCancelId);

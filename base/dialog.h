@@ -72,6 +72,8 @@ class Dialog {
   // The id of the control that closed the dialog; kCancelId when it was cancelled. 0 while open.
   int32_t result() const { return result_; }
   void SetView(DialogView* view) { view_ = view; }
+  // How many control activations the dialog has handled.
+  int activations() const { return activations_; }
   bool modal() const { return modal_; }
   void SetModal(bool modal) { modal_ = modal; }
   // Sends an event to the callback (0 when the dialog has none).
@@ -183,6 +185,7 @@ class Dialog {
   bool refuse_ = false;
   bool cancel_ = false;
   int32_t press_ = 0;
+  int activations_ = 0;
 };
 
 // The dialog most recently activated, or none.

@@ -9,18 +9,19 @@
 
 #include "base/alerts.h"
 #include "base/command_numbers.h"
+#include "base/edit_history.h"
 #include "buffers/edit_bracket.h"
 #include "buffers/line_store.h"
-#include "view/document_window.h"
 #include "core/app.h"
 #include "editor/editing_commands.h"
+#include "editor/replace_confirmation.h"
 #include "editor/results_buffer.h"
 #include "editor/search_commands.h"
-#include "base/edit_history.h"
 #include "search/pattern_match.h"
 #include "search/replace_run.h"
 #include "search/search_dialog.h"
 #include "search/search_options.h"
+#include "view/document_window.h"
 
 namespace codalith {
 
@@ -108,25 +109,6 @@ CommandStatus ListAllMatches(App& app, DocumentWindow& w, bool selectionOnly) {
   return complete ? CommandStatus::Done : CommandStatus::Failed;
 }
 
-ReplaceAnswer AskReplace(App& app, DocumentWindow& w, int32_t line, int32_t start, int32_t end) {
-  MoveCaret(w, line, static_cast<uint32_t>(start), false);
-  if (end > start) MoveCaret(w, line, static_cast<uint32_t>(end), true);
-  app.frontend.RefreshWindows();
-  const auto answer =
-      app.frontend.Prompt("Replace ? ", "Replace this match? Yes, No, Cancel or All", "Yes");
-  if (!answer || answer->empty()) return ReplaceAnswer::Cancel;
-  switch (std::tolower(static_cast<unsigned char>((*answer)[0]))) {
-    case 'y':
-      return ReplaceAnswer::Yes;
-    case 'n':
-      return ReplaceAnswer::No;
-    case 'a':
-      return ReplaceAnswer::All;
-    default:
-      return ReplaceAnswer::Cancel;
-  }
-}
-
 }  // namespace
 
 CommandStatus HandleSearchDialog(App& app, CommandNumber) {
@@ -189,9 +171,10 @@ CommandStatus HandleReplaceDialog(App& app, CommandNumber) {
   settings.useRegularExpressions = s.options.Has(kSearchRegularExpressions);
   settings.preserveOldCase = s.options.Has(kSearchPreserveOldCase);
   settings.oneOccurrencePerLine = s.options.Has(kSearchOneOccurrencePerLine);
+  ReplaceConfirmation confirmation(app);
   if (s.options.Has(kSearchConfirmReplacements)) {
-    settings.confirm = [&app, w](FileBuffer&, int32_t line, int32_t start, int32_t end) {
-      return AskReplace(app, *w, line, start, end);
+    settings.confirm = [&confirmation, w](FileBuffer&, int32_t line, int32_t start, int32_t end) {
+      return confirmation.Ask(*w, line, start, end);
     };
   }
   int32_t count = 0;

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "buffers/editing_fixture.h"
 #include "base/edit_history.h"
+#include "buffers/editing_fixture.h"
 #include "search/search_options.h"
 
 namespace codalith {
@@ -175,12 +175,16 @@ TEST_F(SearchCommandsTest, ReplaceAllCountsAndUndoesAsOneStep) {
 
 TEST_F(SearchCommandsTest, ReplaceAsksForEachMatchWhenConfirming) {
   DocumentWindow* w = Open("a a a\na\n");
-  frontend().promptAnswers = {"a", "b", "n", "y", "a"};  // old, new, then the answers
+  frontend().promptAnswers = {"a", "b"};  // old and new
+  for (const char* button : {"No", "Yes", "All"}) {
+    frontend().ExpectDialog("Replace ?", {std::string("press ") + button});
+  }
   EXPECT_TRUE(Run(kCmdReplace));
   EXPECT_EQ(Text(w), "a b b\nb\n");
   EXPECT_TRUE(Said("status: 3 replacements"));
 
-  frontend().promptAnswers = {"a", "c", "y", std::nullopt};  // the second question cancelled
+  frontend().promptAnswers = {"a", "c"};
+  frontend().ExpectDialog("Replace ?", {"press Yes"});  // the second question is not answered
   Run(kCmdReplace);
   EXPECT_EQ(Text(w), "c b b\nb\n");
   EXPECT_TRUE(Said("status: 1 replacements"));
@@ -207,7 +211,8 @@ TEST_F(SearchCommandsTest, SearchReplaceAndLoadSearchStringEnterTheEditHistory) 
   DocumentWindow* w = Open("foo bar\nbaz foo\n");
   fx_->frontend.promptAnswers = {std::string("bar")};
   EXPECT_TRUE(Run(kCmdSearch));
-  fx_->frontend.promptAnswers = {std::string("baz"), std::string("qux"), std::string("All")};
+  fx_->frontend.promptAnswers = {std::string("baz"), std::string("qux")};
+  fx_->frontend.ExpectDialog("Replace ?", {"press All"});
   EXPECT_TRUE(Run(kCmdReplace));
   Caret(w, 1, 5);
   EXPECT_TRUE(Run(kCmdLoadSearchString));
