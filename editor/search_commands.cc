@@ -7,18 +7,19 @@
 
 #include "base/alerts.h"
 #include "base/command_numbers.h"
+#include "base/edit_history.h"
 #include "buffers/edit_bracket.h"
 #include "buffers/line_store.h"
 #include "buffers/text_units.h"
-#include "view/document_window.h"
 #include "core/app.h"
 #include "core/main_loop.h"
 #include "editor/editing_commands.h"
-#include "base/edit_history.h"
+#include "editor/renumber_dialog.h"
 #include "search/find.h"
 #include "search/pattern_match.h"
 #include "search/renumber.h"
 #include "search/search_options.h"
+#include "view/document_window.h"
 
 namespace codalith {
 
@@ -222,57 +223,11 @@ CommandStatus HandleGoToLine(App& app, CommandNumber) {
   return CommandStatus::Done;
 }
 
-CommandStatus HandleRenumber(App& app, CommandNumber) {
+CommandStatus HandleRenumber(App&, CommandNumber) {
   DocumentWindow* w = CurrentWindow();
   if (w == nullptr) return CommandStatus::Failed;
   RenumberSettings settings;
-  const auto radix = app.frontend.Prompt("Renumber", "Radix (Auto, Decimal, Hex, Octal):", "Auto");
-  if (!radix) return CommandStatus::Cancelled;
-  switch (radix->empty() ? 'a' : std::tolower(static_cast<unsigned char>((*radix)[0]))) {
-    case 'a':
-      settings.radix = RenumberRadix::Auto;
-      break;
-    case 'd':
-      settings.radix = RenumberRadix::Decimal;
-      break;
-    case 'h':
-      settings.radix = RenumberRadix::Hex;
-      break;
-    case 'o':
-      settings.radix = RenumberRadix::Octal;
-      break;
-    default:
-      PlaySound(kSoundWarning);
-      return CommandStatus::Failed;
-  }
-  // Asked again until the answer holds a valid number, as the dialog stays open.
-  for (;;) {
-    const auto numbers =
-        app.frontend.Prompt("Renumber", "Numbers (Auto, Start at N, Offset N):", "Auto");
-    if (!numbers) return CommandStatus::Cancelled;
-    std::string lower = *numbers;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const std::size_t lead = lower.find_first_not_of(" \t");
-    lower.erase(0, lead == std::string::npos ? lower.size() : lead);
-    std::string_view rest;
-    if (lower.empty() || lower.rfind("auto", 0) == 0) {
-      settings.mode = RenumberMode::Auto;
-      break;
-    }
-    if (lower.rfind("start at", 0) == 0) {
-      settings.mode = RenumberMode::StartAt;
-      rest = std::string_view(*numbers).substr(numbers->size() - lower.size() + 8);
-    } else if (lower.rfind("offset", 0) == 0) {
-      settings.mode = RenumberMode::Offset;
-      rest = std::string_view(*numbers).substr(numbers->size() - lower.size() + 6);
-    } else {
-      rest = *numbers;
-    }
-    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
-    if (settings.mode != RenumberMode::Auto && ParseRenumberValue(rest, settings.value)) break;
-    settings.mode = RenumberMode::Auto;
-    AlertF(AlertKind::Error, "Not a valid number: %s", std::string(rest));
-  }
+  if (!RunRenumberDialog(settings)) return CommandStatus::Cancelled;
 
   FileBuffer& b = w->Buffer();
   RenumberRange range;

@@ -63,7 +63,9 @@ class RenumberCommandTest : public EditingTest {};
 TEST_F(RenumberCommandTest, RenumbersTheFileAsksAgainOnABadNumberAndUndoes) {
   const std::string text = "item 5\nitem 7\nitem 0x1F\n";
   DocumentWindow* w = Open(text);
-  frontend().promptAnswers = {"Auto", "Start at x1", "Start at 10"};
+  // OK with a field that is no number stays open; the second OK takes the fixed field.
+  frontend().ExpectDialog("Renumber", {"set Numbers/Start at = on", "set #121 = x1", "press OK",
+                                       "set #121 = 10", "press OK"});
   EXPECT_TRUE(Run(kCmdRenumber));
   EXPECT_EQ(Text(w), "item 10\nitem 11\nitem 0xc\n");
   EXPECT_EQ(Errors(), std::vector<std::string>{"Not a valid number: x1"});
@@ -75,7 +77,7 @@ TEST_F(RenumberCommandTest, OnlyTheSelectionAndNoLineIsCut) {
   const std::string longLine = "1" + std::string(2043, ' ') + "9";  // 2045 bytes
   DocumentWindow* w = Open("1 2\n3 4\n" + longLine + "\n5\n");
   Sel(w, 0, 2, 2, 2045);
-  frontend().promptAnswers = {"Auto", "Offset 10"};
+  frontend().ExpectDialog("Renumber", {"set Numbers/Offset = on", "set #122 = 10"});
   EXPECT_TRUE(Run(kCmdRenumber));
   // From the selection's start: `1` of line 0 stays; the long line would grow past 2045 bytes
   // and is left whole; line 3 lies outside the selection.
