@@ -32,12 +32,23 @@ constexpr uint32_t kSaveAllWithoutQuery = 1u << 3;
 const std::vector<std::string> kSaveAsTypes = {"Plain Text Format (*)", "Text with CR/LFs (*)",
                                                "Text with Line Feeds only (*)"};
 
-std::optional<SaveAsChoice> PromptSaveAs(App& app, FileBuffer&, const std::string& initial) {
+// Asks again while the chosen name is another buffer's: saving there would leave two buffers
+// holding different texts for one file.
+std::optional<SaveAsChoice> PromptSaveAs(App& app, FileBuffer& buffer, const std::string& initial) {
   std::string name = initial;
   int type = static_cast<int>(SaveFormat::kAsLoaded);
-  if (!ChooseSaveFile(app.frontend, "Save As", kSaveAsTypes, "", name, type)) return std::nullopt;
-  if (type < 0 || type >= static_cast<int>(kSaveAsTypes.size())) type = 0;
-  return SaveAsChoice{AbsolutePath(name, app.dirs.workingFolder()), static_cast<SaveFormat>(type)};
+  for (;;) {
+    if (!ChooseSaveFile(app.frontend, "Save As", kSaveAsTypes, "", name, type)) {
+      return std::nullopt;
+    }
+    if (type < 0 || type >= static_cast<int>(kSaveAsTypes.size())) type = 0;
+    std::string path = AbsolutePath(name, app.dirs.workingFolder());
+    FileBuffer* other = FindFileBuffer(path);
+    if (other == nullptr || other == &buffer) {
+      return SaveAsChoice{path, static_cast<SaveFormat>(type)};
+    }
+    AlertF(AlertKind::Error, "File is already open: %s", path);
+  }
 }
 
 // Takes the buffer's windows away before the buffer is freed; the next window in the
