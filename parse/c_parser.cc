@@ -496,13 +496,14 @@ Step CParser::Declaration(const Token& first, bool body) {
   const bool fileLevel = level_ == 0 && memberDepth_ == 0;
   FunctionShape shape;
   {
-    FunctionRecognizer r(src_, java_, memberDepth_ > 0, cpp_);
+    FunctionRecognizer r(src_, opt_.language,
+                         memberDepth_ > 0 ? RecognizerScope::ClassBody : RecognizerScope::Other);
     shape = r.Recognize(first.line, first.column);
   }
   // A call of a macro at file level (EXPORT_SYMBOL(f); DEFINE_MUTEX(m);) has the shape of a
   // prototype without a return type; no C prototype looks like that.
-  if (shape.found && fileLevel && shape.type == kTypePrototype && shape.lnName == first.line &&
-      shape.ichName == first.column)
+  if (shape.found && fileLevel && shape.type == SymbolType::Prototype &&
+      shape.lnName == first.line && shape.ichName == first.column)
     shape.found = false;
   if (shape.found) {
     if (shape.atBrace && level_ > 0 && memberDepth_ == 0) {
@@ -533,7 +534,7 @@ Step CParser::Declaration(const Token& first, bool body) {
         shape.endColumn = Tokenizer::kLineEndColumn;
       }
     }
-    uint8_t type = shape.type;
+    auto type = static_cast<uint8_t>(shape.type);
     if (memberDepth_ > 0 && type == kTypeFunction) type = kTypeMethod;
     AddSymbol(shape.name, type, first.line, first.column, shape.endLine, shape.lnName,
               shape.ichName);
@@ -853,7 +854,8 @@ Step CParser::Aggregate(const Token& keyword, uint8_t type, bool body, bool reco
                                               type == static_cast<uint8_t>(SymbolType::Union)));
   // struct tag *f(void) { ... } is a function whose return type names an aggregate.
   if (typedefDepth_ == 0) {
-    FunctionRecognizer r(src_, java_, memberDepth_ > 0, cpp_);
+    FunctionRecognizer r(src_, opt_.language,
+                         memberDepth_ > 0 ? RecognizerScope::ClassBody : RecognizerScope::Other);
     const FunctionShape shape = r.Recognize(keyword.line, keyword.column);
     if (shape.found && !shape.passedBrace) return Declaration(keyword, body);
     tok_.SetPosition(keyword.line, keyword.column);
