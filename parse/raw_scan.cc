@@ -1,5 +1,6 @@
 #include "parse/raw_scan.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -140,334 +141,349 @@ bool IsAttributeWord(std::string_view w) {
 
 }  // namespace
 
+void FunctionRecognizer::Start(std::size_t line) {
+  ln_ = line;
+  text_ = {};
+  i_ = 0;
+  inComment_ = false;
+  shape_ = FunctionShape();
+  state_ = State::Name;
+  type_ = SymbolType::Function;
+  haveName_ = false;
+  qualifiedNext_ = false;
+  aggregateOnLine_ = false;
+  depth_ = 0;
+  linesAfter_ = 0;
+  segmentParen_ = false;
+  segmentStart_ = true;
+  segmentWord_.clear();
+  typeWords_ = 0;
+  aggregateInSkip_ = false;
+}
+
 FunctionShape FunctionRecognizer::Recognize(std::size_t line0, std::size_t column0) {
-  enum class State { Name, Params, After, Init, Skip };
-  constexpr auto kFunction = static_cast<uint8_t>(SymbolType::Function);
-  constexpr auto kMethod = static_cast<uint8_t>(SymbolType::Method);
-  constexpr auto kPrototype = static_cast<uint8_t>(SymbolType::Prototype);
-  const Language language = java_ ? Language::Java : Language::C;
-
-  FunctionShape shape;
-  State state = State::Name;
-  uint8_t type = kFunction;
-  bool haveName = false;
-  bool qualifiedNext = false;  // the identifier after `::` is the member's name
-  bool inComment = false;
-  int depth = 0;
-  std::size_t linesAfter = 0;
-  // Old-style parameter declarations end in `;` too; a segment that begins with a reserved
-  // prefix or holds parentheses is an attribute of a prototype instead.
-  bool segmentParen = false;
-  bool segmentStart = true;
-  std::string segmentWordCopy;
-  // Words (other than __annotations) and stars since the last `)` or `;` after the parameter
-  // list: a return type, when a name and `(` follow.
-  int typeWords = 0;
-  bool aggregateInSkip = false;  // struct, union, enum or class since the last `;` there
-
+  Start(line0);
   const std::size_t count = source_.LineCount();
-  for (std::size_t ln = line0; ln < count; ++ln) {
-    if (state == State::Name || state == State::Params) {
-      if (ln - line0 > 100) return {};
-    } else if (ln > line0 && ++linesAfter > 50) {
+  for (ln_ = line0; ln_ < count; ++ln_) {
+    if (state_ == State::Name || state_ == State::Params) {
+      if (ln_ - line0 > 100) return {};
+    } else if (ln_ > line0 && ++linesAfter_ > 50) {
       return {};
     }
-    const std::string_view text = source_.Line(ln);
-    std::size_t i = ln == line0 ? column0 : 0;
-    bool aggregateOnLine = false;
-    if ((state == State::After || state == State::Skip) && ln > line0 && !inComment) {
+    text_ = source_.Line(ln_);
+    i_ = ln_ == line0 ? column0 : 0;
+    aggregateOnLine_ = false;
+    if ((state_ == State::After || state_ == State::Skip) && ln_ > line0 && !inComment_) {
       // A directive between a parameter list and its body: what looked like a definition was a
       // macro call without a semicolon (TRACE_EVENT(...), FEATURE_FUNCS(x) lines).
       // Conditionals around a constructor's initializers or an attribute are passed over.
-      const std::size_t first = SkipBlanks(text, 0);
-      if (first < text.size() && text[first] == '#') {
-        const std::size_t w = SkipBlanks(text, first + 1);
-        const std::string_view word = text.substr(w, IdentEnd(text, w) - w);
-        if (word != "if" && word != "ifdef" && word != "ifndef" && word != "else" &&
-            word != "elif" && word != "endif")
-          return {};
-        continue;  // the directive line holds nothing of the declaration
-      }
+      const LineStart kind = ClassifyLine();
+      if (kind == LineStart::OtherDirective) return {};
+      if (kind == LineStart::Conditional) continue;  // the line holds nothing of the declaration
     }
-    while (i < text.size()) {
-      const char c = text[i];
-      const char next = i + 1 < text.size() ? text[i + 1] : '\0';
-      if (SkipComment(text, i, inComment)) continue;
-
-      switch (state) {
-        case State::Name: {
-          if (IsIdentChar(c)) {
-            const std::size_t end = IdentEnd(text, i);
-            const std::string_view word = text.substr(i, end - i);
-            if (word == "struct" || word == "union" || word == "class" || word == "enum")
-              aggregateOnLine = true;
-            const std::size_t after = SkipBlanks(text, end);
-            if (IsAttributeWord(word) && after < text.size() && text[after] == '(') {
-              const std::size_t close = ParenRunEnd(text, after);
-              if (close == std::string_view::npos) return {};
-              i = close;
-              continue;
-            }
-            if (qualifiedNext) {
-              qualifiedNext = false;
-            } else if (type == kMethod && haveName) {
-              type = kFunction;  // Ns::Type name(...): the qualifier belonged to the type
-            }
-            std::size_t paren = 0;
-            const std::string op =
-                !java_ && word == "operator" ? OperatorName(text, end, paren) : std::string();
-            shape.name.assign(op.empty() ? word.substr(0, std::min(word.size(), kMaxSymbolName))
-                                         : op.substr(0, std::min(op.size(), kMaxSymbolName)));
-            shape.lnName = ln;
-            shape.ichName = i;
-            haveName = true;
-            i = op.empty() ? end : paren;
-            continue;
-          }
-          if (c == '<' && haveName && !java_) {
-            // Template arguments (QHash<K, V>::insert, std::map<int, int> make()) hold commas
-            // and names that are not the declaration's.
-            const std::size_t close = AngleRunEnd(text, i);
-            if (close != std::string_view::npos) {
-              i = close;
-              continue;
-            }
-          }
-          if (c == ':') {
-            if (next == ':' && !(i + 2 < text.size() && text[i + 2] == ':')) {
-              type = kMethod;
-              haveName = false;
-              qualifiedNext = true;
-              i += 2;
-              continue;
-            }
-            if (type != kMethod) return {};
-            ++i;
-            continue;
-          }
-          if (c == '{' || c == '}') {
-            if (!aggregateOnLine) return {};
-            shape.passedBrace = true;
-            ++i;
-            continue;
-          }
-          if (c == '[') {
-            // Bounds: the word before them names an array, and a macro call inside them
-            // (counts[ARRAY_SIZE(procs)]) is no parameter list. Empty brackets (a Java array
-            // type) and [[attributes]] pass.
-            if (next == '[') {
-              const std::size_t close = text.find("]]", i + 2);
-              if (close == std::string_view::npos) return {};
-              i = close + 2;
-              continue;
-            }
-            const std::size_t v = SkipBlanks(text, i + 1);
-            if (v >= text.size() || text[v] != ']') return {};
-            i = v + 1;
-            continue;
-          }
-          if (c == '#' || c == ';' || c == ')' || c == ',' || c == '.' || c == '"' || c == '!' ||
-              c == '=')
-            return {};
-          if (c == '\'') {
-            i = LiteralEnd(text, i);
-            continue;
-          }
-          if (c == '(') {
-            if (!haveName || IsReservedName(language, shape.name)) return {};
-            state = State::Params;
-            depth = 1;
-            ++i;
-            continue;
-          }
-          ++i;
-          continue;
-        }
-        case State::Params: {
-          if (c == '"' || c == '\'') {
-            i = LiteralEnd(text, i);
-            continue;
-          }
-          if (c == '{' && !java_) {
-            // A braced default argument (Container &&c = {}) on one line.
-            std::size_t before = i;
-            while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t')) --before;
-            const std::size_t close = text.find('}', i);
-            if (before > 0 && text[before - 1] == '=' && close != std::string_view::npos &&
-                text.substr(i + 1, close - i - 1).find_first_of("{;") == std::string_view::npos) {
-              i = close + 1;
-              continue;
-            }
-          }
-          if (c == '(') ++depth;
-          if (c == ')' && --depth == 0) state = State::After;
-          if (c == ';' || c == '!' || c == '{' || c == '}') return {};
-          ++i;
-          continue;
-        }
-        case State::After: {
-          if (c == ' ' || c == '\t' || c == '\r') {
-            ++i;
-            continue;
-          }
-          if (c == '=' && !java_) {
-            // = 0 (pure, in a class body), = default, = delete: a declaration.
-            const std::size_t v = SkipBlanks(text, i + 1);
-            const std::string_view value = text.substr(v, IdentEnd(text, v) - v);
-            if ((value == "0" && memberMode_) || value == "default" || value == "delete") {
-              i = v + value.size();
-              continue;
-            }
-            return {};
-          }
-          if (IsIdentChar(c)) {
-            const std::size_t end = IdentEnd(text, i);
-            const std::string_view word = text.substr(i, end - i);
-            if ((word == "noexcept" || word == "throw") && !java_) {
-              const std::size_t open = SkipBlanks(text, end);
-              if (open < text.size() && text[open] == '(') {
-                const std::size_t close = ParenRunEnd(text, open);
-                if (close != std::string_view::npos) {
-                  i = close;
-                  continue;
-                }
-              }
-            }
-            if (word == "const" || word == "noexcept" || word == "override" ||
-                (word == "final" && !java_)) {
-              i = end;
-              continue;
-            }
-            if (java_ && word == "throws") {
-              // The exception list: names, dots and commas up to the body or the `;`.
-              i = end;
-              while (i < text.size() && text[i] != '{' && text[i] != ';') ++i;
-              continue;
-            }
-          }
-          if (c == ';') {
-            shape.found = true;
-            shape.type = kPrototype;
-            shape.endLine = ln;
-            shape.endColumn = i + 1;
-            return shape;
-          }
-          if (c == ':' && next != ':' && (type == kMethod || memberMode_)) {
-            state = State::Init;
-            ++i;
-            continue;
-          }
-          if (c == '{') {
-            shape.found = true;
-            shape.type = type;
-            shape.atBrace = true;
-            shape.braceLine = shape.endLine = ln;
-            shape.braceColumn = i;
-            shape.endColumn = i + 1;
-            return shape;
-          }
-          state = State::Skip;
-          depth = 0;
-          typeWords = 0;
-          segmentStart = true;
-          segmentParen = false;
-          segmentWordCopy.clear();
-          continue;  // the same character, read in the next state
-        }
+    while (i_ < text_.size()) {
+      if (SkipComment(text_, i_, inComment_)) continue;
+      const char c = text_[i_];
+      const char next = i_ + 1 < text_.size() ? text_[i_ + 1] : '\0';
+      Verdict verdict = Verdict::Scanning;
+      switch (state_) {
+        case State::Name:
+          verdict = ReadName(c, next);
+          break;
+        case State::Params:
+          verdict = ReadParams(c);
+          break;
+        case State::After:
+          verdict = ReadAfter(c, next);
+          break;
         case State::Init:
-        case State::Skip: {
-          // ({ ... }) is no body, and neither is struct tag { ... } after a macro call.
-          if (c == '{' && state == State::Skip && (depth > 0 || aggregateInSkip)) return {};
-          if (c == '{') {
-            shape.found = true;
-            shape.type = type;
-            shape.atBrace = true;
-            shape.braceLine = shape.endLine = ln;
-            shape.braceColumn = i;
-            shape.endColumn = i + 1;
-            return shape;
-          }
-          if (c == '}') return {};
-          if (state == State::Init) {
-            if (c == '"' || c == '\'') {
-              i = LiteralEnd(text, i);
-              continue;
-            }
-            ++i;
-            continue;
-          }
-          if (depth > 0 && (c == '"' || c == '\'')) {
-            i = LiteralEnd(text, i);
-            continue;
-          }
-          if (c == '(') {
-            ++depth;
-            segmentParen = true;
-          } else if (c == ')') {
-            if (depth > 0) --depth;
-            if (depth == 0) typeWords = 0;
-          } else if (depth == 0 && c == ':' && next == ':') {
-            ++i;  // a qualified name in a trailing return type: -> std::size_t
-          } else if (depth == 0 && (c == ':' || c == '"' || c == '!' || c == '=')) {
-            return {};
-          } else if (depth == 0 && c == '*') {
-            ++typeWords;
-          } else if (depth == 0 && c == ';') {
-            typeWords = 0;
-            aggregateInSkip = false;
-            const bool attribute = cpp_ || memberMode_ || segmentParen || segmentWordCopy.empty() ||
-                                   segmentWordCopy.compare(0, 2, "__") == 0;
-            if (attribute) {
-              shape.found = true;
-              shape.type = kPrototype;
-              shape.endLine = ln;
-              shape.endColumn = i + 1;
-              return shape;
-            }
-            segmentStart = true;
-            segmentParen = false;
-            segmentWordCopy.clear();
-          } else if (depth == 0 && IsIdentChar(c)) {
-            const std::size_t end = IdentEnd(text, i);
-            const std::string_view word = text.substr(i, end - i);
-            if (segmentStart) {
-              segmentWordCopy.assign(word.substr(0, std::min<std::size_t>(word.size(), 64)));
-              segmentStart = false;
-            }
-            std::size_t after = SkipBlanks(text, end);
-            std::string op;
-            if (!java_ && word == "operator") op = OperatorName(text, end, after);
-            // A destructor after a macro call without a semicolon restarts as well.
-            if ((typeWords > 0 || word[0] == '~') && after < text.size() && text[after] == '(' &&
-                !IsAttributeWord(word) && (!op.empty() || !IsReservedName(language, word))) {
-              // `__printf(2, 3) static int name(...)`: a type and a name after a parenthesized
-              // list, so what came first was an attribute or a macro call, and this is the
-              // function.
-              const std::string_view name = op.empty() ? word : std::string_view(op);
-              shape.name.assign(name.substr(0, std::min(name.size(), kMaxSymbolName)));
-              shape.lnName = ln;
-              shape.ichName = i;
-              state = State::Params;
-              depth = 1;
-              linesAfter = 0;
-              i = after + 1;
-              continue;
-            }
-            if (word == "struct" || word == "union" || word == "enum" || word == "class" ||
-                word == "namespace")
-              aggregateInSkip = true;
-            // Annotations (__cold, __must_check) are no return type.
-            if (word.compare(0, 2, "__") != 0) ++typeWords;
-            i = end;
-            continue;
-          }
-          ++i;
-          continue;
-        }
+          verdict = ReadInit(c);
+          break;
+        case State::Skip:
+          verdict = ReadSkip(c, next);
+          break;
       }
+      if (verdict == Verdict::Found) return std::move(shape_);
+      if (verdict == Verdict::NotFound) return {};
     }
   }
   return {};
+}
+
+FunctionRecognizer::LineStart FunctionRecognizer::ClassifyLine() const {
+  const std::size_t first = SkipBlanks(text_, 0);
+  if (first >= text_.size() || text_[first] != '#') return LineStart::Text;
+  const std::size_t w = SkipBlanks(text_, first + 1);
+  const std::string_view word = text_.substr(w, IdentEnd(text_, w) - w);
+  if (word != "if" && word != "ifdef" && word != "ifndef" && word != "else" && word != "elif" &&
+      word != "endif")
+    return LineStart::OtherDirective;
+  return LineStart::Conditional;
+}
+
+FunctionRecognizer::Verdict FunctionRecognizer::PrototypeEnds() {
+  shape_.found = true;
+  shape_.type = SymbolType::Prototype;
+  shape_.endLine = ln_;
+  shape_.endColumn = i_ + 1;
+  return Verdict::Found;
+}
+
+FunctionRecognizer::Verdict FunctionRecognizer::BodyOpens() {
+  shape_.found = true;
+  shape_.type = type_;
+  shape_.atBrace = true;
+  shape_.braceLine = shape_.endLine = ln_;
+  shape_.braceColumn = i_;
+  shape_.endColumn = i_ + 1;
+  return Verdict::Found;
+}
+
+void FunctionRecognizer::NameAt(std::string_view text) {
+  shape_.name.assign(text.substr(0, std::min(text.size(), kMaxSymbolName)));
+  shape_.lnName = ln_;
+  shape_.ichName = i_;
+}
+
+FunctionRecognizer::Verdict FunctionRecognizer::ReadName(char c, char next) {
+  if (IsIdentChar(c)) {
+    const std::size_t end = IdentEnd(text_, i_);
+    const std::string_view word = text_.substr(i_, end - i_);
+    if (word == "struct" || word == "union" || word == "class" || word == "enum")
+      aggregateOnLine_ = true;
+    const std::size_t after = SkipBlanks(text_, end);
+    if (IsAttributeWord(word) && after < text_.size() && text_[after] == '(') {
+      const std::size_t close = ParenRunEnd(text_, after);
+      if (close == std::string_view::npos) return Verdict::NotFound;
+      i_ = close;
+      return Verdict::Scanning;
+    }
+    if (qualifiedNext_) {
+      qualifiedNext_ = false;
+    } else if (type_ == SymbolType::Method && haveName_) {
+      type_ = SymbolType::Function;  // Ns::Type name(...): the qualifier belonged to the type
+    }
+    std::size_t paren = 0;
+    const std::string op =
+        !java_ && word == "operator" ? OperatorName(text_, end, paren) : std::string();
+    NameAt(op.empty() ? word : std::string_view(op));
+    haveName_ = true;
+    i_ = op.empty() ? end : paren;
+    return Verdict::Scanning;
+  }
+  if (c == '<' && haveName_ && !java_) {
+    // Template arguments (QHash<K, V>::insert, std::map<int, int> make()) hold commas and
+    // names that are not the declaration's.
+    const std::size_t close = AngleRunEnd(text_, i_);
+    if (close != std::string_view::npos) {
+      i_ = close;
+      return Verdict::Scanning;
+    }
+  }
+  if (c == ':') {
+    if (next == ':' && !(i_ + 2 < text_.size() && text_[i_ + 2] == ':')) {
+      type_ = SymbolType::Method;
+      haveName_ = false;
+      qualifiedNext_ = true;
+      i_ += 2;
+      return Verdict::Scanning;
+    }
+    if (type_ != SymbolType::Method) return Verdict::NotFound;
+    ++i_;
+    return Verdict::Scanning;
+  }
+  if (c == '{' || c == '}') {
+    if (!aggregateOnLine_) return Verdict::NotFound;
+    shape_.passedBrace = true;
+    ++i_;
+    return Verdict::Scanning;
+  }
+  if (c == '[') {
+    // Bounds: the word before them names an array, and a macro call inside them
+    // (counts[ARRAY_SIZE(procs)]) is no parameter list. Empty brackets (a Java array type)
+    // and [[attributes]] pass.
+    if (next == '[') {
+      const std::size_t close = text_.find("]]", i_ + 2);
+      if (close == std::string_view::npos) return Verdict::NotFound;
+      i_ = close + 2;
+      return Verdict::Scanning;
+    }
+    const std::size_t v = SkipBlanks(text_, i_ + 1);
+    if (v >= text_.size() || text_[v] != ']') return Verdict::NotFound;
+    i_ = v + 1;
+    return Verdict::Scanning;
+  }
+  if (c == '#' || c == ';' || c == ')' || c == ',' || c == '.' || c == '"' || c == '!' || c == '=')
+    return Verdict::NotFound;
+  if (c == '\'') {
+    i_ = LiteralEnd(text_, i_);
+    return Verdict::Scanning;
+  }
+  if (c == '(') {
+    if (!haveName_ || IsReservedName(NameLanguage(), shape_.name)) return Verdict::NotFound;
+    state_ = State::Params;
+    depth_ = 1;
+    ++i_;
+    return Verdict::Scanning;
+  }
+  ++i_;
+  return Verdict::Scanning;
+}
+
+FunctionRecognizer::Verdict FunctionRecognizer::ReadParams(char c) {
+  if (c == '"' || c == '\'') {
+    i_ = LiteralEnd(text_, i_);
+    return Verdict::Scanning;
+  }
+  if (c == '{' && !java_) {
+    // A braced default argument (Container &&c = {}) on one line.
+    std::size_t before = i_;
+    while (before > 0 && (text_[before - 1] == ' ' || text_[before - 1] == '\t')) --before;
+    const std::size_t close = text_.find('}', i_);
+    if (before > 0 && text_[before - 1] == '=' && close != std::string_view::npos &&
+        text_.substr(i_ + 1, close - i_ - 1).find_first_of("{;") == std::string_view::npos) {
+      i_ = close + 1;
+      return Verdict::Scanning;
+    }
+  }
+  if (c == '(') ++depth_;
+  if (c == ')' && --depth_ == 0) state_ = State::After;
+  if (c == ';' || c == '!' || c == '{' || c == '}') return Verdict::NotFound;
+  ++i_;
+  return Verdict::Scanning;
+}
+
+FunctionRecognizer::Verdict FunctionRecognizer::ReadAfter(char c, char next) {
+  if (c == ' ' || c == '\t' || c == '\r') {
+    ++i_;
+    return Verdict::Scanning;
+  }
+  if (c == '=' && !java_) {
+    // = 0 (pure, in a class body), = default, = delete: a declaration.
+    const std::size_t v = SkipBlanks(text_, i_ + 1);
+    const std::string_view value = text_.substr(v, IdentEnd(text_, v) - v);
+    if ((value == "0" && classBody_) || value == "default" || value == "delete") {
+      i_ = v + value.size();
+      return Verdict::Scanning;
+    }
+    return Verdict::NotFound;
+  }
+  if (IsIdentChar(c)) {
+    const std::size_t end = IdentEnd(text_, i_);
+    const std::string_view word = text_.substr(i_, end - i_);
+    if ((word == "noexcept" || word == "throw") && !java_) {
+      const std::size_t open = SkipBlanks(text_, end);
+      if (open < text_.size() && text_[open] == '(') {
+        const std::size_t close = ParenRunEnd(text_, open);
+        if (close != std::string_view::npos) {
+          i_ = close;
+          return Verdict::Scanning;
+        }
+      }
+    }
+    if (word == "const" || word == "noexcept" || word == "override" ||
+        (word == "final" && !java_)) {
+      i_ = end;
+      return Verdict::Scanning;
+    }
+    if (java_ && word == "throws") {
+      // The exception list: names, dots and commas up to the body or the `;`.
+      i_ = end;
+      while (i_ < text_.size() && text_[i_] != '{' && text_[i_] != ';') ++i_;
+      return Verdict::Scanning;
+    }
+  }
+  if (c == ';') return PrototypeEnds();
+  if (c == ':' && next != ':' && (type_ == SymbolType::Method || classBody_)) {
+    state_ = State::Init;
+    ++i_;
+    return Verdict::Scanning;
+  }
+  if (c == '{') return BodyOpens();
+  state_ = State::Skip;
+  depth_ = 0;
+  typeWords_ = 0;
+  segmentStart_ = true;
+  segmentParen_ = false;
+  segmentWord_.clear();
+  return Verdict::Scanning;  // the same character, read in the next state
+}
+
+FunctionRecognizer::Verdict FunctionRecognizer::ReadInit(char c) {
+  if (c == '{') return BodyOpens();
+  if (c == '}') return Verdict::NotFound;
+  if (c == '"' || c == '\'') {
+    i_ = LiteralEnd(text_, i_);
+    return Verdict::Scanning;
+  }
+  ++i_;
+  return Verdict::Scanning;
+}
+
+FunctionRecognizer::Verdict FunctionRecognizer::ReadSkip(char c, char next) {
+  if (c == '{') {
+    // ({ ... }) is no body, and neither is struct tag { ... } after a macro call.
+    if (depth_ > 0 || aggregateInSkip_) return Verdict::NotFound;
+    return BodyOpens();
+  }
+  if (c == '}') return Verdict::NotFound;
+  if (depth_ > 0 && (c == '"' || c == '\'')) {
+    i_ = LiteralEnd(text_, i_);
+    return Verdict::Scanning;
+  }
+  if (c == '(') {
+    ++depth_;
+    segmentParen_ = true;
+  } else if (c == ')') {
+    if (depth_ > 0) --depth_;
+    if (depth_ == 0) typeWords_ = 0;
+  } else if (depth_ == 0 && c == ':' && next == ':') {
+    ++i_;  // a qualified name in a trailing return type: -> std::size_t
+  } else if (depth_ == 0 && (c == ':' || c == '"' || c == '!' || c == '=')) {
+    return Verdict::NotFound;
+  } else if (depth_ == 0 && c == '*') {
+    ++typeWords_;
+  } else if (depth_ == 0 && c == ';') {
+    typeWords_ = 0;
+    aggregateInSkip_ = false;
+    const bool attribute = cpp_ || classBody_ || segmentParen_ || segmentWord_.empty() ||
+                           segmentWord_.compare(0, 2, "__") == 0;
+    if (attribute) return PrototypeEnds();
+    segmentStart_ = true;
+    segmentParen_ = false;
+    segmentWord_.clear();
+  } else if (depth_ == 0 && IsIdentChar(c)) {
+    const std::size_t end = IdentEnd(text_, i_);
+    const std::string_view word = text_.substr(i_, end - i_);
+    if (segmentStart_) {
+      segmentWord_.assign(word.substr(0, std::min<std::size_t>(word.size(), 64)));
+      segmentStart_ = false;
+    }
+    std::size_t after = SkipBlanks(text_, end);
+    std::string op;
+    if (!java_ && word == "operator") op = OperatorName(text_, end, after);
+    // A destructor after a macro call without a semicolon restarts as well.
+    if ((typeWords_ > 0 || word[0] == '~') && after < text_.size() && text_[after] == '(' &&
+        !IsAttributeWord(word) && (!op.empty() || !IsReservedName(NameLanguage(), word))) {
+      // `__printf(2, 3) static int name(...)`: a type and a name after a parenthesized list,
+      // so what came first was an attribute or a macro call, and this is the function.
+      NameAt(op.empty() ? word : std::string_view(op));
+      state_ = State::Params;
+      depth_ = 1;
+      linesAfter_ = 0;
+      i_ = after + 1;
+      return Verdict::Scanning;
+    }
+    if (word == "struct" || word == "union" || word == "enum" || word == "class" ||
+        word == "namespace")
+      aggregateInSkip_ = true;
+    // Annotations (__cold, __must_check) are no return type.
+    if (word.compare(0, 2, "__") != 0) ++typeWords_;
+    i_ = end;
+    return Verdict::Scanning;
+  }
+  ++i_;
+  return Verdict::Scanning;
 }
 
 std::optional<TextPosition> BraceMatcher::Match(std::size_t line, std::size_t column,

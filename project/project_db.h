@@ -42,25 +42,14 @@ inline constexpr uint32_t kProjAbandoned = 8;
 // Opened with DatabaseUse::Query (read-only, symbol index deferred).
 inline constexpr uint32_t kProjQueryOnly = 16;
 
+// The message of a symbol index that does not fit in memory, filled with what could not be
+// done and the name of the project or file.
+inline constexpr const char* kTooManySymbols =
+    "%s \"%s\"; it contains too many symbols for available memory.";
+
 // Project files written by an earlier writer than this are re-flagged at the next time-stamp
 // check.
 inline constexpr uint32_t kOldestCurrentWriter = 0x0200001A;
-
-struct OpenProject {
-  ProjectFiles files;   // N.PR and the file index
-  SymbolStore symbols;  // N.PS and the symbol index
-  RecordFile* quickSearch = nullptr;
-  int32_t directoryRecord = -1;
-  int openCount = 0;
-  uint32_t state = 0;
-  uint32_t options = 0;
-  std::string directory;  // the directory part of the name
-  std::string name;       // N, the full path without extension
-  // The file index as the trailer on disk holds it (read at open, or last written). File
-  // flags change without kProjTrailerModified: the trailer needs writing when the entries
-  // differ from these (a flag raised and cleared again leaves it as it is).
-  std::vector<uint32_t> storedFileEntries;
-};
 
 // One symbol handed to the database, as a parser found it; the buffer's symbol list is
 // converted to these. Names longer than 63 characters are stored cut to 63.
@@ -92,6 +81,85 @@ struct SymbolFindResult {
 struct SyncCount {
   uint32_t files = 0;
   bool quickSearchOn = false;
+};
+
+// Reads a line of the file into `text`; false when it cannot.
+using LineReader = std::function<bool(int32_t line, std::string* text)>;
+
+// One open project: its record files, both indexes in memory, and its state. The functions
+// that take a handle below find it by its slot and call these members, which are grouped by
+// what they keep, each group in a file of its own:
+//
+//   project_db.cc               the slots; opening, flushing and closing
+//   project_db_trailer.cc       the trailer: the options and both indexes as stored
+//   project_db_files.cc         the file table and its index
+//   project_db_symbols.cc       the symbols: storing a file's, the symbol index
+//   project_db_quick_search.cc  the Quick Search Index
+struct OpenProject {
+  ProjectFiles files;   // N.PR and the file index
+  SymbolStore symbols;  // N.PS and the symbol index
+  RecordFile* quickSearch = nullptr;
+  int32_t directoryRecord = -1;
+  int openCount = 0;
+  uint32_t state = 0;
+  uint32_t options = 0;
+  std::string directory;  // the directory part of the name
+  std::string name;       // N, the full path without extension
+  // The file index as the trailer on disk holds it (read at open, or last written). File
+  // flags change without kProjTrailerModified: the trailer needs writing when the entries
+  // differ from these (a flag raised and cleared again leaves it as it is).
+  std::vector<uint32_t> storedFileEntries;
+
+  bool readOnly() const { return (state & kProjReadOnly) != 0; }
+  // Any pending bulk insertions join the symbol index before something reads or changes it.
+  void Settle();
+
+  // --- opening, flushing and closing --------------------------------------------------------
+  bool Flush();
+  // After the last user closed it: the trailer written when stale, the files closed. False
+  // when something could not be written; the files then keep their crash marks.
+  bool Close();
+  // What closing does to the record files' crash marks: cleared by a normal close, kept by a
+  // discard (the project was abandoned, or never opened in order).
+  enum class FileClose { Normal, Discard };
+  // Closes both record files and the Quick Search Index.
+  bool CloseFiles(FileClose how);
+
+  // --- the trailer --------------------------------------------------------------------------
+  enum class TrailerRead { Ok, Damaged, NoMemory };
+  // Whether the symbol index is read at open, or left on disk and read as lookups reach it
+  // (a project opened only for queries, which never writes its files).
+  enum class SymbolIndexLoad { Now, Deferred };
+  // Reads the options and both indexes from the project file's trailing area.
+  TrailerRead ReadTrailer(SymbolIndexLoad load);
+  bool WriteTrailer();
+  // Whether the trailer on disk no longer matches the indexes and options in memory.
+  bool TrailerStale() const;
+
+  // --- the file table -----------------------------------------------------------------------
+  int32_t AddFileRecord(const FileRecord& record, int32_t existing);
+  std::vector<int32_t> AddFileRecords(std::span<const FileRecord> records);
+  bool RemoveFile(int32_t rec);
+  bool RenameFile(int32_t rec, std::string_view newPath);
+  int32_t FindFile(std::string_view path);
+  std::string FilePath(int32_t rec);
+  bool ForEachFileRecord(const std::function<bool(uint32_t entry, const FileRecord& r)>& visit);
+  bool SetFileFlags(int32_t rec, std::optional<bool> needsSymbols, std::optional<bool> needsIndex);
+  SyncCount CountFilesNeedingSync() const;
+
+  // --- the symbols --------------------------------------------------------------------------
+  bool StoreSymbols(const StoreSymbolsRequest& request);
+  bool RemoveSymbols(int32_t fileRec);
+  SymbolFindResult FindSymbol(std::string_view name, int32_t fileRec, uint8_t instance);
+  bool SymbolRecordAt(size_t position, SymbolRecord* out);
+  bool EndBulkStore();
+
+  // --- the Quick Search Index ---------------------------------------------------------------
+  RecordFile* OpenQuickSearchIndex();
+  bool BuildQuickSearchRecord(int32_t fileRec, int32_t lineCount, const LineReader& lines,
+                              const std::function<bool()>& inputPending);
+  bool DeleteQuickSearchIndex();
+  bool WordTest(size_t filePosition, const WordHash& hash, bool bufferModified);
 };
 
 // The per-project lock against other instances; the default takes nothing and succeeds.
@@ -165,8 +233,6 @@ bool EndBulkStore(ProjectHandle h);
 
 // --- Quick Search Index ------------------------------------------------------------------------
 RecordFile* OpenQuickSearchIndex(ProjectHandle h);
-// Reads a line of the file into `text`; false when it cannot.
-using LineReader = std::function<bool(int32_t line, std::string* text)>;
 // Hashes the file's lines into its QuickSearchRecord and clears its needs-index flag. With
 // `inputPending` (background) the scan asks every 50 lines and abandons the record when it
 // answers true.
