@@ -81,7 +81,8 @@ bool Build(App& app, const BuildRequest& r) {
     ok &= added.failed == 0 && !added.stopped;
   }
   for (const std::string& list : r.lists) {
-    AddResult added = AddFileList(app, h, AbsolutePath(list, base));
+    // Names in the list are taken from where the command was given, as the list's own name is.
+    AddResult added = AddFileList(app, h, AbsolutePath(list, base), base);
     ok &= added.failed == 0 && !added.stopped;
   }
   app.options.word = savedWord;

@@ -251,7 +251,8 @@ AddResult AddDirectory(App& app, ProjectHandle h, const std::string& dir, bool t
   return AddFiles(app, h, EligibleFiles(app, h, dir, tree), progress);
 }
 
-AddResult AddFileList(App& app, ProjectHandle h, const std::string& listPath) {
+AddResult AddFileList(App& app, ProjectHandle h, const std::string& listPath,
+                      const std::string& baseFolder) {
   AddResult result;
   OpenProject* p = GetProject(h);
   if (!p) return result;
@@ -277,7 +278,8 @@ AddResult AddFileList(App& app, ProjectHandle h, const std::string& listPath) {
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
       line.remove_suffix(1);
     if (line.empty()) continue;
-    std::string path = AbsolutePath(line, app.dirs.workingFolder());
+    std::string path =
+        AbsolutePath(line, baseFolder.empty() ? app.dirs.workingFolder() : baseFolder);
     if (IsDirectory(path)) {
       for (std::string& f : EligibleFiles(app, h, path, /*tree=*/false))
         paths.push_back(std::move(f));

@@ -50,10 +50,11 @@ AddResult AddFiles(App& app, ProjectHandle h, const std::vector<std::string>& pa
 // Every eligible file of a folder (with `tree`: of the tree below it).
 AddResult AddDirectory(App& app, ProjectHandle h, const std::string& dir, bool tree, bool progress);
 
-// Add File List: each line of the list file, trimmed, is a path (made absolute against the
-// working folder; empty lines skipped); a folder adds its eligible files, an existing file
-// not yet in the project is added.
-AddResult AddFileList(App& app, ProjectHandle h, const std::string& listPath);
+// Add File List: each line of the list file, trimmed, is a path (made absolute against
+// `baseFolder`, the working folder when empty; empty lines skipped); a folder adds its
+// eligible files, an existing file not yet in the project is added.
+AddResult AddFileList(App& app, ProjectHandle h, const std::string& listPath,
+                      const std::string& baseFolder = {});
 
 // Removes a file (absolute path) from the project; with `deleteFromDisk` a file that is not
 // open in a buffer is deleted too. A path not in the project shows "File \"%s\" is not part of
