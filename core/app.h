@@ -21,6 +21,7 @@
 #include "platform/clock.h"
 #include "platform/instance_lock.h"
 #include "platform/settings_store.h"
+#include "view/window_list.h"
 
 namespace codalith {
 
@@ -73,7 +74,8 @@ struct App {
   MessageQueue& queue;
   CommandDispatcher dispatcher{*this};
   IdleWork idle;
-  KeyTable keys;  // the live key table, layout 1 until a configuration replaces it
+  KeyTable keys;       // the live key table, layout 1 until a configuration replaces it
+  WindowList windows;  // the document windows and the current one; edit options from docTypes
 
   // The features' services; each starts as its null object until the composition root (or a
   // test) installs one.

@@ -10,12 +10,12 @@
 #include "buffers/file_buffer.h"
 #include "buffers/line_store.h"
 #include "buffers/text_units.h"
-#include "view/document_window.h"
-#include "view/edit_options.h"
 #include "core/app.h"
 #include "editor/edit_ops.h"
 #include "editor/editing_commands.h"
 #include "editor/typing.h"
+#include "view/document_window.h"
+#include "view/edit_options.h"
 
 namespace codalith {
 namespace {
@@ -39,7 +39,7 @@ CommandStatus Beep() {
 // command) and the anchor is its start; otherwise its start.
 void MovingEnd(const DocumentWindow& w, bool extend, int32_t& line, uint32_t& index) {
   const EditRange& r = w.selection.range;
-  const Anchor& a = ExtendAnchor();
+  const Anchor& a = w.anchor;
   if (extend && r.fExtended && a.line == r.lnFirst && a.index == r.ichFirst) {
     line = r.lnLast;
     index = r.ichLim;
@@ -257,7 +257,7 @@ void SelectRange(DocumentWindow& w, int32_t l1, uint32_t i1, int32_t l2, uint32_
   w.selection.range.Set(l1, i1, l2, i2);
   ClampRange(w.Buffer(), w.selection.range);
   w.goalX = w.IndexToX(l1, i1);
-  ExtendAnchor() = {w.selection.range.lnFirst, w.selection.range.ichFirst};
+  w.AnchorAtSelectionStart();
   MakeCaretVisible(w);
 }
 
@@ -326,8 +326,7 @@ void MakeCaretVisible(DocumentWindow& w, bool extend) {
     return;
   }
   const int32_t x = w.IndexToX(line, index);
-  const int32_t step =
-      2 * CurrentWindowMetrics().HorizontalStep(w, EditOptionsFor(w.Buffer()).tabWidth);
+  const int32_t step = 2 * w.Metrics().HorizontalStep(w, w.Options().tabWidth);
   if (x < w.textLeft) {
     w.horizontalOffset = std::max(0, w.horizontalOffset - std::max(step, w.textLeft - x));
   } else if (x >= w.textRight) {
@@ -341,7 +340,7 @@ void MoveCaret(DocumentWindow& w, int32_t line, uint32_t index, bool extend, boo
   w.selection.flags &= ~kSelColumn;
   if (extend) {
     w.selection.flags &= ~kSelMargin;
-    const Anchor a = ExtendAnchor();
+    const Anchor a = w.anchor;
     if (PositionKey(line, index) < PositionKey(a.line, a.index)) {
       w.selection.range.Set(line, index, a.line, a.index);
     } else {
@@ -351,7 +350,7 @@ void MoveCaret(DocumentWindow& w, int32_t line, uint32_t index, bool extend, boo
   } else {
     w.selection.range.SetCaret(line, index);
     ClampRange(b, w.selection.range);
-    ExtendAnchor() = {w.selection.range.lnFirst, w.selection.range.ichFirst};
+    w.AnchorAtSelectionStart();
   }
   if (!keepGoal) w.goalX = w.IndexToX(line, index);
   MakeCaretVisible(w, extend);
@@ -367,7 +366,7 @@ int32_t ScrollLines(DocumentWindow& w, int32_t lines) {
 }
 
 CommandStatus HandleScrollCommand(App& app, CommandNumber command) {
-  DocumentWindow* w = CurrentWindow();
+  DocumentWindow* w = app.windows.current();
   if (!w) return kFailed;
   const int32_t rows = w->Rows();
   const bool keepCaret = app.options.Has(1u << 12);
@@ -399,8 +398,7 @@ CommandStatus HandleScrollCommand(App& app, CommandNumber command) {
       break;
     case kCmdScrollLeft:
     case kCmdScrollRight: {
-      int32_t step =
-          CurrentWindowMetrics().HorizontalStep(*w, EditOptionsFor(w->Buffer()).tabWidth);
+      int32_t step = w->Metrics().HorizontalStep(*w, w->Options().tabWidth);
       w->horizontalOffset =
           std::max(0, w->horizontalOffset + (command == kCmdScrollLeft ? -step : step));
       return kDone;
@@ -419,8 +417,8 @@ CommandStatus HandleScrollCommand(App& app, CommandNumber command) {
   return kDone;
 }
 
-CommandStatus HandleCursorCommand(App& /*app*/, CommandNumber command) {
-  DocumentWindow* wp = CurrentWindow();
+CommandStatus HandleCursorCommand(App& app, CommandNumber command) {
+  DocumentWindow* wp = app.windows.current();
   if (!wp) return kFailed;
   DocumentWindow& w = *wp;
   FileBuffer& b = w.Buffer();
@@ -624,8 +622,8 @@ bool SelectEnclosingBlock(DocumentWindow& w) {
   return false;
 }
 
-CommandStatus HandleSelectMatch(App& /*app*/, CommandNumber /*command*/) {
-  DocumentWindow* wp = CurrentWindow();
+CommandStatus HandleSelectMatch(App& app, CommandNumber /*command*/) {
+  DocumentWindow* wp = app.windows.current();
   if (!wp) return kFailed;
   DocumentWindow& w = *wp;
   FileBuffer& b = w.Buffer();

@@ -162,7 +162,7 @@ bool CopyRange(FileBuffer& source, const EditRange& sourceRange, FileBuffer& tar
   int32_t at = 0;
   if (hadLines) {
     i = std::min(i, LineLength(target, l));
-    ok = SplitLine(target, l, i, false);
+    ok = SplitLine(target, l, i, SplitIndent::None);
     at = l + 1;
   }
   if (ok && plan.hasFirst) ok = InsertLine(target, at++, plan.first);
@@ -195,7 +195,12 @@ bool CopyRange(FileBuffer& source, const EditRange& sourceRange, FileBuffer& tar
   return edit.End() && ok;
 }
 
-bool SplitLine(FileBuffer& b, int32_t line, uint32_t index, bool autoIndent, uint32_t* newCaret) {
+SplitIndent SplitIndentOf(const DocumentWindow& w) {
+  return (w.Options().flags & kDocAutoIndent) ? SplitIndent::Copy : SplitIndent::None;
+}
+
+bool SplitLine(FileBuffer& b, int32_t line, uint32_t index, SplitIndent indentMode,
+               uint32_t* newCaret) {
   if (newCaret) *newCaret = 0;
   if (line >= b.lineCount) return InsertLine(b, b.lineCount, "");
   if (index == 0) return InsertLine(b, line, "");
@@ -207,7 +212,7 @@ bool SplitLine(FileBuffer& b, int32_t line, uint32_t index, bool autoIndent, uin
     index = std::min<uint32_t>(index, static_cast<uint32_t>(s.size()));
     std::string rest = s.substr(index);
     s.resize(index);
-    if (autoIndent && (EditOptionsFor(b).flags & kDocAutoIndent)) {
+    if (indentMode == SplitIndent::Copy) {
       std::string indent = s.substr(0, IndentBytes(s));
       rest = indent + rest.substr(IndentBytes(rest));
       if (newCaret) *newCaret = static_cast<uint32_t>(indent.size());
@@ -504,7 +509,7 @@ void SyncClipboardFromSystem() {
 
 bool IndentLines(DocumentWindow& w, bool right) {
   FileBuffer& b = w.Buffer();
-  const DocumentOptions o = EditOptionsFor(b);
+  const DocumentOptions o = w.Options();
   const std::string indent =
       (o.flags & kDocExpandTabs) ? std::string(static_cast<size_t>(o.tabWidth), ' ') : "\t";
   // The selection as it was: the line listeners collapse a selection over changed lines.
@@ -557,7 +562,7 @@ bool IndentLines(DocumentWindow& w, bool right) {
 bool ReformParagraph(DocumentWindow& w) {
   FileBuffer& b = w.Buffer();
   if (b.lineCount == 0) return true;
-  const DocumentOptions o = EditOptionsFor(b);
+  const DocumentOptions o = w.Options();
   std::string s;
   auto blank = [&](int32_t l) { return !GetLineBytes(b, l, s) || IsBlankLine(s); };
   EditRange r = w.selection.range;
@@ -599,7 +604,7 @@ bool ReformParagraph(DocumentWindow& w) {
       uint32_t k = cut;
       while (k > 0 && s[k] != ' ' && s[k] != '\t') --k;
       if (k > IndentBytes(s) && k < s.size()) {
-        ok = SplitLine(b, l, k, true);
+        ok = SplitLine(b, l, k, SplitIndentOf(w));
         if (ok && !(o.flags & kDocAutoIndent)) {
           std::string rest;
           ok = ReadLine(b, l + 1, rest) && ReplaceLine(b, l + 1, rest.substr(IndentBytes(rest)));

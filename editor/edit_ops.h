@@ -40,10 +40,15 @@ bool CopyRange(FileBuffer& source, const EditRange& sourceRange, FileBuffer& tar
 // The range covering the whole text of a buffer (through its last terminator when it has one).
 EditRange WholeBufferRange(const FileBuffer& buffer);
 
-// Breaks `line` at `index`. With `autoIndent` and the buffer's "Auto Indenting", the new line
-// starts with the leading blanks of the split line and the blanks right after the split point
-// are dropped. `newCaret` (optional) receives the index on the new line after the indentation.
-bool SplitLine(FileBuffer& buffer, int32_t line, uint32_t index, bool autoIndent,
+// Whether the new line of a split takes the split line's indentation.
+enum class SplitIndent : uint8_t { None, Copy };
+// Copy when the window's buffer has "Auto Indenting" on.
+SplitIndent SplitIndentOf(const DocumentWindow& window);
+
+// Breaks `line` at `index`. With SplitIndent::Copy, the new line starts with the leading blanks
+// of the split line and the blanks right after the split point are dropped. `newCaret`
+// (optional) receives the index on the new line after the indentation.
+bool SplitLine(FileBuffer& buffer, int32_t line, uint32_t index, SplitIndent indent,
                uint32_t* newCaret = nullptr);
 
 // Joins `line` with the next line. With `tidy`, the trailing blanks of `line` become one space

@@ -14,11 +14,11 @@
 #include "buffers/line_store.h"
 #include "buffers/text_units.h"
 #include "buffers/undo.h"
-#include "view/document_window.h"
-#include "view/edit_options.h"
 #include "core/app.h"
 #include "editor/edit_ops.h"
 #include "editor/typing.h"
+#include "view/document_window.h"
+#include "view/edit_options.h"
 
 namespace codalith {
 namespace {
@@ -47,8 +47,7 @@ void SetCaret(DocumentWindow& w, int32_t line, uint32_t index) {
   w.selection.range.SetCaret(line, index);
   ClampRange(w.Buffer(), w.selection.range);
   w.goalX = w.IndexToX(w.selection.range.lnFirst, w.selection.range.ichFirst);
-  if (CurrentWindow() == &w)
-    ExtendAnchor() = {w.selection.range.lnFirst, w.selection.range.ichFirst};
+  w.AnchorAtSelectionStart();
 }
 
 // The selection's whole lines (a range ending at index 0 of a later line ends before it).
@@ -94,8 +93,8 @@ std::string IndentOf(FileBuffer& b, int32_t line) {
 
 }  // namespace
 
-CommandStatus HandleTypingCommand(App& /*app*/, CommandNumber command) {
-  DocumentWindow* w = CurrentWindow();
+CommandStatus HandleTypingCommand(App& app, CommandNumber command) {
+  DocumentWindow* w = app.windows.current();
   if (!w) return kFailed;
   const EditRange& r = w->selection.range;
   const bool severalLines = r.fExtended && NormalizeRange(w->Buffer(), r).lnLast > r.lnFirst;
@@ -121,13 +120,13 @@ CommandStatus HandleTypingCommand(App& /*app*/, CommandNumber command) {
   }
 }
 
-CommandStatus HandleLineEditing(App& /*app*/, CommandNumber command) {
+CommandStatus HandleLineEditing(App& app, CommandNumber command) {
   EndTyping();
   if (command == kCmdToggleInsertMode) {
     SetOverstrikeMode(!OverstrikeMode());
     return kDone;
   }
-  DocumentWindow* wp = CurrentWindow();
+  DocumentWindow* wp = app.windows.current();
   if (!wp) return kFailed;
   DocumentWindow& w = *wp;
   FileBuffer& b = w.Buffer();
@@ -176,7 +175,7 @@ CommandStatus HandleLineEditing(App& /*app*/, CommandNumber command) {
       EditBracket edit(b);
       if (!edit.ok()) return kFailed;
       const int32_t line = std::min(r.lnFirst, b.lineCount);
-      std::string indent = (EditOptionsFor(b).flags & kDocAutoIndent) ? IndentOf(b, line) : "";
+      std::string indent = (w.Options().flags & kDocAutoIndent) ? IndentOf(b, line) : "";
       bool ok = InsertLine(b, line, indent);
       SetCaret(w, line, static_cast<uint32_t>(indent.size()));
       return Status(edit.End() && ok);
@@ -194,7 +193,7 @@ CommandStatus HandleLineEditing(App& /*app*/, CommandNumber command) {
     }
     case kCmdInsertNewLine: {
       if (b.lineCount == 0) return Status(InsertLine(b, 0, "") && InsertLine(b, 0, ""));
-      bool ok = SplitLine(b, r.lnFirst, i, true);
+      bool ok = SplitLine(b, r.lnFirst, i, SplitIndentOf(w));
       SetCaret(w, r.lnFirst, i);
       return Status(ok);
     }
@@ -203,9 +202,9 @@ CommandStatus HandleLineEditing(App& /*app*/, CommandNumber command) {
   }
 }
 
-CommandStatus HandleClipboardCommand(App& /*app*/, CommandNumber command) {
+CommandStatus HandleClipboardCommand(App& app, CommandNumber command) {
   EndTyping();
-  DocumentWindow* wp = CurrentWindow();
+  DocumentWindow* wp = app.windows.current();
   if (!wp) return kFailed;
   DocumentWindow& w = *wp;
   switch (command) {
@@ -231,9 +230,9 @@ CommandStatus HandleClipboardCommand(App& /*app*/, CommandNumber command) {
   }
 }
 
-CommandStatus HandleJoinLines(App& /*app*/, CommandNumber /*command*/) {
+CommandStatus HandleJoinLines(App& app, CommandNumber /*command*/) {
   EndTyping();
-  DocumentWindow* wp = CurrentWindow();
+  DocumentWindow* wp = app.windows.current();
   if (!wp) return kFailed;
   DocumentWindow& w = *wp;
   FileBuffer& b = w.Buffer();
@@ -257,25 +256,25 @@ CommandStatus HandleJoinLines(App& /*app*/, CommandNumber /*command*/) {
   return Status(edit.End() && ok);
 }
 
-CommandStatus HandleIndent(App& /*app*/, CommandNumber command) {
+CommandStatus HandleIndent(App& app, CommandNumber command) {
   EndTyping();
-  DocumentWindow* w = CurrentWindow();
+  DocumentWindow* w = app.windows.current();
   if (!w) return kFailed;
   return Status(IndentLines(*w, command == kCmdIndentRight));
 }
 
-CommandStatus HandleReformParagraph(App& /*app*/, CommandNumber /*command*/) {
+CommandStatus HandleReformParagraph(App& app, CommandNumber /*command*/) {
   EndTyping();
-  DocumentWindow* w = CurrentWindow();
+  DocumentWindow* w = app.windows.current();
   if (!w) return kFailed;
   bool ok = ReformParagraph(*w);
   SetCaret(*w, w->selection.range.lnFirst, w->selection.range.ichFirst);
   return Status(ok);
 }
 
-CommandStatus HandleRestoreLines(App& /*app*/, CommandNumber /*command*/) {
+CommandStatus HandleRestoreLines(App& app, CommandNumber /*command*/) {
   EndTyping();
-  DocumentWindow* w = CurrentWindow();
+  DocumentWindow* w = app.windows.current();
   if (!w) return kFailed;
   const int32_t line = w->selection.range.lnFirst;
   bool ok = RestoreOriginalLines(w->Buffer(), line);
@@ -283,19 +282,19 @@ CommandStatus HandleRestoreLines(App& /*app*/, CommandNumber /*command*/) {
   return Status(ok);
 }
 
-CommandStatus HandleToggleExtendMode(App& /*app*/, CommandNumber /*command*/) {
+CommandStatus HandleToggleExtendMode(App& app, CommandNumber /*command*/) {
   EndTyping();
   SetExtendMode(!ExtendMode());
-  if (DocumentWindow* w = CurrentWindow()) {
+  if (DocumentWindow* w = app.windows.current()) {
     w->selection.flags &= ~kSelMargin;
-    ExtendAnchor() = {w->selection.range.lnFirst, w->selection.range.ichFirst};
+    w->AnchorAtSelectionStart();
   }
   return kDone;
 }
 
-CommandStatus HandleUndo(App& /*app*/, CommandNumber command) {
+CommandStatus HandleUndo(App& app, CommandNumber command) {
   EndTyping();
-  DocumentWindow* w = CurrentWindow();
+  DocumentWindow* w = app.windows.current();
   if (!w) return kFailed;
   int result = command == kCmdUndoAll ? UndoAll(w->Buffer()) : Undo(w->Buffer());
   ClampRange(w->Buffer(), w->selection.range);
@@ -303,9 +302,9 @@ CommandStatus HandleUndo(App& /*app*/, CommandNumber command) {
   return result == 0 ? kDone : kFailed;
 }
 
-CommandStatus HandleRedo(App& /*app*/, CommandNumber command) {
+CommandStatus HandleRedo(App& app, CommandNumber command) {
   EndTyping();
-  DocumentWindow* w = CurrentWindow();
+  DocumentWindow* w = app.windows.current();
   if (!w) return kFailed;
   int result = command == kCmdRedoAll ? RedoAll(w->Buffer()) : Redo(w->Buffer());
   ClampRange(w->Buffer(), w->selection.range);
@@ -313,8 +312,8 @@ CommandStatus HandleRedo(App& /*app*/, CommandNumber command) {
   return result == 0 ? kDone : kFailed;
 }
 
-uint32_t EditingContextFlags(App& /*app*/) {
-  DocumentWindow* w = CurrentWindow();
+uint32_t EditingContextFlags(App& app) {
+  DocumentWindow* w = app.windows.current();
   if (!w || !w->buffer) return kContextNoFile;
   FileBuffer& b = w->Buffer();
   const bool isClipboard = &b == ClipboardBuffer();
@@ -328,26 +327,23 @@ uint32_t EditingContextFlags(App& /*app*/) {
       flags |= kContextClipboardHasText;
     if (w->selection.extended()) flags |= kContextSelection;
   }
-  if (DocumentWindowCount() > 1) flags |= kContextSeveralWindows;
+  if (app.windows.documentCount() > 1) flags |= kContextSeveralWindows;
   return flags;
 }
 
-bool TypeKeyInCurrentWindow(uint32_t keyCode) {
-  DocumentWindow* w = CurrentWindow();
+bool TypeKeyInCurrentWindow(App& app, uint32_t keyCode) {
+  DocumentWindow* w = app.windows.current();
   if (!w) return false;
   const char c = static_cast<char>(keyCode & kKeyMask);
   return TypeCharacter(*w, std::string_view(&c, 1));
 }
 
-bool TypeTextInCurrentWindow(const std::string& utf8) {
-  DocumentWindow* w = CurrentWindow();
+bool TypeTextInCurrentWindow(App& app, const std::string& utf8) {
+  DocumentWindow* w = app.windows.current();
   return w && TypeText(*w, utf8);
 }
 
 void RegisterEditing(App& app) {
-  UndoHooks hooks;
-  AddWindowUndoHooks(hooks);
-  SetUndoHooks(std::move(hooks));
   // The general option "undo level limit", read at every checkpoint (RemoveProgram removes
   // the source).
   SetUndoLevelsSource([&app] { return static_cast<int32_t>(app.options.undoLevelLimit); });

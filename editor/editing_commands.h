@@ -46,10 +46,10 @@ uint32_t EditingContextFlags(App& app);
 
 // A typeable key without a binding (the key code as translated, so "a" stays lower case), and
 // typed text without a key code, typed into the current window.
-bool TypeKeyInCurrentWindow(uint32_t keyCode);
-bool TypeTextInCurrentWindow(const std::string& utf8);
+bool TypeKeyInCurrentWindow(App& app, uint32_t keyCode);
+bool TypeTextInCurrentWindow(App& app, const std::string& utf8);
 
-// Installs the window state of undo snapshots and the undo level limit of the options.
+// Installs the undo level limit of the options.
 void RegisterEditing(App& app);
 
 // Caret movement in `window`: a caret at (line, index), or with `extend` the selection from the

@@ -17,13 +17,13 @@
 #include "buffers/line_store.h"
 #include "buffers/output_file.h"
 #include "buffers/outside_changes.h"
-#include "view/document_window.h"
 #include "core/app.h"
 #include "editor/edit_ops.h"
 #include "editor/file_commands.h"
 #include "platform/file_io.h"
 #include "platform/fs_util.h"
 #include "storage/disk_file_table.h"
+#include "view/document_window.h"
 
 namespace codalith {
 namespace {
@@ -124,7 +124,7 @@ int OpenPath(App& app, const std::string& path, bool byExtension, bool askToCrea
 }
 
 CommandStatus HandleRename(App& app, CommandNumber) {
-  FileBuffer* b = CurrentBuffer();
+  FileBuffer* b = app.windows.currentBuffer();
   if (!b) return CommandStatus::Failed;
   const std::string oldName = b->name;
   auto answer = app.frontend.Prompt(Format("Rename %s", oldName), "New name:", oldName);
@@ -161,7 +161,7 @@ CommandStatus HandleRename(App& app, CommandNumber) {
 }
 
 CommandStatus HandleDeleteFile(App& app, CommandNumber) {
-  FileBuffer* current = CurrentBuffer();
+  FileBuffer* current = app.windows.currentBuffer();
   auto answer = app.frontend.Prompt("Delete File", "File name:", current ? current->name : "");
   if (!answer || answer->empty()) return CommandStatus::Cancelled;
   const std::string path = ResolveOpenPath(*answer, app.dirs.workingFolder());
@@ -195,7 +195,7 @@ CommandStatus HandleDeleteFile(App& app, CommandNumber) {
 }
 
 CommandStatus HandleInsertFile(App& app, CommandNumber) {
-  if (!CurrentWindow()) return CommandStatus::Failed;
+  if (!app.windows.current()) return CommandStatus::Failed;
   auto answer = app.frontend.Prompt("Insert File", "File name:", "");
   if (!answer || answer->empty()) return CommandStatus::Cancelled;
   bool ok = InsertFileAtCaret(app, *answer);
@@ -204,7 +204,7 @@ CommandStatus HandleInsertFile(App& app, CommandNumber) {
 }
 
 CommandStatus HandleSaveSelection(App& app, CommandNumber) {
-  DocumentWindow* w = CurrentWindow();
+  DocumentWindow* w = app.windows.current();
   if (!w || !w->selection.extended()) return CommandStatus::Failed;
   auto answer = app.frontend.Prompt("Save Selection", "File name:", "");
   if (!answer || answer->empty()) return CommandStatus::Cancelled;

@@ -10,11 +10,11 @@
 #include "buffers/file_buffer.h"
 #include "buffers/line_store.h"
 #include "buffers/text_units.h"
-#include "view/document_window.h"
 #include "core/app.h"
 #include "editor/buffer_parse.h"
 #include "editor/mouse_select.h"
 #include "editor/symbol_navigation.h"
+#include "view/document_window.h"
 
 namespace codalith {
 namespace {
@@ -70,7 +70,7 @@ void SelectWholeLine(DocumentWindow& w, int32_t line) {
   w.selection.flags &= ~kSelColumn;
   w.selection.range.Set(line, 0, line, kLineEndIndex);
   ClampRange(w.Buffer(), w.selection.range);
-  ExtendAnchor() = {w.selection.range.lnFirst, 0};
+  w.anchor = {w.selection.range.lnFirst, 0};
 }
 
 // Puts a caret at the pointer: the "(select)" step before a command, and the first step of a
@@ -80,7 +80,7 @@ void CaretAt(DocumentWindow& w, int32_t line, uint32_t index) {
   w.selection.range.SetCaret(line, index);
   ClampRange(w.Buffer(), w.selection.range);
   w.goalX = w.IndexToX(w.selection.range.lnFirst, w.selection.range.ichFirst);
-  ExtendAnchor() = {w.selection.range.lnFirst, w.selection.range.ichFirst};
+  w.AnchorAtSelectionStart();
 }
 
 bool HasParser(App& app, const FileBuffer& b) {
@@ -157,10 +157,10 @@ void OwnClick(App& app, DocumentWindow& w, const CoreMessage& m) {
     SingleClick(app, w, hit, m.x, m.y);
 }
 
-void ApplyReleaseRule() {
+void ApplyReleaseRule(App& app) {
   const PendingRelease r = g_release;
   g_release = {};
-  DocumentWindow* w = FindDocumentWindow(r.window);
+  DocumentWindow* w = app.windows.Find(r.window);
   if (!w || r.rule == ReleaseRule::None) return;
   Selection& s = w->selection;
   if (s.range.fExtended) return;
@@ -173,12 +173,12 @@ void ApplyReleaseRule() {
 
 void Press(App& app, const CoreMessage& m) {
   // A press ends any selection still in progress (a release the front end never reported).
-  EndMouseSelect();
+  EndMouseSelect(app.windows);
   g_release = {};
-  DocumentWindow* w = FindDocumentWindow(m.window);
+  DocumentWindow* w = app.windows.Find(m.window);
   if (!w || !w->buffer || !(w->flags & kWinDocument)) return;
   if (w->buffer == ClipboardBuffer()) return;
-  SetCurrentWindow(w);
+  app.windows.Activate(w);
   const MouseCommand bound = app.keys.CommandForMouseKey(m.keyCode);
   if (bound.command == 0) return;
   PressScope scope({w->id, m.x, m.y});
@@ -196,11 +196,11 @@ void Press(App& app, const CoreMessage& m) {
 void Move(App& app, const CoreMessage& m) {
   if (MouseSelectWindow() == 0) return;
   if (!(m.argument & kMouseLeft)) {
-    EndMouseSelect();
-    ApplyReleaseRule();
+    EndMouseSelect(app.windows);
+    ApplyReleaseRule(app);
     return;
   }
-  if (m.window == MouseSelectWindow()) TrackMouseSelect(m.x, m.y, app.clock.NowMs());
+  if (m.window == MouseSelectWindow()) TrackMouseSelect(app.windows, m.x, m.y, app.clock.NowMs());
 }
 
 }  // namespace
@@ -219,10 +219,10 @@ void HandleMouseMessage(App& app, const CoreMessage& m) {
   app.frontend.RefreshWindows();
 }
 
-CommandStatus HandleMouseSelectCommand(App& /*app*/, CommandNumber command) {
+CommandStatus HandleMouseSelectCommand(App& app, CommandNumber command) {
   const std::optional<MousePress> press = CurrentMousePress();
-  DocumentWindow* w = press ? FindDocumentWindow(press->window) : nullptr;
-  if (!w || w != CurrentWindow()) {
+  DocumentWindow* w = press ? app.windows.Find(press->window) : nullptr;
+  if (!w || w != app.windows.current()) {
     PlaySound(kSoundWarning);
     return CommandStatus::Failed;
   }

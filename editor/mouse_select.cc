@@ -8,9 +8,10 @@
 #include "buffers/file_buffer.h"
 #include "buffers/line_store.h"
 #include "buffers/text_units.h"
+#include "editor/editing_commands.h"
 #include "view/document_window.h"
 #include "view/edit_options.h"
-#include "editor/editing_commands.h"
+#include "view/window_list.h"
 
 namespace codalith {
 namespace {
@@ -161,7 +162,7 @@ void SetSymbolExtentFinder(SymbolExtentFinder finder) {
 
 HitResult HitTest(const DocumentWindow& w, int32_t x, int32_t y) {
   HitResult hit;
-  const WindowMetrics& m = CurrentWindowMetrics();
+  const WindowMetrics& m = w.Metrics();
   const int32_t lh = std::max(1, m.LineHeight(w));
   const int32_t marginLeft = w.textLeft - w.marginWidth;
   // One partly shown row below the whole rows still belongs to the client area.
@@ -207,7 +208,7 @@ HitResult HitTest(const DocumentWindow& w, int32_t x, int32_t y) {
 
 std::pair<int32_t, uint32_t> PositionAtPoint(const DocumentWindow& w, int32_t x, int32_t y,
                                              bool characterUnder) {
-  const int32_t lh = std::max(1, CurrentWindowMetrics().LineHeight(w));
+  const int32_t lh = std::max(1, w.Metrics().LineHeight(w));
   const int32_t count = w.Buffer().lineCount;
   if (count == 0) return {0, 0};
   const int32_t line = w.topLine + (y < 0 ? 0 : y / lh);
@@ -251,15 +252,15 @@ void BeginMouseSelect(DocumentWindow& w, int32_t x, int32_t y, bool extend, Sele
   ApplySelection(w, g_drag);
 }
 
-bool TrackMouseSelect(int32_t x, int32_t y, uint64_t nowMs) {
+bool TrackMouseSelect(WindowList& windows, int32_t x, int32_t y, uint64_t nowMs) {
   if (g_drag.windowId == 0) return false;
-  DocumentWindow* wp = FindDocumentWindow(g_drag.windowId);
+  DocumentWindow* wp = windows.Find(g_drag.windowId);
   if (!wp || !wp->buffer) {
     CancelMouseSelect();
     return false;
   }
   DocumentWindow& w = *wp;
-  const int32_t lh = std::max(1, CurrentWindowMetrics().LineHeight(w));
+  const int32_t lh = std::max(1, w.Metrics().LineHeight(w));
   const int32_t rows = w.Rows();
   const int32_t count = w.Buffer().lineCount;
   const bool above = y < 0, below = y >= rows * lh;
@@ -283,8 +284,7 @@ bool TrackMouseSelect(int32_t x, int32_t y, uint64_t nowMs) {
       scrolled = ScrollLines(w, ((y - rows * lh + lh) * speed) / lh) != 0;
     rowY = (rows - 1) * lh;
   }
-  const int32_t step =
-      CurrentWindowMetrics().HorizontalStep(w, EditOptionsFor(w.Buffer()).tabWidth);
+  const int32_t step = w.Metrics().HorizontalStep(w, w.Options().tabWidth);
   if (left) {
     scrolled |= ScrollSideways(w, -std::max(step / 2, (w.textLeft - x) / 3) * speed) != 0;
   } else if (right) {
@@ -303,11 +303,9 @@ bool TrackMouseSelect(int32_t x, int32_t y, uint64_t nowMs) {
   return true;
 }
 
-void EndMouseSelect() {
+void EndMouseSelect(WindowList& windows) {
   if (g_drag.windowId == 0) return;
-  DocumentWindow* w = FindDocumentWindow(g_drag.windowId);
-  if (w && w == CurrentWindow())
-    ExtendAnchor() = {w->selection.range.lnFirst, w->selection.range.ichFirst};
+  if (DocumentWindow* w = windows.Find(g_drag.windowId)) w->AnchorAtSelectionStart();
   CancelMouseSelect();
 }
 

@@ -24,6 +24,7 @@ namespace codalith {
 
 struct DocumentWindow;
 struct FileBuffer;
+class WindowList;
 
 // What lies under a point of a document window.
 enum class HitZone : uint8_t {
@@ -86,10 +87,10 @@ void BeginMouseSelect(DocumentWindow& window, int32_t x, int32_t y, bool extend,
                       SelectionMode mode);
 // The pointer moved, or is held still outside the text (the caller repeats the last point on a
 // timer so that the window keeps scrolling). Returns true when the window changed.
-bool TrackMouseSelect(int32_t x, int32_t y, uint64_t nowMs);
+bool TrackMouseSelect(WindowList& windows, int32_t x, int32_t y, uint64_t nowMs);
 // The button was released: the selection in progress ends and its start becomes the extend
 // anchor. Nothing happens when no selection is in progress.
-void EndMouseSelect();
+void EndMouseSelect(WindowList& windows);
 // The id of the window being selected in, or 0.
 int32_t MouseSelectWindow();
 // Drops a selection in progress without touching any window (the window went away, tests).

@@ -10,7 +10,6 @@
 #include "buffers/edit_bracket.h"
 #include "buffers/line_store.h"
 #include "buffers/text_units.h"
-#include "view/document_window.h"
 #include "core/app.h"
 #include "core/main_loop.h"
 #include "editor/editing_commands.h"
@@ -19,6 +18,7 @@
 #include "search/pattern_match.h"
 #include "search/renumber.h"
 #include "search/search_options.h"
+#include "view/document_window.h"
 
 namespace codalith {
 
@@ -109,7 +109,7 @@ bool GetSelectedWord(DocumentWindow& window, std::string& out, bool select, bool
 }
 
 bool SearchCurrent(App& app, std::string_view patternText) {
-  DocumentWindow* w = CurrentWindow();
+  DocumentWindow* w = app.windows.current();
   if (w == nullptr) return false;
   FileBuffer& b = w->Buffer();
   SearchState& s = CurrentSearch();
@@ -187,7 +187,7 @@ CommandStatus HandleSearchAgain(App& app, CommandNumber command) {
 }
 
 CommandStatus HandleSearchForSelection(App& app, CommandNumber command) {
-  DocumentWindow* w = CurrentWindow();
+  DocumentWindow* w = app.windows.current();
   if (w == nullptr) return CommandStatus::Failed;
   const bool load = command == kCmdLoadSearchString;
   std::string word;
@@ -205,7 +205,7 @@ CommandStatus HandleSearchForSelection(App& app, CommandNumber command) {
 }
 
 CommandStatus HandleGoToLine(App& app, CommandNumber) {
-  DocumentWindow* w = CurrentWindow();
+  DocumentWindow* w = app.windows.current();
   if (w == nullptr) return CommandStatus::Failed;
   const int32_t current = w->selection.range.lnFirst;
   const auto answer = app.frontend.Prompt("Go To", "Go to Line:", std::to_string(current + 1));
@@ -223,7 +223,7 @@ CommandStatus HandleGoToLine(App& app, CommandNumber) {
 }
 
 CommandStatus HandleRenumber(App& app, CommandNumber) {
-  DocumentWindow* w = CurrentWindow();
+  DocumentWindow* w = app.windows.current();
   if (w == nullptr) return CommandStatus::Failed;
   RenumberSettings settings;
   const auto radix = app.frontend.Prompt("Renumber", "Radix (Auto, Decimal, Hex, Octal):", "Auto");

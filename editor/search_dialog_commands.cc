@@ -11,7 +11,6 @@
 #include "base/command_numbers.h"
 #include "buffers/edit_bracket.h"
 #include "buffers/line_store.h"
-#include "view/document_window.h"
 #include "core/app.h"
 #include "editor/editing_commands.h"
 #include "editor/results_buffer.h"
@@ -21,6 +20,7 @@
 #include "search/replace_run.h"
 #include "search/search_dialog.h"
 #include "search/search_options.h"
+#include "view/document_window.h"
 
 namespace codalith {
 
@@ -130,7 +130,7 @@ ReplaceAnswer AskReplace(App& app, DocumentWindow& w, int32_t line, int32_t star
 }  // namespace
 
 CommandStatus HandleSearchDialog(App& app, CommandNumber) {
-  DocumentWindow* w = CurrentWindow();
+  DocumentWindow* w = app.windows.current();
   if (w == nullptr) return CommandStatus::Failed;
   const std::optional<SearchDialogResult> result =
       RunSearchDialog(app, *w, SearchDialogKind::Search);
@@ -156,7 +156,7 @@ CommandStatus HandleSearchDialog(App& app, CommandNumber) {
 }
 
 CommandStatus HandleReplaceDialog(App& app, CommandNumber) {
-  DocumentWindow* w = CurrentWindow();
+  DocumentWindow* w = app.windows.current();
   if (w == nullptr) return CommandStatus::Failed;
   const std::optional<SearchDialogResult> result =
       RunSearchDialog(app, *w, SearchDialogKind::Replace);

@@ -5,13 +5,13 @@
 #include "base/alerts.h"
 #include "base/command_numbers.h"
 #include "buffers/file_buffer.h"
-#include "view/document_window.h"
 #include "core/app.h"
 #include "editor/buffer_parse.h"
 #include "editor/editing_commands.h"
 #include "editor/typing.h"
 #include "parse/symbol_list.h"
 #include "parse/symbol_type.h"
+#include "view/document_window.h"
 
 namespace codalith {
 namespace {
@@ -90,7 +90,7 @@ std::optional<std::pair<int32_t, int32_t>> BufferSymbolExtentAtLine(FileBuffer& 
 }
 
 CommandStatus HandleFunctionStep(App& app, CommandNumber command) {
-  DocumentWindow* w = CurrentWindow();
+  DocumentWindow* w = app.windows.current();
   if (!w) return CommandStatus::Failed;
   const SymbolList* list = CurrentSymbols(app, *w);
   if (!list) return Beep();
@@ -109,7 +109,7 @@ CommandStatus HandleFunctionStep(App& app, CommandNumber command) {
 }
 
 CommandStatus HandleSelectFunctionOrSymbol(App& app, CommandNumber /*command*/) {
-  DocumentWindow* w = CurrentWindow();
+  DocumentWindow* w = app.windows.current();
   if (!w) return CommandStatus::Failed;
   const SymbolList* list = CurrentSymbols(app, *w);
   if (!list) return Beep();
@@ -122,13 +122,13 @@ CommandStatus HandleSelectFunctionOrSymbol(App& app, CommandNumber /*command*/) 
               kLineEndIndex);
   ClampRange(w->Buffer(), s.range);
   w->goalX = w->IndexToX(s.range.lnFirst, 0);
-  ExtendAnchor() = {s.range.lnFirst, 0};
+  w->anchor = {s.range.lnFirst, 0};
   MakeCaretVisible(*w);
   return CommandStatus::Done;
 }
 
 CommandStatus HandleSelectBlock(App& app, CommandNumber command) {
-  DocumentWindow* w = CurrentWindow();
+  DocumentWindow* w = app.windows.current();
   if (!w) return CommandStatus::Failed;
   if (SelectEnclosingBlock(*w)) return CommandStatus::Done;
   return HandleSelectFunctionOrSymbol(app, command);

@@ -8,9 +8,9 @@
 #include "buffers/file_buffer.h"
 #include "buffers/line_store.h"
 #include "buffers/text_units.h"
+#include "editor/edit_ops.h"
 #include "view/document_window.h"
 #include "view/edit_options.h"
-#include "editor/edit_ops.h"
 
 namespace codalith {
 namespace {
@@ -27,7 +27,7 @@ bool g_extend = false;
 void Caret(DocumentWindow& w, int32_t line, uint32_t index) {
   w.selection.range.SetCaret(line, index);
   w.goalX = w.IndexToX(line, index);
-  if (CurrentWindow() == &w) ExtendAnchor() = {line, index};
+  w.anchor = {line, index};
 }
 
 // The caret line as the pending line, and the caret index on a character boundary.
@@ -74,7 +74,7 @@ bool BeginTyping(DocumentWindow& w, bool* deletedSelection) {
     s.flags &= ~kSelMargin;
     std::string indent;
     const int32_t line = s.range.lnFirst;
-    if (EditOptionsFor(b).flags & kDocAutoIndent) {
+    if (w.Options().flags & kDocAutoIndent) {
       ok = ReadLine(b, line, indent);
       indent.resize(IndentBytes(indent));
     }
@@ -111,7 +111,7 @@ bool TypeCharacter(DocumentWindow& w, std::string_view c) {
   }
   if (!BeginTyping(w)) return false;
   FileBuffer& b = w.Buffer();
-  const DocumentOptions o = EditOptionsFor(b);
+  const DocumentOptions o = w.Options();
   std::string text;
   uint32_t i = 0;
   if (!PendingText(w, text, i)) return false;
@@ -173,7 +173,7 @@ bool TypeText(DocumentWindow& w, std::string_view text) {
 bool TypeEnter(DocumentWindow& w) {
   if (!BeginTyping(w)) return false;
   FileBuffer& b = w.Buffer();
-  const DocumentOptions o = EditOptionsFor(b);
+  const DocumentOptions o = w.Options();
   const int32_t line = w.selection.range.lnFirst;
   if (!(o.flags & kDocEnterNewLine)) {
     Caret(w, std::min(line + 1, b.lineCount - 1),
@@ -184,7 +184,7 @@ bool TypeEnter(DocumentWindow& w) {
   uint32_t i = 0;
   if (!PendingText(w, text, i)) return false;
   uint32_t caret = 0;
-  if (!SplitLine(b, line, i, true, &caret)) return false;
+  if (!SplitLine(b, line, i, SplitIndentOf(w), &caret)) return false;
   if ((o.flags & kDocAutoIndent) && IsBlankLine(text.substr(0, i)) && i > 0) {
     if (!ReplaceLine(b, line, "")) return false;
   }

@@ -9,7 +9,6 @@
 #include "buffers/file_buffer.h"
 #include "buffers/file_load.h"
 #include "buffers/file_save.h"
-#include "view/document_window.h"
 #include "core/app.h"
 #include "platform/file_io.h"
 #include "platform/fs_util.h"
@@ -23,6 +22,7 @@
 #include "project/project_open.h"
 #include "project/project_report.h"
 #include "project/project_sync.h"
+#include "view/document_window.h"
 
 namespace codalith {
 namespace {
@@ -282,7 +282,7 @@ CommandStatus HandleRemoveFile(App& app, CommandNumber) {
   ProjectHandle h = CurrentProject();
   OpenProject* p = GetProject(h);
   if (!p || RefuseReadOnly(*p)) return CommandStatus::Failed;
-  FileBuffer* b = CurrentBuffer();
+  FileBuffer* b = app.windows.currentBuffer();
   std::string initial = b && b->project == h ? b->name : std::string();
   auto answer =
       app.frontend.Prompt(Format("Remove from Project: \"%s\"", p->name), "File:", initial);

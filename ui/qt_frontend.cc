@@ -17,12 +17,12 @@
 #include "base/command_numbers.h"
 #include "base/message_queue.h"
 #include "buffers/file_buffer.h"
-#include "view/document_window.h"
 #include "ui/frame_window.h"
 #include "ui/input_watcher.h"
 #include "ui/list_dialog.h"
 #include "ui/progress_box.h"
 #include "ui/search_dialog_form.h"
+#include "view/window_list.h"
 
 namespace codalith {
 namespace {
@@ -119,11 +119,9 @@ QtFrontend::QtFrontend(MessageQueue& queue) : queue_(queue) {
   queue_.SetWakeCallback([this] { Wake(); });
   textFont_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   metrics_ = std::make_unique<QtWindowMetrics>(textFont_);
-  SetWindowMetrics(metrics_.get());
 }
 
 QtFrontend::~QtFrontend() {
-  SetWindowMetrics(nullptr);
   queue_.SetWakeCallback(nullptr);
   delete progress_.data();
   frame_.reset();
@@ -270,13 +268,23 @@ void QtFrontend::SetClipboardText(std::string_view text) {
   QGuiApplication::clipboard()->setText(FromUtf8(text), QClipboard::Clipboard);
 }
 
+void QtFrontend::AttachWindows(WindowList* windows) {
+  if (windows_) windows_->SetMetrics(nullptr);
+  windows_ = windows;
+  if (windows_) windows_->SetMetrics(metrics_.get());
+}
+
+DocumentWindow* QtFrontend::CoreWindow(int32_t id) const {
+  return windows_ ? windows_->Find(id) : nullptr;
+}
+
 void QtFrontend::RefreshWindows() {
   if (!frame_) return;
   frame_->update();
   for (QWidget* w : frame_->findChildren<QWidget*>()) w->update();
   // Titles follow the buffers' names and modified state.
   for (auto& [id, sub] : subWindows_) {
-    DocumentWindow* w = FindDocumentWindow(id);
+    DocumentWindow* w = CoreWindow(id);
     if (!sub || !w || !w->buffer) continue;
     QString title = FromUtf8(w->buffer->name);
     if (w->buffer->flags & kBufDirty) title += QStringLiteral(" *");
@@ -312,8 +320,8 @@ class SubWindowCloseFilter final : public QObject {
 }  // namespace
 
 void QtFrontend::DocumentWindowOpened(int32_t id, std::string_view title) {
-  if (!frame_) return;
-  auto* view = new DocumentView(id, queue_, *metrics_, textFont_);
+  if (!frame_ || !windows_) return;
+  auto* view = new DocumentView(*windows_, id, queue_, *metrics_, textFont_);
   QMdiSubWindow* sub = frame_->clientArea()->addSubWindow(view);
   sub->setAttribute(Qt::WA_DeleteOnClose, false);
   sub->setWindowTitle(FromUtf8(title));
@@ -338,7 +346,7 @@ void QtFrontend::DocumentWindowClosed(int32_t id) {
   subWindows_.erase(it);
   if (!sub) return;
   if (auto* view = qobject_cast<DocumentView*>(sub->widget())) {
-    if (DocumentWindow* w = FindDocumentWindow(view->windowId())) w->platformWindow = nullptr;
+    if (DocumentWindow* w = CoreWindow(view->windowId())) w->platformWindow = nullptr;
   }
   delete sub.data();
 }
@@ -394,7 +402,7 @@ FrameRect QtFrontend::ScreenRect() const {
 void QtFrontend::DestroyFrame() {
   // The widgets go with the frame: the core's windows must not point at them any more.
   for (auto& [id, sub] : subWindows_)
-    if (DocumentWindow* w = FindDocumentWindow(id)) w->platformWindow = nullptr;
+    if (DocumentWindow* w = CoreWindow(id)) w->platformWindow = nullptr;
   subWindows_.clear();
   delete progress_.data();  // owned by the frame or by nobody; either way it goes with it
   frame_.reset();

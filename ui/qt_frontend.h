@@ -32,6 +32,7 @@ namespace codalith {
 class FrameWindow;
 class InputWatcher;
 class MessageQueue;
+class WindowList;
 
 class QtFrontend final : public Frontend {
  public:
@@ -69,6 +70,11 @@ class QtFrontend final : public Frontend {
   void DocumentWindowActivated(int32_t id) override;
   void DocumentWindowClosed(int32_t id) override;
 
+  // The document windows the views show, and where they take their metrics from; the caller
+  // attaches the application record's list after making it and detaches it (nullptr) before
+  // the record goes away. Windows are opened only while a list is attached.
+  void AttachWindows(WindowList* windows);
+
   // The frame while it exists (between CreateFrame and DestroyFrame), else nullptr. Document
   // windows and dialogs use it as their parent.
   FrameWindow* frame() const { return frame_.get(); }
@@ -79,6 +85,8 @@ class QtFrontend final : public Frontend {
   // The window a box belongs to: the active modal dialog or pop-up, else the frame.
   QWidget* DialogOwner() const;
   void PostPaint();
+  // The core's window of that id in the attached list, or nullptr.
+  DocumentWindow* CoreWindow(int32_t id) const;
 
   MessageQueue& queue_;
   QAbstractEventDispatcher* dispatcher_;  // the main thread's; Wake signals it
@@ -93,6 +101,7 @@ class QtFrontend final : public Frontend {
   QFont textFont_;
   std::unique_ptr<QtWindowMetrics> metrics_;
   std::map<int32_t, QPointer<QMdiSubWindow>> subWindows_;
+  WindowList* windows_ = nullptr;
 };
 
 }  // namespace codalith

@@ -153,10 +153,10 @@ TEST_F(EditingTest, JoinTidiesAndRefusesLinesTheReadersWouldCut) {
 TEST_F(EditingTest, SplitLineWithAutoIndent) {
   DocumentWindow* w = Open("    if (x)   y;\n");
   uint32_t caret = 0;
-  ASSERT_TRUE(SplitLine(w->Buffer(), 0, 10, true, &caret));
+  ASSERT_TRUE(SplitLine(w->Buffer(), 0, 10, SplitIndentOf(*w), &caret));
   EXPECT_EQ(Text(w), "    if (x)\n    y;\n");
   EXPECT_EQ(caret, 4u);
-  ASSERT_TRUE(SplitLine(w->Buffer(), 0, 0, true));
+  ASSERT_TRUE(SplitLine(w->Buffer(), 0, 0, SplitIndentOf(*w)));
   EXPECT_EQ(Text(w), "\n    if (x)\n    y;\n");
 }
 

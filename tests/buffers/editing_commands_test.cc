@@ -39,7 +39,7 @@ TEST_F(EditingTest, SelectAllCutUndoGivesBackTheText) {
     EXPECT_EQ(frontend().ClipboardText(), text);
     ASSERT_TRUE(Run(kCmdUndo));
     EXPECT_EQ(Text(w), text);
-    DestroyAllDocumentWindows();
+    app().windows.DestroyAll();
   }
 }
 
@@ -86,7 +86,7 @@ TEST_F(EditingTest, EveryEditingCommandChangesTheTextAndUndoGivesItBack) {
     ASSERT_TRUE(Run(kCmdUndo));
     EXPECT_EQ(Text(w), text);
     EXPECT_TRUE(CheckInvariants(w->Buffer()));
-    DestroyAllDocumentWindows();
+    app().windows.DestroyAll();
   }
 }
 
@@ -184,7 +184,7 @@ TEST_F(EditingTest, IndentingTwiceIndentsEveryLineTwiceAndKeepsTheSelection) {
     ASSERT_TRUE(Run(command));
     EXPECT_EQ(Text(w), "one\n\t\ttwo\n\t\tthree\nfour\n");
     EXPECT_EQ(w->selection.range, (EditRange{1, 2, 0, E, true}));
-    DestroyAllDocumentWindows();
+    app().windows.DestroyAll();
   }
   for (const CommandNumber command : {kCmdIndentLeft, kCmdBackTab}) {
     SCOPED_TRACE(command);
@@ -197,7 +197,7 @@ TEST_F(EditingTest, IndentingTwiceIndentsEveryLineTwiceAndKeepsTheSelection) {
     ASSERT_TRUE(Run(command));
     EXPECT_EQ(Text(w), "one\ntwo\nthree\nfour\n");
     EXPECT_EQ(w->selection.range, (EditRange{1, 2, 0, E, true}));
-    DestroyAllDocumentWindows();
+    app().windows.DestroyAll();
   }
   // A caret keeps its place in the text of its line.
   DocumentWindow* w = Open("one\ntwo\n", "caret");
@@ -264,29 +264,29 @@ TEST_F(EditingTest, ContextFlagsFollowWindowsSelectionClipboardAndUndo) {
   EXPECT_FALSE(f & kContextCanRedo);
   ASSERT_TRUE(Run(kCmdUndo));
   EXPECT_TRUE(EditingContextFlags(app()) & kContextCanRedo);
-  NewDocumentWindow(w->Buffer());
+  app().windows.Create(w->Buffer());
   EXPECT_TRUE(EditingContextFlags(app()) & kContextSeveralWindows);
-  NewDocumentWindow(*ClipboardBuffer());
+  app().windows.Create(*ClipboardBuffer());
   EXPECT_EQ(EditingContextFlags(app()) & (kContextFile | kContextClipboardCurrent),
             kContextClipboardCurrent);
 }
 
 TEST_F(EditingTest, WindowListsAndSelectionsFollowOtherWindowsEdits) {
   DocumentWindow* a = Open("0\n1\n2\n3\n");
-  DocumentWindow* b = NewDocumentWindow(a->Buffer());
-  EXPECT_EQ(CurrentWindow(), b);
-  EXPECT_EQ(WindowsByCreation().front(), b);
+  DocumentWindow* b = app().windows.Create(a->Buffer());
+  EXPECT_EQ(app().windows.current(), b);
+  EXPECT_EQ(app().windows.byCreation().front(), b);
   Caret(a, 3, 1);
   a->topLine = 2;
   Caret(b, 0, 0);
   ASSERT_TRUE(Run(kCmdInsertLine));
   EXPECT_EQ(a->selection.range.lnFirst, 4);
   EXPECT_EQ(a->topLine, 3);
-  SetCurrentWindow(a);
-  EXPECT_EQ(WindowsByActivation().front(), a);
-  DestroyDocumentWindow(a);
-  EXPECT_EQ(CurrentWindow(), b);
-  EXPECT_EQ(DocumentWindowCount(), 1);
+  app().windows.Activate(a);
+  EXPECT_EQ(app().windows.byActivation().front(), a);
+  app().windows.Destroy(a);
+  EXPECT_EQ(app().windows.current(), b);
+  EXPECT_EQ(app().windows.documentCount(), 1);
 }
 
 TEST_F(EditingTest, PositionsBeyond2046StayExactInsideAndConvertAtTheRecord) {

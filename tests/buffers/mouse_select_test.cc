@@ -23,7 +23,7 @@ class MouseSelectTest : public EditingTest {
  protected:
   void SetUp() override {
     EditingTest::SetUp();
-    SetWindowMetrics(&metrics_);
+    app().windows.SetMetrics(&metrics_);
   }
   void TearDown() override {
     CancelMouseSelect();
@@ -99,8 +99,8 @@ TEST_F(MouseSelectTest, ClickPlacesTheCaretOnACharacterBoundary) {
   for (const auto& c : cases) {
     Click(w, c.x, c.y);
     EXPECT_EQ(w->selection.range, Range(c.line, c.index, c.line, c.index)) << c.x << "," << c.y;
-    EXPECT_EQ(ExtendAnchor().line, c.line);
-    EXPECT_EQ(ExtendAnchor().index, c.index);
+    EXPECT_EQ(w->anchor.line, c.line);
+    EXPECT_EQ(w->anchor.index, c.index);
   }
 }
 
@@ -113,8 +113,8 @@ TEST_F(MouseSelectTest, DragSelectsFromThePressToThePointerInDocumentOrder) {
   EXPECT_EQ(w->selection.range, Range(0, 6, 1, 2));
   Release(w, X(6), Y(0));
   EXPECT_EQ(MouseSelectWindow(), 0);
-  EXPECT_EQ(ExtendAnchor().line, 0);
-  EXPECT_EQ(ExtendAnchor().index, 6u);
+  EXPECT_EQ(w->anchor.line, 0);
+  EXPECT_EQ(w->anchor.index, 6u);
   // Moves after the release change nothing.
   Drag(w, X(1), Y(2));
   EXPECT_EQ(w->selection.range, Range(0, 6, 1, 2));
@@ -336,12 +336,12 @@ TEST_F(MouseSelectTest, MouseKeysRunTheirAssignedCommands) {
 TEST_F(MouseSelectTest, PressesActivateTheirWindowAndSkipTheClipboard) {
   DocumentWindow* a = Open("first window\n", "a.txt");
   DocumentWindow* b = Open("second window\n", "b.txt");
-  ASSERT_EQ(CurrentWindow(), b);
+  ASSERT_EQ(app().windows.current(), b);
   Click(a, X(3), Y(0));
-  EXPECT_EQ(CurrentWindow(), a);
+  EXPECT_EQ(app().windows.current(), a);
   EXPECT_EQ(a->selection.range, Range(0, 3, 0, 3));
 
-  DocumentWindow* clip = NewDocumentWindow(*ClipboardBuffer());
+  DocumentWindow* clip = app().windows.Create(*ClipboardBuffer());
   Click(clip, X(3), Y(0));
   EXPECT_EQ(clip->selection.range, Range(0, 0, 0, 0));
 }

@@ -128,7 +128,7 @@ TEST_F(SymbolNavigationTest, SelectBlockFallsBackToTheFunction) {
 
 TEST_F(SymbolNavigationTest, DoubleClickInTheMarginSelectsSymbols) {
   FixedMetrics metrics(8, 40, 16);
-  SetWindowMetrics(&metrics);
+  app().windows.SetMetrics(&metrics);
   DocumentWindow* w = Open(kSource, "nav.c");
   for (uint32_t key : {kKeyMouse | kMouseLeft, kKeyMouse | kMouseDouble | kMouseLeft}) {
     CoreMessage press;

@@ -12,13 +12,13 @@
 
 #include "app/app_fixture.h"
 #include "buffers/line_store_fixture.h"
-#include "view/document_window.h"
 #include "core/main_loop.h"
 #include "editor/mouse_select.h"
 #include "qt_test_app.h"
 #include "ui/document_view.h"
 #include "ui/frame_window.h"
 #include "ui/qt_frontend.h"
+#include "view/document_window.h"
 
 namespace codalith {
 namespace {
@@ -29,9 +29,10 @@ class DocumentViewMouseTest : public LineStoreTest {
     LineStoreTest::SetUp();
     fx_ = std::make_unique<testing::AppFixture>();
     qt_ = std::make_unique<QtFrontend>(fx_->queue);
+    qt_->AttachWindows(&fx_->app.windows);
     ASSERT_TRUE(qt_->CreateFrame({0, 0, 640, 480}, FrameShow::Normal));
     FileBuffer* b = Load("first line\nsecond line\nthird line\n", "m.txt");
-    window_ = NewDocumentWindow(*b);
+    window_ = fx_->app.windows.Create(*b);
     qt_->DocumentWindowOpened(window_->id, "m.txt");
     view_ =
         qobject_cast<DocumentView*>(qt_->frame()->clientArea()->subWindowList().front()->widget());
@@ -40,7 +41,7 @@ class DocumentViewMouseTest : public LineStoreTest {
   }
   void TearDown() override {
     CancelMouseSelect();
-    DestroyAllDocumentWindows();
+    qt_->AttachWindows(nullptr);
     qt_.reset();
     fx_.reset();
     LineStoreTest::TearDown();
@@ -48,7 +49,7 @@ class DocumentViewMouseTest : public LineStoreTest {
 
   // The client point in the middle of the cell of `col` on `line` (the window shows line 0 first).
   QPoint At(int32_t line, int32_t col) const {
-    const auto& m = static_cast<const QtWindowMetrics&>(CurrentWindowMetrics());
+    const auto& m = static_cast<const QtWindowMetrics&>(fx_->app.windows.metrics());
     return {window_->textLeft + col * m.charWidth() + m.charWidth() / 4,
             line * m.lineHeight() + m.lineHeight() / 2};
   }
