@@ -17,6 +17,7 @@
 #include "core/command_dispatch.h"
 #include "core/key_table.h"
 #include "core/services.h"
+#include "core/typing_state.h"
 #include "parse/document_type.h"
 #include "platform/clock.h"
 #include "platform/instance_lock.h"
@@ -76,6 +77,7 @@ struct App {
   IdleWork idle;
   KeyTable keys;       // the live key table, layout 1 until a configuration replaces it
   WindowList windows;  // the document windows and the current one; edit options from docTypes
+  TypingState typing;  // the typing run in progress, insert/overstrike and extend mode
 
   // The features' services; each starts as its null object until the composition root (or a
   // test) installs one.

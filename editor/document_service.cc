@@ -30,7 +30,7 @@ class EditorDocuments final : public DocumentService {
   bool TypeText(App& app, const std::string& utf8) override {
     return TypeTextInCurrentWindow(app, utf8);
   }
-  void EndTypingRun(App&) override { EndTyping(); }
+  void EndTypingRun(App& app) override { EndTyping(app.typing); }
   void MouseMessage(App& app, const CoreMessage& message) override {
     HandleMouseMessage(app, message);
   }

@@ -75,13 +75,13 @@ bool Cut(DocumentWindow& w) {
   return edit.End() && ok;
 }
 
-bool Paste(DocumentWindow& w) {
+bool Paste(App& app, DocumentWindow& w) {
   FileBuffer* clip = ClipboardBuffer();
   if (!clip) return false;
   SyncClipboardFromSystem();
   bool ok = PasteFromBuffer(*clip, w);
   SetCaret(w, w.selection.range.lnFirst, w.selection.range.ichFirst);
-  MakeCaretVisible(w);
+  MakeCaretVisible(w, app.typing);
   return ok;
 }
 
@@ -100,19 +100,19 @@ CommandStatus HandleTypingCommand(App& app, CommandNumber command) {
   const bool severalLines = r.fExtended && NormalizeRange(w->Buffer(), r).lnLast > r.lnFirst;
   switch (command) {
     case kCmdEnter:
-      return Status(TypeEnter(*w));
+      return Status(TypeEnter(app.typing, *w));
     case kCmdBackspace:
-      return Status(TypeBackspace(*w));
+      return Status(TypeBackspace(app.typing, *w));
     case kCmdDeleteCharacter:
-      return Status(TypeDeleteCharacter(*w));
+      return Status(TypeDeleteCharacter(app.typing, *w));
     case kCmdTab:
       if (severalLines) {
-        EndTyping();
+        EndTyping(app.typing);
         return Status(IndentLines(*w, true));
       }
-      return Status(TypeCharacter(*w, "\t"));
+      return Status(TypeCharacter(app.typing, *w, "\t"));
     case kCmdBackTab:
-      EndTyping();
+      EndTyping(app.typing);
       if (severalLines) return Status(IndentLines(*w, false));
       return kDone;
     default:
@@ -121,9 +121,9 @@ CommandStatus HandleTypingCommand(App& app, CommandNumber command) {
 }
 
 CommandStatus HandleLineEditing(App& app, CommandNumber command) {
-  EndTyping();
+  EndTyping(app.typing);
   if (command == kCmdToggleInsertMode) {
-    SetOverstrikeMode(!OverstrikeMode());
+    app.typing.overstrike = !app.typing.overstrike;
     return kDone;
   }
   DocumentWindow* wp = app.windows.current();
@@ -148,7 +148,7 @@ CommandStatus HandleLineEditing(App& app, CommandNumber command) {
       if (!edit.ok()) return kFailed;
       bool ok = DeleteSelection(w);
       SetCaret(w, w.selection.range.lnFirst, 0);
-      ok = ok && Paste(w);
+      ok = ok && Paste(app, w);
       return Status(edit.End() && ok);
     }
     case kCmdCutWord:
@@ -170,7 +170,7 @@ CommandStatus HandleLineEditing(App& app, CommandNumber command) {
       return Status(Cut(w));
     }
     case kCmdCutSelectionOrPaste:
-      return Status(r.fExtended ? Cut(w) : Paste(w));
+      return Status(r.fExtended ? Cut(w) : Paste(app, w));
     case kCmdInsertLine: {
       EditBracket edit(b);
       if (!edit.ok()) return kFailed;
@@ -203,7 +203,7 @@ CommandStatus HandleLineEditing(App& app, CommandNumber command) {
 }
 
 CommandStatus HandleClipboardCommand(App& app, CommandNumber command) {
-  EndTyping();
+  EndTyping(app.typing);
   DocumentWindow* wp = app.windows.current();
   if (!wp) return kFailed;
   DocumentWindow& w = *wp;
@@ -213,7 +213,7 @@ CommandStatus HandleClipboardCommand(App& app, CommandNumber command) {
     case kCmdCopy:
       return Status(Copy(w));
     case kCmdPaste:
-      return Status(Paste(w));
+      return Status(Paste(app, w));
     case kCmdDuplicate: {
       if (!Copy(w)) return kFailed;
       FileBuffer& b = w.Buffer();
@@ -223,7 +223,7 @@ CommandStatus HandleClipboardCommand(App& app, CommandNumber command) {
       } else {
         SetCaret(w, r.lnLast, std::min(r.ichLim, LineLength(b, r.lnLast)));
       }
-      return Status(Paste(w));
+      return Status(Paste(app, w));
     }
     default:
       return kFailed;
@@ -231,7 +231,7 @@ CommandStatus HandleClipboardCommand(App& app, CommandNumber command) {
 }
 
 CommandStatus HandleJoinLines(App& app, CommandNumber /*command*/) {
-  EndTyping();
+  EndTyping(app.typing);
   DocumentWindow* wp = app.windows.current();
   if (!wp) return kFailed;
   DocumentWindow& w = *wp;
@@ -257,14 +257,14 @@ CommandStatus HandleJoinLines(App& app, CommandNumber /*command*/) {
 }
 
 CommandStatus HandleIndent(App& app, CommandNumber command) {
-  EndTyping();
+  EndTyping(app.typing);
   DocumentWindow* w = app.windows.current();
   if (!w) return kFailed;
   return Status(IndentLines(*w, command == kCmdIndentRight));
 }
 
 CommandStatus HandleReformParagraph(App& app, CommandNumber /*command*/) {
-  EndTyping();
+  EndTyping(app.typing);
   DocumentWindow* w = app.windows.current();
   if (!w) return kFailed;
   bool ok = ReformParagraph(*w);
@@ -273,7 +273,7 @@ CommandStatus HandleReformParagraph(App& app, CommandNumber /*command*/) {
 }
 
 CommandStatus HandleRestoreLines(App& app, CommandNumber /*command*/) {
-  EndTyping();
+  EndTyping(app.typing);
   DocumentWindow* w = app.windows.current();
   if (!w) return kFailed;
   const int32_t line = w->selection.range.lnFirst;
@@ -283,8 +283,8 @@ CommandStatus HandleRestoreLines(App& app, CommandNumber /*command*/) {
 }
 
 CommandStatus HandleToggleExtendMode(App& app, CommandNumber /*command*/) {
-  EndTyping();
-  SetExtendMode(!ExtendMode());
+  EndTyping(app.typing);
+  app.typing.extend = !app.typing.extend;
   if (DocumentWindow* w = app.windows.current()) {
     w->selection.flags &= ~kSelMargin;
     w->AnchorAtSelectionStart();
@@ -293,22 +293,22 @@ CommandStatus HandleToggleExtendMode(App& app, CommandNumber /*command*/) {
 }
 
 CommandStatus HandleUndo(App& app, CommandNumber command) {
-  EndTyping();
+  EndTyping(app.typing);
   DocumentWindow* w = app.windows.current();
   if (!w) return kFailed;
   int result = command == kCmdUndoAll ? UndoAll(w->Buffer()) : Undo(w->Buffer());
   ClampRange(w->Buffer(), w->selection.range);
-  MakeCaretVisible(*w);
+  MakeCaretVisible(*w, app.typing);
   return result == 0 ? kDone : kFailed;
 }
 
 CommandStatus HandleRedo(App& app, CommandNumber command) {
-  EndTyping();
+  EndTyping(app.typing);
   DocumentWindow* w = app.windows.current();
   if (!w) return kFailed;
   int result = command == kCmdRedoAll ? RedoAll(w->Buffer()) : Redo(w->Buffer());
   ClampRange(w->Buffer(), w->selection.range);
-  MakeCaretVisible(*w);
+  MakeCaretVisible(*w, app.typing);
   return result == 0 ? kDone : kFailed;
 }
 
@@ -318,7 +318,7 @@ uint32_t EditingContextFlags(App& app) {
   FileBuffer& b = w->Buffer();
   const bool isClipboard = &b == ClipboardBuffer();
   uint32_t flags = isClipboard ? kContextClipboardCurrent : kContextFile;
-  if (CanUndo(b) || TypingActive()) flags |= kContextCanUndo;
+  if (CanUndo(b) || app.typing.running()) flags |= kContextCanUndo;
   if (CanRedo(b)) flags |= kContextCanRedo;
   if (!isClipboard) {
     FileBuffer* clip = ClipboardBuffer();
@@ -335,12 +335,12 @@ bool TypeKeyInCurrentWindow(App& app, uint32_t keyCode) {
   DocumentWindow* w = app.windows.current();
   if (!w) return false;
   const char c = static_cast<char>(keyCode & kKeyMask);
-  return TypeCharacter(*w, std::string_view(&c, 1));
+  return TypeCharacter(app.typing, *w, std::string_view(&c, 1));
 }
 
 bool TypeTextInCurrentWindow(App& app, const std::string& utf8) {
   DocumentWindow* w = app.windows.current();
-  return w && TypeText(*w, utf8);
+  return w && TypeText(app.typing, *w, utf8);
 }
 
 void RegisterEditing(App& app) {

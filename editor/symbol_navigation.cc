@@ -104,7 +104,7 @@ CommandStatus HandleFunctionStep(App& app, CommandNumber command) {
       target = s.lnFirst;
   }
   if (!target || *target >= static_cast<std::size_t>(w->Buffer().lineCount)) return Beep();
-  MoveCaret(*w, static_cast<int32_t>(*target), 0, ExtendMode());
+  MoveCaret(*w, static_cast<int32_t>(*target), 0, app.typing.extend);
   return CommandStatus::Done;
 }
 
@@ -123,14 +123,14 @@ CommandStatus HandleSelectFunctionOrSymbol(App& app, CommandNumber /*command*/) 
   ClampRange(w->Buffer(), s.range);
   w->goalX = w->IndexToX(s.range.lnFirst, 0);
   w->anchor = {s.range.lnFirst, 0};
-  MakeCaretVisible(*w);
+  MakeCaretVisible(*w, app.typing);
   return CommandStatus::Done;
 }
 
 CommandStatus HandleSelectBlock(App& app, CommandNumber command) {
   DocumentWindow* w = app.windows.current();
   if (!w) return CommandStatus::Failed;
-  if (SelectEnclosingBlock(*w)) return CommandStatus::Done;
+  if (SelectEnclosingBlock(*w, app.typing)) return CommandStatus::Done;
   return HandleSelectFunctionOrSymbol(app, command);
 }
 

@@ -47,9 +47,9 @@ uint32_t CommandFlags(const LookupRequest& r) {
          (r.includeFile ? kLookupFilesByName : 0);
 }
 
-void InsertAtCaret(DocumentWindow& w, std::string_view text) {
-  if (BeginTyping(w)) TypeText(w, text);
-  EndTyping();
+void InsertAtCaret(App& app, DocumentWindow& w, std::string_view text) {
+  if (BeginTyping(app.typing, w)) TypeText(app.typing, w, text);
+  EndTyping(app.typing);
 }
 
 // The parenthesized argument list after the symbol's name on its line, or empty.
@@ -289,7 +289,7 @@ CommandStatus HandleBrowseSymbols(App& app, CommandNumber command) {
         if (!w || !w->buffer) return CommandStatus::Failed;
         std::string text = l.name;
         if (c.button == 3) text += ArgumentsOf(app, l);
-        InsertAtCaret(*w, text);
+        InsertAtCaret(app, *w, text);
         return CommandStatus::Done;
       }
       case 5: {
@@ -325,7 +325,7 @@ CommandStatus HandleCompleteSymbol(App& app, CommandNumber) {
   }
   const std::string name = found.front().name;
   BuildLookupRequest(*w, /*select=*/true, &r);
-  InsertAtCaret(*w, name);
+  InsertAtCaret(app, *w, name);
   return CommandStatus::Done;
 }
 

@@ -196,7 +196,7 @@ bool JumpToLocation(App& app, SymbolLocation& l) {
   MoveCaret(*w, line, column, false);
   if (!l.IsFile() && std::string_view(text).substr(column, l.name.size()) == l.name)
     MoveCaret(*w, line, column + static_cast<uint32_t>(l.name.size()), true);
-  MakeCaretVisible(*w);
+  MakeCaretVisible(*w, app.typing);
   Record(l.buffer, line, column);
   app.frontend.RefreshWindows();
   return true;

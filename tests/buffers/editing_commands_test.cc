@@ -113,14 +113,14 @@ TEST_F(EditingTest, TypingLimitsAndTabExpansion) {
   ASSERT_TRUE(Run(kCmdTab));
   EXPECT_EQ(Lines(w->Buffer())[0], "abcdef  ");  // column 6 to the stop at 8
   Caret(w, 1, 2039);
-  EXPECT_TRUE(TypeCharacter(*w, "x"));   // the 2040th byte fits
-  EXPECT_FALSE(TypeCharacter(*w, "y"));  // the 2041st beeps
+  EXPECT_TRUE(TypeCharacter(app().typing, *w, "x"));   // the 2040th byte fits
+  EXPECT_FALSE(TypeCharacter(app().typing, *w, "y"));  // the 2041st beeps
   EXPECT_EQ(Beeps(), 1);
   SetOptions(kDocExpandTabs, 7);
   Caret(w, 2, 2037);
-  EXPECT_FALSE(TypeCharacter(*w, "\t"));  // seven spaces would pass 2040
+  EXPECT_FALSE(TypeCharacter(app().typing, *w, "\t"));  // seven spaces would pass 2040
   EXPECT_EQ(LineLength(w->Buffer(), 2), 2037u);
-  EndTyping();
+  EndTyping(app().typing);
   EXPECT_TRUE(CheckInvariants(w->Buffer()));
 }
 
@@ -128,10 +128,9 @@ TEST_F(EditingTest, OverstrikeReplacesWholeCharacters) {
   DocumentWindow* w = Open("a\xC3\xA9z\n");
   Caret(w, 0, 1);
   ASSERT_TRUE(Run(kCmdToggleInsertMode));
-  ASSERT_TRUE(TypeCharacter(*w, "b"));
-  EndTyping();
+  ASSERT_TRUE(TypeCharacter(app().typing, *w, "b"));
+  EndTyping(app().typing);
   EXPECT_EQ(Text(w), "abz\n");
-  ASSERT_TRUE(Run(kCmdToggleInsertMode));
 }
 
 TEST_F(EditingTest, CaretStepsOverUtf8SequencesAndInvalidBytes) {
@@ -149,7 +148,7 @@ TEST_F(EditingTest, CaretStepsOverUtf8SequencesAndInvalidBytes) {
   ASSERT_TRUE(Run(kCmdCursorLeft));
   EXPECT_EQ(w->selection.range.ichFirst, 4u);
   ASSERT_TRUE(Run(kCmdBackspace));  // the whole euro sign
-  EndTyping();
+  EndTyping(app().typing);
   EXPECT_EQ(Text(w),
             "a\xFF"
             "b\n");
@@ -171,6 +170,28 @@ TEST_F(EditingTest, VerticalMovementKeepsTheGoalColumnAndExtendSelects) {
   EXPECT_FALSE(w->selection.range.fExtended);
   Caret(w, 0, 0);
   EXPECT_FALSE(Run(kCmdWordLeft));  // the start of the buffer beeps
+}
+
+TEST_F(EditingTest, TypingModesAndWindowsAreTheApplicationRecordsOwn) {
+  DocumentWindow* w = Open("abc\n");
+  ASSERT_TRUE(Run(kCmdToggleExtendMode));
+  ASSERT_TRUE(Run(kCmdToggleInsertMode));
+  ASSERT_TRUE(Run(kCmdCursorRight));
+  EXPECT_EQ(w->selection.range, (EditRange{0, 0, 0, 1, true}));
+  {
+    // A second record starts in insert mode without extend mode, with no window current.
+    testing::AppFixture other;
+    EXPECT_EQ(other.app.windows.current(), nullptr);
+    DocumentWindow* o = other.app.windows.Create(w->Buffer());
+    ASSERT_TRUE(RunCommand(other.app, kCmdCursorRight));
+    EXPECT_EQ(o->selection.range, (EditRange{0, 0, 1, 1, false}));
+    ASSERT_TRUE(other.app.documents->TypeText(other.app, "x"));
+    other.app.documents->EndTypingRun(other.app);
+    EXPECT_EQ(Text(o), "axbc\n");
+  }
+  SetFrontend(&frontend());  // the other record's fixture took its front end away
+  EXPECT_EQ(app().windows.current(), w);
+  EXPECT_TRUE(app().typing.extend && app().typing.overstrike);
 }
 
 TEST_F(EditingTest, IndentingTwiceIndentsEveryLineTwiceAndKeepsTheSelection) {

@@ -25,7 +25,7 @@ class EditingTest : public LineStoreTest {
     SetOptions(kDocAutoIndent | kDocEnterNewLine, 4);
   }
   void TearDown() override {
-    ResetTypingState();
+    EndTyping(app().typing);  // closes the run's edit before the line store goes
     fx_.reset();
     LineStoreTest::TearDown();
   }

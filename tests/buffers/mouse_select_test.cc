@@ -268,8 +268,8 @@ TEST_F(MouseSelectTest, ClickBetweenLinesOpensALineWhenTyped) {
   EXPECT_EQ(HitTest(*w, x, y).zone, HitZone::BetweenLines);
   Click(w, x, y);
   EXPECT_TRUE(w->selection.flags & kSelMargin);
-  ASSERT_TRUE(TypeText(*w, "x"));
-  EndTyping();
+  ASSERT_TRUE(TypeText(app().typing, *w, "x"));
+  EndTyping(app().typing);
   EXPECT_EQ(Text(w), "first\n    x\n    indented\nlast\n");
 
   // A click in the text that leaves the caret where it was clears the flag again.

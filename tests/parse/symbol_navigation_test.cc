@@ -78,8 +78,8 @@ TEST_F(SymbolNavigationTest, FunctionUpAndDownStepBetweenFunctionsAtColumnZero) 
   EXPECT_EQ(w->selection.range.lnFirst, 13);
   // The list follows edits: a new function above is found once the text changed.
   Caret(w, 4, 0);
-  ASSERT_TRUE(TypeText(*w, "void early(void) {}"));
-  EndTyping();
+  ASSERT_TRUE(TypeText(app().typing, *w, "void early(void) {}"));
+  EndTyping(app().typing);
   Caret(w, 6, 0);
   EXPECT_TRUE(Run(kCmdFunctionUp));
   EXPECT_EQ(w->selection.range.lnFirst, 4);
