@@ -9,7 +9,6 @@
 #include "editor/edit_ops.h"
 #include "editor/editing_commands.h"
 #include "editor/file_commands.h"
-#include "editor/mouse_actions.h"
 #include "project/project_commands.h"
 
 namespace codalith {
@@ -33,7 +32,6 @@ void InstallProgram(App& app) {
   app.projects = MakeProjectOperations();
   app.session = std::make_unique<ProgramSession>();
   RegisterEditing(app);
-  RegisterMouseActions(app);
   RegisterParsing(app);
   RegisterProjectOperations(app);
 }

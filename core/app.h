@@ -16,6 +16,7 @@
 #include "base/options.h"
 #include "core/command_dispatch.h"
 #include "core/key_table.h"
+#include "core/mouse_tracking.h"
 #include "core/services.h"
 #include "core/typing_state.h"
 #include "parse/document_type.h"
@@ -75,9 +76,10 @@ struct App {
   MessageQueue& queue;
   CommandDispatcher dispatcher{*this};
   IdleWork idle;
-  KeyTable keys;       // the live key table, layout 1 until a configuration replaces it
-  WindowList windows;  // the document windows and the current one; edit options from docTypes
-  TypingState typing;  // the typing run in progress, insert/overstrike and extend mode
+  KeyTable keys;        // the live key table, layout 1 until a configuration replaces it
+  WindowList windows;   // the document windows and the current one; edit options from docTypes
+  TypingState typing;   // the typing run in progress, insert/overstrike and extend mode
+  MouseTracking mouse;  // the mouse selection in progress and the press being handled
 
   // The features' services; each starts as its null object until the composition root (or a
   // test) installs one.

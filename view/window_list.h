@@ -1,8 +1,8 @@
 #pragma once
 // The document windows of one application record: their creation and activation orders, the
-// current window, lookup by id, the metrics the user interface measures with and the provider
-// of the buffers' edit options. The application record owns one (App::windows); a test makes
-// its own and throws it away.
+// current window, lookup by id, the metrics the user interface measures with, the provider
+// of the buffers' edit options and the query of the margin icons. The application record owns one
+// (App::windows); a test makes its own and throws it away.
 //
 // The current window is the first of the activation list; the context window
 // (WindowRole::Context, no kWinDocument flag) never becomes current.
@@ -15,6 +15,7 @@
 // it does), and undo puts them back.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,12 @@
 #include "view/edit_options.h"
 
 namespace codalith {
+
+// The icons a line shows in the margin. Mark lists answer these; without them no line has one.
+struct MarginMarkQuery {
+  std::function<bool(const FileBuffer&, int32_t line)> hasSourceLink;
+  std::function<bool(const FileBuffer&, int32_t line)> hasBookmark;
+};
 
 enum class WindowRole : uint8_t {
   Document,  // an ordinary document window; it becomes current when made
@@ -66,6 +73,9 @@ class WindowList final : public LineListener {
   // Where the buffers' edit options come from; empty: the defaults of DocumentOptions.
   void SetOptionsProvider(EditOptionsProvider provider) { options_ = std::move(provider); }
   DocumentOptions OptionsFor(const FileBuffer& buffer) const;
+  // Which lines show margin icons.
+  void SetMarginMarks(MarginMarkQuery marks) { marks_ = std::move(marks); }
+  const MarginMarkQuery& marginMarks() const { return marks_; }
 
   // The 48 bytes an undo snapshot keeps of the window that shows `buffer` (top line -1 when
   // none does), and putting them back; exposed for tests.
@@ -99,6 +109,7 @@ class WindowList final : public LineListener {
   std::vector<RestoredState> restored_;
   WindowMetrics* metrics_ = nullptr;
   EditOptionsProvider options_;
+  MarginMarkQuery marks_;
 };
 
 }  // namespace codalith

@@ -25,11 +25,6 @@ class MouseSelectTest : public EditingTest {
     EditingTest::SetUp();
     app().windows.SetMetrics(&metrics_);
   }
-  void TearDown() override {
-    CancelMouseSelect();
-    SetMarginMarkQuery({});
-    EditingTest::TearDown();
-  }
 
   // The middle of the cell of display column `col` on window row `row`, left half.
   static int32_t X(int32_t col) { return kLeft + col * kCw + 2; }
@@ -112,7 +107,7 @@ TEST_F(MouseSelectTest, DragSelectsFromThePressToThePointerInDocumentOrder) {
   Drag(w, X(6), Y(0));  // back above the press: the press stays the fixed end
   EXPECT_EQ(w->selection.range, Range(0, 6, 1, 2));
   Release(w, X(6), Y(0));
-  EXPECT_EQ(MouseSelectWindow(), 0);
+  EXPECT_EQ(app().mouse.drag.windowId, 0);
   EXPECT_EQ(w->anchor.line, 0);
   EXPECT_EQ(w->anchor.index, 6u);
   // Moves after the release change nothing.
@@ -284,8 +279,8 @@ TEST_F(MouseSelectTest, ClickBetweenLinesOpensALineWhenTyped) {
 
 TEST_F(MouseSelectTest, HitZones) {
   DocumentWindow* w = Open("text\n  word\n\n");
-  SetMarginMarkQuery({[](const FileBuffer&, int32_t line) { return line == 1; },
-                      [](const FileBuffer&, int32_t line) { return line == 2; }});
+  app().windows.SetMarginMarks({[](const FileBuffer&, int32_t line) { return line == 1; },
+                                [](const FileBuffer&, int32_t line) { return line == 2; }});
   const struct {
     int32_t x, y;
     HitZone zone;
@@ -364,7 +359,7 @@ TEST_F(MouseSelectTest, PointerCommandsNeedAPress) {
   EXPECT_FALSE(Run(kCmdSelectTo));
   EXPECT_FALSE(Run(kCmdMakeColumnSelection));
   EXPECT_EQ(Beeps(), before + 2);
-  EXPECT_EQ(MouseSelectWindow(), 0);
+  EXPECT_EQ(app().mouse.drag.windowId, 0);
 }
 
 }  // namespace

@@ -39,10 +39,6 @@ constexpr const char* kSource =
 
 class SymbolNavigationTest : public EditingTest {
  protected:
-  void TearDown() override {
-    CancelMouseSelect();
-    EditingTest::TearDown();
-  }
   static EditRange Lines(int32_t first, int32_t last) {
     EditRange r;
     r.Set(first, 0, last, kLineEndIndex);

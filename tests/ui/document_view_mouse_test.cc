@@ -40,7 +40,6 @@ class DocumentViewMouseTest : public LineStoreTest {
     view_->resize(400, 300);
   }
   void TearDown() override {
-    CancelMouseSelect();
     qt_->AttachWindows(nullptr);
     qt_.reset();
     fx_.reset();
@@ -123,12 +122,12 @@ TEST_F(DocumentViewMouseTest, DragThroughTheFrameWindowSelects) {
   SendThroughWindow(QEvent::MouseMove, At(2, 4), Qt::NoButton, Qt::LeftButton);
   RunPosted();
   EXPECT_EQ(window_->selection.range, Range(0, 2, 2, 4));  // while the button is held
-  EXPECT_EQ(MouseSelectWindow(), window_->id);
+  EXPECT_EQ(fx_->app.mouse.drag.windowId, window_->id);
   SendThroughWindow(QEvent::MouseButtonRelease, At(2, 4), Qt::LeftButton, Qt::NoButton);
   SendThroughWindow(QEvent::MouseMove, At(0, 0), Qt::NoButton, Qt::NoButton);
   RunPosted();
   EXPECT_EQ(window_->selection.range, Range(0, 2, 2, 4));
-  EXPECT_EQ(MouseSelectWindow(), 0);
+  EXPECT_EQ(fx_->app.mouse.drag.windowId, 0);
 
   // Dragging backwards keeps the press point as the anchor.
   SendThroughWindow(QEvent::MouseButtonPress, At(2, 6), Qt::LeftButton, Qt::LeftButton);
