@@ -18,7 +18,7 @@ namespace {
 // the editor, the end of the program from the spine.
 class ProgramSession final : public SessionService {
  public:
-  void CopySystemClipboard(App&) override { ImportSystemClipboard(); }
+  void CopySystemClipboard(App& app) override { ImportSystemClipboard(app.specialBuffers); }
   bool CloseSession(App& app) override { return codalith::CloseSession(app); }
   bool RequestExit(App& app) override { return codalith::RequestExit(app); }
   void EndSessionWithoutQuestions(App& app) override { codalith::EndSessionWithoutQuestions(app); }

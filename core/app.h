@@ -14,6 +14,7 @@
 #include "base/idle_work.h"
 #include "base/message_queue.h"
 #include "base/options.h"
+#include "buffers/file_buffer.h"
 #include "core/command_dispatch.h"
 #include "core/key_table.h"
 #include "core/mouse_tracking.h"
@@ -80,6 +81,7 @@ struct App {
   WindowList windows;   // the document windows and the current one; edit options from docTypes
   TypingState typing;   // the typing run in progress, insert/overstrike and extend mode
   MouseTracking mouse;  // the mouse selection in progress and the press being handled
+  SpecialBuffers specialBuffers;  // the Clipboard and Scratch buffers, once start-up made them
 
   // The features' services; each starts as its null object until the composition root (or a
   // test) installs one.

@@ -68,7 +68,7 @@ ParseOutcome ReparseBuffer(App& app, FileBuffer& buffer, bool background) {
   ParseRequest request;
   request.background = background;
   if (background) request.inputPending = [&app] { return app.loop->InputPending(); };
-  request.isScratch = &buffer == ScratchBuffer();
+  request.isScratch = buffer.role == BufferRole::Scratch;
   request.compilePattern = ProgramPatternCompiler();
   FileBufferLines lines(buffer);
   // A changed text is parsed whole: the up-to-date check of the driver compares line counts,

@@ -17,8 +17,6 @@ namespace {
 // The line end this platform's clipboard uses between lines.
 constexpr std::string_view kClipboardLineEnd = "\n";
 
-std::string g_lastPublished;  // the system clipboard text this program put there last
-
 bool Fits(uint64_t bytes) {
   if (bytes <= kMaxLineBytes) return true;
   EditFailure(kEditNotAllowed);
@@ -346,13 +344,12 @@ bool CopyToBuffer(const DocumentWindow& w, FileBuffer& target) {
       EditRange tr;
       ok = CopyRange(*s.buffer, s.range, target, tr);
     }
-    if (ok && (target.flags & kBufHasSource) && &target != ClipboardBuffer()) {
+    if (ok && (target.flags & kBufHasSource) && target.role != BufferRole::Clipboard) {
       target.sourceName = s.buffer->name;
       target.sourceDetail.clear();
     }
     ok = edit.End() && ok;
   }
-  if (ok && &target == ClipboardBuffer()) PublishClipboard();
   return ok;
 }
 
@@ -368,13 +365,12 @@ uint64_t PositionOffset(const FileBuffer& b, int32_t line, uint32_t index) {
 
 }  // namespace
 
-bool MoveSelection(DocumentWindow& w, FileBuffer& target, int32_t line, uint32_t index, bool move,
-                   EditRange* dropped) {
+bool MoveSelection(FileBuffer& scratch, DocumentWindow& w, FileBuffer& target, int32_t line,
+                   uint32_t index, bool move, EditRange* dropped) {
   Selection& s = w.selection;
   FileBuffer& source = w.Buffer();
-  FileBuffer* scratch = ScratchBuffer();
-  if (!s.extended() || !scratch || &target == scratch || &source == scratch) return false;
-  if (!CopyToBuffer(w, *scratch)) return false;
+  if (!s.extended() || &target == &scratch || &source == &scratch) return false;
+  if (!CopyToBuffer(w, scratch)) return false;
   EditBracket sourceEdit(source);
   EditBracket targetEdit(target);
   if (!sourceEdit.ok() || !targetEdit.ok()) return false;
@@ -402,7 +398,7 @@ bool MoveSelection(DocumentWindow& w, FileBuffer& target, int32_t line, uint32_t
   } else {
     tr.SetCaret(line, index);
   }
-  if (ok) ok = CopyRange(*scratch, WholeBufferRange(*scratch), target, tr);
+  if (ok) ok = CopyRange(scratch, WholeBufferRange(scratch), target, tr);
   ok = targetEdit.End() && ok;
   ok = sourceEdit.End() && ok;
   if (ok && dropped) *dropped = tr;
@@ -460,18 +456,17 @@ std::string RenderSystemClipboard(FileBuffer& clipboard) {
   return out;
 }
 
-void PublishClipboard() {
-  FileBuffer* clip = ClipboardBuffer();
-  if (!clip) return;
-  g_lastPublished = RenderSystemClipboard(*clip);
-  CurrentFrontend().SetClipboardText(g_lastPublished);
+void PublishClipboard(SpecialBuffers& special) {
+  if (!special.clipboard) return;
+  special.publishedClipboard = RenderSystemClipboard(*special.clipboard);
+  CurrentFrontend().SetClipboardText(special.publishedClipboard);
 }
 
-bool ImportSystemClipboard() {
-  FileBuffer* clip = ClipboardBuffer();
+bool ImportSystemClipboard(SpecialBuffers& special) {
+  FileBuffer* clip = special.clipboard;
   if (!clip || clip->editDepth > 0) return false;
   std::string text = CurrentFrontend().ClipboardText();
-  g_lastPublished = text;
+  special.publishedClipboard = text;
   if (size_t zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
   if (!ClearBuffer(*clip)) return false;
   clip->flags &= ~(kBufColumnBlock | kBufLastLineTerminated);
@@ -501,10 +496,10 @@ bool ImportSystemClipboard() {
   return ok;
 }
 
-void SyncClipboardFromSystem() {
+void SyncClipboardFromSystem(SpecialBuffers& special) {
   std::string text = CurrentFrontend().ClipboardText();
-  if (text.empty() || text == g_lastPublished) return;
-  ImportSystemClipboard();
+  if (text.empty() || text == special.publishedClipboard) return;
+  ImportSystemClipboard(special);
 }
 
 bool IndentLines(DocumentWindow& w, bool right) {

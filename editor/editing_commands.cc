@@ -61,13 +61,15 @@ void SelectWholeLines(DocumentWindow& w, bool caretPastEndTakesNext) {
   Select(w, r.lnFirst, 0, l2, kLineEndIndex);
 }
 
-bool Copy(DocumentWindow& w) {
-  FileBuffer* clip = ClipboardBuffer();
-  return clip && CopyToBuffer(w, *clip);
+bool Copy(App& app, DocumentWindow& w) {
+  SpecialBuffers& special = app.specialBuffers;
+  if (!special.clipboard || !CopyToBuffer(w, *special.clipboard)) return false;
+  PublishClipboard(special);
+  return true;
 }
 
-bool Cut(DocumentWindow& w) {
-  if (!Copy(w)) return false;
+bool Cut(App& app, DocumentWindow& w) {
+  if (!Copy(app, w)) return false;
   EditBracket edit(w.Buffer());
   if (!edit.ok()) return false;
   bool ok = DeleteSelection(w);
@@ -76,9 +78,9 @@ bool Cut(DocumentWindow& w) {
 }
 
 bool Paste(App& app, DocumentWindow& w) {
-  FileBuffer* clip = ClipboardBuffer();
+  FileBuffer* clip = app.specialBuffers.clipboard;
   if (!clip) return false;
-  SyncClipboardFromSystem();
+  SyncClipboardFromSystem(app.specialBuffers);
   bool ok = PasteFromBuffer(*clip, w);
   SetCaret(w, w.selection.range.lnFirst, w.selection.range.ichFirst);
   MakeCaretVisible(w, app.typing);
@@ -136,10 +138,10 @@ CommandStatus HandleLineEditing(App& app, CommandNumber command) {
   switch (command) {
     case kCmdCutLine:
       SelectWholeLines(w, false);
-      return Status(Cut(w));
+      return Status(Cut(app, w));
     case kCmdCopyLine: {
       SelectWholeLines(w, true);
-      bool ok = Copy(w);
+      bool ok = Copy(app, w);
       MakeLineVisible(w, w.selection.range.lnLast + 1);
       return Status(ok);
     }
@@ -153,24 +155,24 @@ CommandStatus HandleLineEditing(App& app, CommandNumber command) {
     }
     case kCmdCutWord:
       if (!r.fExtended) Select(w, r.lnFirst, i, r.lnFirst, NextWordStart(text, i));
-      return Status(Cut(w));
+      return Status(Cut(app, w));
     case kCmdCutWordLeft:
       if (!r.fExtended) {
         if (i == 0) return kDone;
         Select(w, r.lnFirst, WordStart(text, i - 1), r.lnFirst, i);
       }
-      return Status(Cut(w));
+      return Status(Cut(app, w));
     case kCmdCutLineLeft:
       Select(w, r.lnFirst, 0, r.lnFirst, i);
-      return Status(Cut(w));
+      return Status(Cut(app, w));
     case kCmdCutLineRight:
     case kCmdCopyLineRight: {
       Select(w, r.lnFirst, i, r.lnLast, LineLength(b, r.lnLast));
-      if (command == kCmdCopyLineRight) return Status(Copy(w));
-      return Status(Cut(w));
+      if (command == kCmdCopyLineRight) return Status(Copy(app, w));
+      return Status(Cut(app, w));
     }
     case kCmdCutSelectionOrPaste:
-      return Status(r.fExtended ? Cut(w) : Paste(app, w));
+      return Status(r.fExtended ? Cut(app, w) : Paste(app, w));
     case kCmdInsertLine: {
       EditBracket edit(b);
       if (!edit.ok()) return kFailed;
@@ -209,13 +211,13 @@ CommandStatus HandleClipboardCommand(App& app, CommandNumber command) {
   DocumentWindow& w = *wp;
   switch (command) {
     case kCmdCut:
-      return Status(Cut(w));
+      return Status(Cut(app, w));
     case kCmdCopy:
-      return Status(Copy(w));
+      return Status(Copy(app, w));
     case kCmdPaste:
       return Status(Paste(app, w));
     case kCmdDuplicate: {
-      if (!Copy(w)) return kFailed;
+      if (!Copy(app, w)) return kFailed;
       FileBuffer& b = w.Buffer();
       const EditRange r = NormalizeRange(b, w.selection.range);
       if (r.ichLim > LineLength(b, r.lnLast) && r.lnLast + 1 < b.lineCount) {
@@ -316,12 +318,12 @@ uint32_t EditingContextFlags(App& app) {
   DocumentWindow* w = app.windows.current();
   if (!w || !w->buffer) return kContextNoFile;
   FileBuffer& b = w->Buffer();
-  const bool isClipboard = &b == ClipboardBuffer();
+  const bool isClipboard = b.role == BufferRole::Clipboard;
   uint32_t flags = isClipboard ? kContextClipboardCurrent : kContextFile;
   if (CanUndo(b) || app.typing.running()) flags |= kContextCanUndo;
   if (CanRedo(b)) flags |= kContextCanRedo;
   if (!isClipboard) {
-    FileBuffer* clip = ClipboardBuffer();
+    FileBuffer* clip = app.specialBuffers.clipboard;
     if (clip &&
         (clip->lineCount > 1 || (clip->flags & kBufLastLineTerminated) || LineLength(*clip, 0) > 0))
       flags |= kContextClipboardHasText;

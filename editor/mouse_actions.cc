@@ -168,7 +168,7 @@ void Press(App& app, const CoreMessage& m) {
   app.mouse.release = {};
   DocumentWindow* w = app.windows.Find(m.window);
   if (!w || !w->buffer || !(w->flags & kWinDocument)) return;
-  if (w->buffer == ClipboardBuffer()) return;
+  if (w->buffer->role == BufferRole::Clipboard) return;
   app.windows.Activate(w);
   const MouseCommand bound = app.keys.CommandForMouseKey(m.keyCode);
   if (bound.command == 0) return;

@@ -93,7 +93,7 @@ void EndTyping(TypingState& typing) {
 }
 
 bool TypeCharacter(TypingState& typing, DocumentWindow& w, std::string_view c) {
-  if (w.buffer == ClipboardBuffer() || c.empty()) {
+  if (w.buffer->role == BufferRole::Clipboard || c.empty()) {
     PlaySound(kSoundWarning);
     return false;
   }

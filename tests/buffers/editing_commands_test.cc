@@ -287,7 +287,7 @@ TEST_F(EditingTest, ContextFlagsFollowWindowsSelectionClipboardAndUndo) {
   EXPECT_TRUE(EditingContextFlags(app()) & kContextCanRedo);
   app().windows.Create(w->Buffer());
   EXPECT_TRUE(EditingContextFlags(app()) & kContextSeveralWindows);
-  app().windows.Create(*ClipboardBuffer());
+  app().windows.Create(*special_.clipboard);
   EXPECT_EQ(EditingContextFlags(app()) & (kContextFile | kContextClipboardCurrent),
             kContextClipboardCurrent);
 }

@@ -21,6 +21,7 @@ class EditingTest : public LineStoreTest {
   void SetUp() override {
     LineStoreTest::SetUp();
     fx_ = std::make_unique<testing::AppFixture>();
+    fx_->app.specialBuffers = special_;
     RegisterEditing(fx_->app);
     SetOptions(kDocAutoIndent | kDocEnterNewLine, 4);
   }

@@ -336,7 +336,7 @@ TEST_F(MouseSelectTest, PressesActivateTheirWindowAndSkipTheClipboard) {
   EXPECT_EQ(app().windows.current(), a);
   EXPECT_EQ(a->selection.range, Range(0, 3, 0, 3));
 
-  DocumentWindow* clip = app().windows.Create(*ClipboardBuffer());
+  DocumentWindow* clip = app().windows.Create(*special_.clipboard);
   Click(clip, X(3), Y(0));
   EXPECT_EQ(clip->selection.range, Range(0, 0, 0, 0));
 }
