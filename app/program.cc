@@ -9,7 +9,6 @@
 #include "editor/edit_ops.h"
 #include "editor/editing_commands.h"
 #include "editor/file_commands.h"
-#include "editor/mouse_actions.h"
 #include "project/project_commands.h"
 
 namespace codalith {
@@ -19,7 +18,7 @@ namespace {
 // the editor, the end of the program from the spine.
 class ProgramSession final : public SessionService {
  public:
-  void CopySystemClipboard(App&) override { ImportSystemClipboard(); }
+  void CopySystemClipboard(App& app) override { ImportSystemClipboard(app.specialBuffers); }
   bool CloseSession(App& app) override { return codalith::CloseSession(app); }
   bool RequestExit(App& app) override { return codalith::RequestExit(app); }
   void EndSessionWithoutQuestions(App& app) override { codalith::EndSessionWithoutQuestions(app); }
@@ -33,7 +32,6 @@ void InstallProgram(App& app) {
   app.projects = MakeProjectOperations();
   app.session = std::make_unique<ProgramSession>();
   RegisterEditing(app);
-  RegisterMouseActions(app);
   RegisterParsing(app);
   RegisterProjectOperations(app);
 }

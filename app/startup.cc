@@ -57,7 +57,7 @@ bool InitializeApplication(App& app, const std::vector<std::string>& args) {
     RecordError("Recovery Aborted", "Recovery Aborted");
     return false;
   }
-  if (!CreateSpecialBuffers()) return false;
+  if (!CreateSpecialBuffers(app.specialBuffers)) return false;
   app.session->CreateSpecialBuffers(app);
   app.state = AppState::Running;
 

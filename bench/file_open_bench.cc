@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
   if (!InitDiskFiles(CachePagesForFileBufs(nullptr))) return 1;
   std::string temp = DirName(path);
   int scratch = NewTempFile("TFXXXXXX", std::nullopt, temp, nullptr);
-  if (scratch < 0 || !InitLineStore(scratch, temp) || !CreateSpecialBuffers()) return 1;
+  SpecialBuffers special;
+  if (scratch < 0 || !InitLineStore(scratch, temp) || !CreateSpecialBuffers(special)) return 1;
   FileOptions options;
   options.privateCopy = privateCopy;
   OpenResult r = OpenFileBuffer(path, options, false);

@@ -113,7 +113,7 @@ void ResetEditBrackets() {
 }
 
 bool BeginEdit(FileBuffer& b) {
-  if (IsRunningMacroBuffer(b)) {
+  if (b.macroRunning) {
     EditFailure(kEditMacroRunning);
     return false;
   }

@@ -13,9 +13,6 @@ namespace {
 
 std::vector<std::unique_ptr<FileBuffer>> g_owned;
 std::vector<FileBuffer*> g_list;  // newest first
-FileBuffer* g_clipboard = nullptr;
-FileBuffer* g_scratch = nullptr;
-const FileBuffer* g_macroBuffer = nullptr;
 bool g_somethingChanged = false;
 bool g_commandFailed = false;
 
@@ -33,10 +30,6 @@ std::string_view LineEndText(LineEnd e) {
   return "\n";
 }
 
-bool FileBuffer::special() const {
-  return this == g_clipboard || this == g_scratch;
-}
-
 const std::vector<FileBuffer*>& AllFileBuffers() {
   return g_list;
 }
@@ -52,8 +45,6 @@ FileBuffer* AddBuffer(std::unique_ptr<FileBuffer> buffer) {
 
 void FreeAllBuffers() {
   while (!g_list.empty()) FreeFileBuffer(g_list.front(), false);
-  g_clipboard = g_scratch = nullptr;
-  g_macroBuffer = nullptr;
 }
 
 }  // namespace detail
@@ -101,9 +92,6 @@ void FreeFileBuffer(FileBuffer* b, bool deleteFile) {
     else
       CloseDiskFile(b->backingFile);
   }
-  if (b == g_clipboard) g_clipboard = nullptr;
-  if (b == g_scratch) g_scratch = nullptr;
-  if (b == g_macroBuffer) g_macroBuffer = nullptr;
   g_list.erase(std::remove(g_list.begin(), g_list.end(), b), g_list.end());
   g_owned.erase(std::remove_if(g_owned.begin(), g_owned.end(),
                                [b](const std::unique_ptr<FileBuffer>& p) { return p.get() == b; }),
@@ -116,34 +104,22 @@ FileBuffer* FindFileBuffer(std::string_view name) {
   return nullptr;
 }
 
-bool CreateSpecialBuffers() {
-  if (!g_clipboard) {
-    g_clipboard = NewFileBuffer("Clipboard", false);
-    if (!g_clipboard) return false;
-    g_clipboard->flags |= kBufHidden;
-  }
-  if (!g_scratch) {
-    g_scratch = NewFileBuffer("Scratch", false);
-    if (!g_scratch) return false;
-    g_scratch->flags |= kBufHidden;
-  }
-  return true;
+namespace {
+
+FileBuffer* NewSpecialBuffer(std::string_view name, BufferRole role) {
+  FileBuffer* b = NewFileBuffer(name, false);
+  if (!b) return nullptr;
+  b->role = role;
+  b->flags |= kBufHidden;
+  return b;
 }
 
-FileBuffer* ClipboardBuffer() {
-  return g_clipboard;
-}
+}  // namespace
 
-FileBuffer* ScratchBuffer() {
-  return g_scratch;
-}
-
-void SetRunningMacroBuffer(const FileBuffer* buffer) {
-  g_macroBuffer = buffer;
-}
-
-bool IsRunningMacroBuffer(const FileBuffer& buffer) {
-  return g_macroBuffer == &buffer;
+bool CreateSpecialBuffers(SpecialBuffers& special) {
+  if (!special.clipboard) special.clipboard = NewSpecialBuffer("Clipboard", BufferRole::Clipboard);
+  if (!special.scratch) special.scratch = NewSpecialBuffer("Scratch", BufferRole::Scratch);
+  return special.clipboard && special.scratch;
 }
 
 bool SomethingChanged() {

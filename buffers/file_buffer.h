@@ -74,6 +74,10 @@ struct UndoRecord {
   uint32_t linkOffset = 0;
 };
 
+// What a buffer is for. The Clipboard and Scratch buffers are the special ones: neither takes
+// undo checkpoints, and a failed edit empties them instead of rolling back.
+enum class BufferRole : uint8_t { Ordinary, Clipboard, Scratch };
+
 struct FileBuffer {
   int32_t lineCount = 0;
   int backingFile = -1;
@@ -102,8 +106,11 @@ struct FileBuffer {
   int lineEndStyle = kStyleLf;
   // The terminator new lines get. Loading sets it from what the file held; new buffers use LF.
   LineEnd newLineEnd = LineEnd::kLf;
+  BufferRole role = BufferRole::Ordinary;
+  // Set while a macro from this buffer runs: failure 5 refuses edits to it.
+  bool macroRunning = false;
 
-  bool special() const;  // the Clipboard or the Scratch buffer
+  bool special() const { return role != BufferRole::Ordinary; }
 };
 
 // The buffers, newest first.
@@ -119,15 +126,19 @@ FileBuffer* NewFileBuffer(std::string_view name, bool ownFile);
 void FreeFileBuffer(FileBuffer* buffer, bool deleteFile);
 FileBuffer* FindFileBuffer(std::string_view name);
 
-// The two special buffers. CreateSpecialBuffers (start-up, after InitLineStore) makes them;
-// neither takes undo checkpoints, and a failed edit empties them instead of rolling back.
-bool CreateSpecialBuffers();
-FileBuffer* ClipboardBuffer();
-FileBuffer* ScratchBuffer();
-
-// The buffer of the macro that is running (failure 5 refuses edits to it); nullptr: none.
-void SetRunningMacroBuffer(const FileBuffer* buffer);
-bool IsRunningMacroBuffer(const FileBuffer& buffer);
+// The special buffers of one run of the program, held by the application record
+// (App::specialBuffers). They live in the buffer list like any other buffer, hidden, and go
+// with the line store (ShutdownLineStore); closing a file never frees them.
+struct SpecialBuffers {
+  FileBuffer* clipboard = nullptr;
+  FileBuffer* scratch = nullptr;
+  // The system clipboard's text as this program last put it there or read it: a paste imports
+  // the system clipboard only when it holds something else.
+  std::string publishedClipboard;
+};
+// Makes the special buffers that `special` does not have yet (start-up, after InitLineStore);
+// false when one cannot be made.
+bool CreateSpecialBuffers(SpecialBuffers& special);
 
 // Raised by LinesChanged for every buffer but the special ones; the recovery file update
 // watches it and clears it.

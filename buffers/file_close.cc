@@ -49,7 +49,7 @@ bool CloseFileBuffer(FileBuffer& b, bool ask, const FileOptions& options, const 
     b.flags |= kBufHidden;
     return true;
   }
-  if (IsRunningMacroBuffer(b)) return false;
+  if (b.macroRunning) return false;
   if (ask && QuerySave(b, options, hooks) != kSaveDone) return false;
   if (b.backingFile != kNoDiskFile && b.backingFile != ScratchFile()) {
     AlertSuppression quiet;

@@ -48,4 +48,28 @@ void NotifyBufferRestored(FileBuffer& buffer) {
   for (LineListener* l : Snapshot()) l->BufferRestored(buffer);
 }
 
+std::optional<WindowStateBytes> CollectWindowState(FileBuffer& buffer) {
+  for (LineListener* l : Snapshot())
+    if (auto state = l->SaveWindowState(buffer)) return state;
+  return std::nullopt;
+}
+
+void NotifyWindowStateRestored(FileBuffer& buffer, const WindowStateBytes& state) {
+  for (LineListener* l : Snapshot()) l->RestoreWindowState(buffer, state);
+}
+
+std::optional<StoredMarkList> CollectMarks(FileBuffer& buffer, int kind) {
+  for (LineListener* l : Snapshot())
+    if (auto marks = l->SaveMarks(buffer, kind)) return marks;
+  return std::nullopt;
+}
+
+void NotifyMarksRestored(FileBuffer& buffer, int kind, const std::optional<StoredMarkList>& marks) {
+  for (LineListener* l : Snapshot()) l->RestoreMarks(buffer, kind, marks);
+}
+
+void NotifyBeforeCheckpoint(FileBuffer& buffer) {
+  for (LineListener* l : Snapshot()) l->BeforeCheckpoint(buffer);
+}
+
 }  // namespace codalith

@@ -364,7 +364,7 @@ bool InsertLine(FileBuffer& b, int32_t index, std::string_view text) {
 }
 
 bool InsertLine(FileBuffer& b, int32_t index, std::string_view text, LineEnd end) {
-  if (IsRunningMacroBuffer(b)) {
+  if (b.macroRunning) {
     EditFailure(kEditMacroRunning);
     return false;
   }
@@ -408,7 +408,7 @@ bool InsertLine(FileBuffer& b, int32_t index, std::string_view text, LineEnd end
 }
 
 bool DeleteLines(FileBuffer& b, int32_t first, int32_t count) {
-  if (IsRunningMacroBuffer(b)) {
+  if (b.macroRunning) {
     EditFailure(kEditMacroRunning);
     return false;
   }
@@ -492,7 +492,7 @@ bool CopyLines(FileBuffer& s, int32_t first, int32_t count, FileBuffer& t, int32
     s.flags |= kBufLinesCopiedOut;
     bool foreignSeen = false;
     for (const LineRun& r : segment) {
-      if (&t != ClipboardBuffer() && r.file() != t.backingFile)
+      if (t.role != BufferRole::Clipboard && r.file() != t.backingFile)
         SetDiskFileFlags(r.file(), kDfReferenced);
       if (!foreignSeen && r.file() != ScratchFile() && r.file() != t.backingFile) {
         t.flags |= kBufForeignRuns;
@@ -527,7 +527,7 @@ bool CopyLines(FileBuffer& s, int32_t first, int32_t count, FileBuffer& t, int32
 }
 
 bool ClearBuffer(FileBuffer& b) {
-  if (IsRunningMacroBuffer(b)) {
+  if (b.macroRunning) {
     EditFailure(kEditMacroRunning);
     return false;
   }

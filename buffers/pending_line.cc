@@ -66,7 +66,7 @@ bool BeginLineEdit(FileBuffer& b, int32_t line, std::string& text) {
     text = p.text;
     return true;
   }
-  if (IsRunningMacroBuffer(b)) {
+  if (b.macroRunning) {
     EditFailure(kEditMacroRunning);
     return false;
   }

@@ -20,12 +20,8 @@
 namespace codalith {
 namespace {
 
-UndoHooks g_hooks;
 int32_t g_levels = 0;
 std::function<int32_t()> g_levelsSource;
-// Raised while Undo keeps the present state: that record is not an undo level, so the list
-// may hold one more, and the last `levels` edits all stay undoable.
-int32_t g_extraLevel = 0;
 
 // Reads little-endian fields from a disk file, remembering the first failure.
 class FieldReader {
@@ -104,16 +100,16 @@ std::string BuildSnapshot(FileBuffer& b, uint32_t* linkAt) {
   AppendU32(out, static_cast<uint32_t>(b.lineCount));
   for (uint32_t len : b.lengths) AppendU32(out, len);
   for (LineEnd e : b.lineEnds) out.push_back(static_cast<char>(e));
-  std::array<uint8_t, kWindowStateSize> window{};
-  if (g_hooks.saveWindowState) {
-    window = g_hooks.saveWindowState(b);
+  WindowStateBytes window{};
+  if (std::optional<WindowStateBytes> state = CollectWindowState(b)) {
+    window = *state;
   } else {
     std::memset(window.data(), 0xFF, 4);  // top line -1: no window shows the buffer
   }
   out.append(reinterpret_cast<const char*>(window.data()), window.size());
   for (int kind = 1; kind <= 3; ++kind) {
     if (kind == 3) *linkAt = static_cast<uint32_t>(out.size());
-    PutMarks(out, g_hooks.saveMarks ? g_hooks.saveMarks(b, kind) : std::nullopt);
+    PutMarks(out, CollectMarks(b, kind));
   }
   return out;
 }
@@ -182,10 +178,6 @@ void EmptyUndoList(FileBuffer& b) {
 
 }  // namespace
 
-void SetUndoHooks(UndoHooks hooks) {
-  g_hooks = std::move(hooks);
-}
-
 void SetUndoLevels(int32_t levels) {
   g_levels = levels;
 }
@@ -198,8 +190,13 @@ int32_t UndoLevels() {
   return g_levelsSource ? g_levelsSource() : g_levels;
 }
 
-bool TakeUndoCheckpoint(FileBuffer& b) {
-  if (g_hooks.beforeCheckpoint) g_hooks.beforeCheckpoint(b);
+namespace {
+
+// A checkpoint that may keep `extraLevels` records beyond the level limit. Undo keeps the
+// present state with one extra: that record is not an undo level, so the last `levels` edits
+// all stay undoable.
+bool Checkpoint(FileBuffer& b, int32_t extraLevels) {
+  NotifyBeforeCheckpoint(b);
   if (b.undoSuspend > 0) return true;
   if (!WritePendingLine()) return false;
   if (!b.hasUndoList) {
@@ -216,8 +213,7 @@ bool TakeUndoCheckpoint(FileBuffer& b) {
       if (b.flags & kBufForeignRuns) rec.flags |= kUndoForeignRuns;
       if (b.flags & kBufDirty) rec.flags |= kUndoDirty;
       if (b.flags & kBufLastLineTerminated) rec.flags |= kUndoTerminated;
-      std::optional<StoredMarkList> links =
-          g_hooks.saveMarks ? g_hooks.saveMarks(b, 3) : std::nullopt;
+      std::optional<StoredMarkList> links = CollectMarks(b, 3);
       if (links && links->count > 0) rec.flags |= kUndoHasLinks;
       uint32_t linkAt = 0;
       std::string bytes = BuildSnapshot(b, &linkAt);
@@ -235,7 +231,7 @@ bool TakeUndoCheckpoint(FileBuffer& b) {
         }
         b.undoPosition = static_cast<int32_t>(pos + 1);
         const int32_t levels = UndoLevels();
-        const int32_t keep = levels + g_extraLevel;
+        const int32_t keep = levels + extraLevels;
         if (levels > 0 && b.undoList.size() > static_cast<size_t>(keep)) {
           b.undoList.erase(b.undoList.begin(), b.undoList.end() - keep);
           b.undoPosition = keep;
@@ -258,6 +254,12 @@ bool TakeUndoCheckpoint(FileBuffer& b) {
   }
 }
 
+}  // namespace
+
+bool TakeUndoCheckpoint(FileBuffer& b) {
+  return Checkpoint(b, 0);
+}
+
 bool RestoreUndoSnapshot(FileBuffer& b) {
   if (b.undoSuspend > 0) return true;
   if (!b.hasUndoList || b.undoPosition <= 0 || b.undoList.empty()) return false;
@@ -271,9 +273,8 @@ bool RestoreUndoSnapshot(FileBuffer& b) {
   b.lengths = std::move(s.lengths);
   b.lineEnds = std::move(s.lineEnds);
   b.lineCount = s.lineCount;
-  if (g_hooks.restoreMarks)
-    for (int kind = 1; kind <= 3; ++kind) g_hooks.restoreMarks(b, kind, s.marks[kind - 1]);
-  if (g_hooks.restoreWindowState) g_hooks.restoreWindowState(b, s.window);
+  for (int kind = 1; kind <= 3; ++kind) NotifyMarksRestored(b, kind, s.marks[kind - 1]);
+  NotifyWindowStateRestored(b, s.window);
   detail::DebugCheck(b);
   NotifyLinesChanged(b, 0, b.lineCount > 0 ? b.lineCount - 1 : 0);
   b.flags = (b.flags & ~(kBufDirty | kBufLastLineTerminated)) |
@@ -312,10 +313,7 @@ int Undo(FileBuffer& b) {
   if (!CanUndo(b)) return 1;
   if (static_cast<size_t>(b.undoPosition) == b.undoList.size()) {
     // Keep the present state, so that Redo can come back to it.
-    g_extraLevel = 1;
-    bool kept = TakeUndoCheckpoint(b);
-    g_extraLevel = 0;
-    if (!kept) return 1;
+    if (!Checkpoint(b, 1)) return 1;
     --b.undoPosition;
   }
   if (!RestoreUndoSnapshot(b)) return 1;

@@ -22,11 +22,10 @@
 //
 // Invariants: 0 <= undoPosition <= records; every record's snapshot lies wholly in the file.
 
-#include <array>
 #include <cstdint>
 #include <functional>
-#include <optional>
-#include <string>
+
+#include "buffers/line_listener.h"
 
 namespace codalith {
 
@@ -36,26 +35,10 @@ inline constexpr uint32_t kUndoForeignRuns = 1;
 inline constexpr uint32_t kUndoDirty = 2;
 inline constexpr uint32_t kUndoHasLinks = 4;
 inline constexpr uint32_t kUndoTerminated = 8;
-inline constexpr size_t kWindowStateSize = 48;
 
-// A mark list in its stored form: an entry count and the entries' bytes.
-struct StoredMarkList {
-  int32_t count = 0;
-  std::string bytes;
-};
-
-// What windows and mark lists put into snapshots and take back. Each hook may be empty: the
-// window state is then "no window" (top line -1, zeros) and the mark lists are absent.
-struct UndoHooks {
-  std::function<std::array<uint8_t, kWindowStateSize>(FileBuffer&)> saveWindowState;
-  std::function<void(FileBuffer&, const std::array<uint8_t, kWindowStateSize>&)> restoreWindowState;
-  // kind 1..3; nullopt when the buffer has no such list.
-  std::function<std::optional<StoredMarkList>(FileBuffer&, int kind)> saveMarks;
-  std::function<void(FileBuffer&, int kind, const std::optional<StoredMarkList>&)> restoreMarks;
-  // Recording the position in the jump history before a checkpoint of the current buffer.
-  std::function<void(FileBuffer&)> beforeCheckpoint;
-};
-void SetUndoHooks(UndoHooks hooks);
+// The window state and the mark lists of a snapshot come from the line listeners
+// (buffers/line_listener.h): without one that answers, the window state is "no window" (top
+// line -1, zeros) and the mark lists are absent.
 
 // The largest number of records kept; 0 or less: no limit. A source, when one is set, is asked
 // at every checkpoint instead (the application reads its general option "undo level limit"

@@ -2,7 +2,6 @@
 
 #include "base/frontend.h"
 #include "buffers/file_buffer.h"
-#include "view/edit_options.h"
 #include "core/main_loop.h"
 #include "core/spine_idle_steps.h"
 #include "platform/command_socket.h"
@@ -18,13 +17,12 @@ App::App(Frontend& frontendIn, Clock& clockIn, MessageQueue& queueIn)
   keys.ResetKeys(kStandardKeyLayout);
   dispatcher.userCommands.AddDeleteListener([this](CommandNumber c) { keys.UnbindCommand(c); });
   docTypes.InitDefaults();
-  SetEditOptionsProvider([this](const FileBuffer& buffer) {
+  windows.SetOptionsProvider([this](const FileBuffer& buffer) {
     return docTypes.CurrentOptions(docTypes.TypeForFile(buffer.name));
   });
 }
 
 App::~App() {
-  SetEditOptionsProvider(nullptr);
   queue.SetWakeCallback(nullptr);
 }
 

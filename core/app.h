@@ -14,13 +14,17 @@
 #include "base/idle_work.h"
 #include "base/message_queue.h"
 #include "base/options.h"
+#include "buffers/file_buffer.h"
 #include "core/command_dispatch.h"
 #include "core/key_table.h"
+#include "core/mouse_tracking.h"
 #include "core/services.h"
+#include "core/typing_state.h"
 #include "parse/document_type.h"
 #include "platform/clock.h"
 #include "platform/instance_lock.h"
 #include "platform/settings_store.h"
+#include "view/window_list.h"
 
 namespace codalith {
 
@@ -73,7 +77,11 @@ struct App {
   MessageQueue& queue;
   CommandDispatcher dispatcher{*this};
   IdleWork idle;
-  KeyTable keys;  // the live key table, layout 1 until a configuration replaces it
+  KeyTable keys;        // the live key table, layout 1 until a configuration replaces it
+  WindowList windows;   // the document windows and the current one; edit options from docTypes
+  TypingState typing;   // the typing run in progress, insert/overstrike and extend mode
+  MouseTracking mouse;  // the mouse selection in progress and the press being handled
+  SpecialBuffers specialBuffers;  // the Clipboard and Scratch buffers, once start-up made them
 
   // The features' services; each starts as its null object until the composition root (or a
   // test) installs one.

@@ -24,6 +24,7 @@ bool CreateScratchFile(App& app) {
 void DiscardScratchFile(App& app) {
   if (app.scratchFile == kNoDiskFile) return;
   ShutdownLineStore();
+  app.specialBuffers = {};  // the line store freed them
   DiscardDiskFile(app.scratchFile);
   app.scratchFile = kNoDiskFile;
   app.scratchPath.clear();

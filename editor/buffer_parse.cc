@@ -5,9 +5,9 @@
 #include "buffers/file_buffer.h"
 #include "buffers/line_listener.h"
 #include "buffers/line_store.h"
-#include "view/document_window.h"
 #include "core/app.h"
 #include "core/main_loop.h"
+#include "view/document_window.h"
 
 namespace codalith {
 namespace {
@@ -68,7 +68,7 @@ ParseOutcome ReparseBuffer(App& app, FileBuffer& buffer, bool background) {
   ParseRequest request;
   request.background = background;
   if (background) request.inputPending = [&app] { return app.loop->InputPending(); };
-  request.isScratch = &buffer == ScratchBuffer();
+  request.isScratch = buffer.role == BufferRole::Scratch;
   request.compilePattern = ProgramPatternCompiler();
   FileBufferLines lines(buffer);
   // A changed text is parsed whole: the up-to-date check of the driver compares line counts,
@@ -86,7 +86,7 @@ void RegisterParsing(App& app) {
       idle_step::kReparse, /*pollFirst=*/true, "re-parse changed files",
       [](App& a, const IdlePass& pass) {
         if (pass.idleMs <= kReparseIdleMs) return IdleResult::Continue;
-        for (DocumentWindow* w : WindowsByActivation()) {
+        for (DocumentWindow* w : a.windows.byActivation()) {
           if (!w->buffer || !SymbolsStale(*w->buffer)) continue;
           if (ReparseBuffer(a, *w->buffer, /*background=*/true) == ParseOutcome::Interrupted)
             return IdleResult::Stop;

@@ -10,12 +10,12 @@
 #include "buffers/file_buffer.h"
 #include "buffers/line_store.h"
 #include "buffers/text_units.h"
-#include "view/document_window.h"
-#include "view/edit_options.h"
 #include "core/app.h"
 #include "editor/edit_ops.h"
 #include "editor/editing_commands.h"
 #include "editor/typing.h"
+#include "view/document_window.h"
+#include "view/edit_options.h"
 
 namespace codalith {
 namespace {
@@ -39,7 +39,7 @@ CommandStatus Beep() {
 // command) and the anchor is its start; otherwise its start.
 void MovingEnd(const DocumentWindow& w, bool extend, int32_t& line, uint32_t& index) {
   const EditRange& r = w.selection.range;
-  const Anchor& a = ExtendAnchor();
+  const Anchor& a = w.anchor;
   if (extend && r.fExtended && a.line == r.lnFirst && a.index == r.ichFirst) {
     line = r.lnLast;
     index = r.ichLim;
@@ -252,19 +252,21 @@ std::string_view DirectiveOf(const std::string& s) {
   return DirectiveAfterHash(s, first);
 }
 
-void SelectRange(DocumentWindow& w, int32_t l1, uint32_t i1, int32_t l2, uint32_t i2) {
+void SelectRange(DocumentWindow& w, const TypingState& typing, int32_t l1, uint32_t i1, int32_t l2,
+                 uint32_t i2) {
   w.selection.flags &= ~(kSelColumn | kSelMargin);
   w.selection.range.Set(l1, i1, l2, i2);
   ClampRange(w.Buffer(), w.selection.range);
   w.goalX = w.IndexToX(l1, i1);
-  ExtendAnchor() = {w.selection.range.lnFirst, w.selection.range.ichFirst};
-  MakeCaretVisible(w);
+  w.AnchorAtSelectionStart();
+  MakeCaretVisible(w, typing);
 }
 
 // Select Match on "#if" (any directive that begins with "if"), "#else", "#elif" or "#endif":
 // whole lines from the caret line down to the matching #endif, or from the matching #if down
 // to the caret line, counting nested conditionals. Other directives: nothing.
-CommandStatus SelectConditional(DocumentWindow& w, int32_t line, std::string_view directive) {
+CommandStatus SelectConditional(DocumentWindow& w, const TypingState& typing, int32_t line,
+                                std::string_view directive) {
   const bool isIf = directive.starts_with("if");
   const bool isEndif = directive.starts_with("endif");
   const bool isElse = directive.starts_with("else") || directive.starts_with("elif");
@@ -282,7 +284,7 @@ CommandStatus SelectConditional(DocumentWindow& w, int32_t line, std::string_vie
       ++depth;
     } else if (closes) {
       if (depth == 0) {
-        SelectRange(w, std::min(line, l), 0, std::max(line, l), kLineEndIndex);
+        SelectRange(w, typing, std::min(line, l), 0, std::max(line, l), kLineEndIndex);
         return kDone;
       }
       --depth;
@@ -312,8 +314,8 @@ void MakeLineVisible(DocumentWindow& w, int32_t line) {
   w.flags |= kWinUpdateRows;
 }
 
-void MakeCaretVisible(DocumentWindow& w) {
-  MakeCaretVisible(w, ExtendMode());
+void MakeCaretVisible(DocumentWindow& w, const TypingState& typing) {
+  MakeCaretVisible(w, typing.extend);
 }
 
 void MakeCaretVisible(DocumentWindow& w, bool extend) {
@@ -326,8 +328,7 @@ void MakeCaretVisible(DocumentWindow& w, bool extend) {
     return;
   }
   const int32_t x = w.IndexToX(line, index);
-  const int32_t step =
-      2 * CurrentWindowMetrics().HorizontalStep(w, EditOptionsFor(w.Buffer()).tabWidth);
+  const int32_t step = 2 * w.Metrics().HorizontalStep(w, w.Options().tabWidth);
   if (x < w.textLeft) {
     w.horizontalOffset = std::max(0, w.horizontalOffset - std::max(step, w.textLeft - x));
   } else if (x >= w.textRight) {
@@ -341,7 +342,7 @@ void MoveCaret(DocumentWindow& w, int32_t line, uint32_t index, bool extend, boo
   w.selection.flags &= ~kSelColumn;
   if (extend) {
     w.selection.flags &= ~kSelMargin;
-    const Anchor a = ExtendAnchor();
+    const Anchor a = w.anchor;
     if (PositionKey(line, index) < PositionKey(a.line, a.index)) {
       w.selection.range.Set(line, index, a.line, a.index);
     } else {
@@ -351,7 +352,7 @@ void MoveCaret(DocumentWindow& w, int32_t line, uint32_t index, bool extend, boo
   } else {
     w.selection.range.SetCaret(line, index);
     ClampRange(b, w.selection.range);
-    ExtendAnchor() = {w.selection.range.lnFirst, w.selection.range.ichFirst};
+    w.AnchorAtSelectionStart();
   }
   if (!keepGoal) w.goalX = w.IndexToX(line, index);
   MakeCaretVisible(w, extend);
@@ -367,7 +368,7 @@ int32_t ScrollLines(DocumentWindow& w, int32_t lines) {
 }
 
 CommandStatus HandleScrollCommand(App& app, CommandNumber command) {
-  DocumentWindow* w = CurrentWindow();
+  DocumentWindow* w = app.windows.current();
   if (!w) return kFailed;
   const int32_t rows = w->Rows();
   const bool keepCaret = app.options.Has(1u << 12);
@@ -380,7 +381,7 @@ CommandStatus HandleScrollCommand(App& app, CommandNumber command) {
       break;
     case kCmdPageUp:
       if (keepCaret && w->topLine == 0) {
-        MoveCaret(*w, 0, 0, ExtendMode());
+        MoveCaret(*w, 0, 0, app.typing.extend);
         return kDone;
       }
       moved = ScrollLines(*w, -(rows - 1));
@@ -399,8 +400,7 @@ CommandStatus HandleScrollCommand(App& app, CommandNumber command) {
       break;
     case kCmdScrollLeft:
     case kCmdScrollRight: {
-      int32_t step =
-          CurrentWindowMetrics().HorizontalStep(*w, EditOptionsFor(w->Buffer()).tabWidth);
+      int32_t step = w->Metrics().HorizontalStep(*w, w->Options().tabWidth);
       w->horizontalOffset =
           std::max(0, w->horizontalOffset + (command == kCmdScrollLeft ? -step : step));
       return kDone;
@@ -419,15 +419,15 @@ CommandStatus HandleScrollCommand(App& app, CommandNumber command) {
   return kDone;
 }
 
-CommandStatus HandleCursorCommand(App& /*app*/, CommandNumber command) {
-  DocumentWindow* wp = CurrentWindow();
+CommandStatus HandleCursorCommand(App& app, CommandNumber command) {
+  DocumentWindow* wp = app.windows.current();
   if (!wp) return kFailed;
   DocumentWindow& w = *wp;
   FileBuffer& b = w.Buffer();
   const int32_t count = b.lineCount;
   const int32_t last = count > 0 ? count - 1 : 0;
   EditRange& r = w.selection.range;
-  bool extend = ExtendMode();
+  bool extend = app.typing.extend;
   switch (command) {
     case kCmdSelectCharLeft:
     case kCmdSelectCharRight:
@@ -544,23 +544,23 @@ CommandStatus HandleCursorCommand(App& /*app*/, CommandNumber command) {
       return Beep();
     }
     case kCmdSelectAll:
-      SelectRange(w, 0, 0, last, kLineEndIndex);
+      SelectRange(w, app.typing, 0, 0, last, kLineEndIndex);
       return kDone;
     case kCmdSelectLine:
-      SelectRange(w, r.lnFirst, 0, r.lnFirst, kLineEndIndex);
+      SelectRange(w, app.typing, r.lnFirst, 0, r.lnFirst, kLineEndIndex);
       return kDone;
     case kCmdSelectToTopOfFile:
-      SelectRange(w, 0, 0, r.lnLast, r.ichLim);
+      SelectRange(w, app.typing, 0, 0, r.lnLast, r.ichLim);
       return kDone;
     case kCmdSelectToEndOfFile:
-      SelectRange(w, r.lnFirst, r.ichFirst, last, kLineEndIndex);
+      SelectRange(w, app.typing, r.lnFirst, r.ichFirst, last, kLineEndIndex);
       return kDone;
     case kCmdSelectParagraph: {
       int32_t l1 = r.lnFirst, l2 = r.lnLast;
       while (l1 > 0 && !IsBlankLine(LineOf(b, l1 - 1))) --l1;
       while (l2 < last && !IsBlankLine(LineOf(b, l2 + 1))) ++l2;
       if (l2 < last) ++l2;  // through the first blank line after the paragraph
-      SelectRange(w, l1, 0, l2, kLineEndIndex);
+      SelectRange(w, app.typing, l1, 0, l2, kLineEndIndex);
       return kDone;
     }
     case kCmdSelectWord: {
@@ -571,7 +571,7 @@ CommandStatus HandleCursorCommand(App& /*app*/, CommandNumber command) {
       uint32_t i2 = std::min<uint32_t>(
           WordEnd(t2, std::min<uint32_t>(endFrom, static_cast<uint32_t>(t2.size()))),
           static_cast<uint32_t>(t2.size()));
-      SelectRange(w, r.lnFirst, i1, r.lnLast, i2);
+      SelectRange(w, app.typing, r.lnFirst, i1, r.lnLast, i2);
       return kDone;
     }
     case kCmdSelectSentence: {
@@ -583,7 +583,7 @@ CommandStatus HandleCursorCommand(App& /*app*/, CommandNumber command) {
       size_t end = t.find('.', i);
       uint32_t e = end == std::string::npos ? static_cast<uint32_t>(t.size())
                                             : static_cast<uint32_t>(end + 1);
-      SelectRange(w, r.lnFirst, s, r.lnFirst, e);
+      SelectRange(w, app.typing, r.lnFirst, s, r.lnFirst, e);
       return kDone;
     }
     case kCmdParenLeft:
@@ -610,7 +610,7 @@ CommandStatus HandleCursorCommand(App& /*app*/, CommandNumber command) {
   }
 }
 
-bool SelectEnclosingBlock(DocumentWindow& w) {
+bool SelectEnclosingBlock(DocumentWindow& w, const TypingState& typing) {
   FileBuffer& b = w.Buffer();
   const EditRange& r = w.selection.range;
   for (auto [open, close] : {std::pair{'(', ')'}, std::pair{'{', '}'}}) {
@@ -618,14 +618,14 @@ bool SelectEnclosingBlock(DocumentWindow& w) {
     if (!a.found()) continue;
     Pos z = ScanForward(b, a.line, a.index, open, close, true);
     if (!z.found()) continue;
-    SelectRange(w, a.line, a.index, z.line, z.index + 1);
+    SelectRange(w, typing, a.line, a.index, z.line, z.index + 1);
     return true;
   }
   return false;
 }
 
-CommandStatus HandleSelectMatch(App& /*app*/, CommandNumber /*command*/) {
-  DocumentWindow* wp = CurrentWindow();
+CommandStatus HandleSelectMatch(App& app, CommandNumber /*command*/) {
+  DocumentWindow* wp = app.windows.current();
   if (!wp) return kFailed;
   DocumentWindow& w = *wp;
   FileBuffer& b = w.Buffer();
@@ -638,21 +638,21 @@ CommandStatus HandleSelectMatch(App& /*app*/, CommandNumber /*command*/) {
   if (IsOpen(c, other)) {
     Pos z = ScanForward(b, line, index, c, other, true);
     if (!z.found()) return Beep();
-    SelectRange(w, line, index, z.line, z.index + 1);
+    SelectRange(w, app.typing, line, index, z.line, z.index + 1);
     return kDone;
   }
   if (IsClose(c, other)) {
     Pos a = ScanBackward(b, line, index, other, c);
     if (!a.found()) return Beep();
-    SelectRange(w, a.line, a.index, line, index + 1);
+    SelectRange(w, app.typing, a.line, a.index, line, index + 1);
     return kDone;
   }
-  if (c == '#') return SelectConditional(w, line, DirectiveAfterHash(text, index));
+  if (c == '#') return SelectConditional(w, app.typing, line, DirectiveAfterHash(text, index));
   if (c == '"' || (c == '.' && index + 1 < text.size() &&
                    (text[index + 1] == ' ' || text[index + 1] == '\t'))) {
     size_t e = text.find(c, index + 1);
     if (e == std::string::npos) return Beep();
-    SelectRange(w, line, index, line, static_cast<uint32_t>(e + 1));
+    SelectRange(w, app.typing, line, index, line, static_cast<uint32_t>(e + 1));
     return kDone;
   }
   return kDone;

@@ -1,11 +1,11 @@
 #include "editor/document_service.h"
 
-#include "view/document_window.h"
 #include "core/app.h"
 #include "editor/editing_commands.h"
 #include "editor/file_commands.h"
 #include "editor/mouse_actions.h"
 #include "editor/typing.h"
+#include "view/document_window.h"
 
 namespace codalith {
 namespace {
@@ -24,15 +24,17 @@ class EditorDocuments final : public DocumentService {
   bool InsertFile(App& app, const std::string& path) override {
     return InsertFileAtCaret(app, path);
   }
-  bool HasCurrentFile(App&) override { return CurrentBuffer() != nullptr; }
+  bool HasCurrentFile(App& app) override { return app.windows.currentBuffer() != nullptr; }
   uint32_t ContextFlags(App& app) override { return EditingContextFlags(app); }
-  bool TypeKey(App&, uint32_t keyCode) override { return TypeKeyInCurrentWindow(keyCode); }
-  bool TypeText(App&, const std::string& utf8) override { return TypeTextInCurrentWindow(utf8); }
-  void EndTypingRun(App&) override { EndTyping(); }
+  bool TypeKey(App& app, uint32_t keyCode) override { return TypeKeyInCurrentWindow(app, keyCode); }
+  bool TypeText(App& app, const std::string& utf8) override {
+    return TypeTextInCurrentWindow(app, utf8);
+  }
+  void EndTypingRun(App& app) override { EndTyping(app.typing); }
   void MouseMessage(App& app, const CoreMessage& message) override {
     HandleMouseMessage(app, message);
   }
-  void WindowFocus(App&, int window) override { FocusDocumentWindow(window); }
+  void WindowFocus(App& app, int window) override { FocusDocumentWindow(app, window); }
 };
 
 }  // namespace

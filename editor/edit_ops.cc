@@ -17,8 +17,6 @@ namespace {
 // The line end this platform's clipboard uses between lines.
 constexpr std::string_view kClipboardLineEnd = "\n";
 
-std::string g_lastPublished;  // the system clipboard text this program put there last
-
 bool Fits(uint64_t bytes) {
   if (bytes <= kMaxLineBytes) return true;
   EditFailure(kEditNotAllowed);
@@ -162,7 +160,7 @@ bool CopyRange(FileBuffer& source, const EditRange& sourceRange, FileBuffer& tar
   int32_t at = 0;
   if (hadLines) {
     i = std::min(i, LineLength(target, l));
-    ok = SplitLine(target, l, i, false);
+    ok = SplitLine(target, l, i, SplitIndent::None);
     at = l + 1;
   }
   if (ok && plan.hasFirst) ok = InsertLine(target, at++, plan.first);
@@ -195,7 +193,12 @@ bool CopyRange(FileBuffer& source, const EditRange& sourceRange, FileBuffer& tar
   return edit.End() && ok;
 }
 
-bool SplitLine(FileBuffer& b, int32_t line, uint32_t index, bool autoIndent, uint32_t* newCaret) {
+SplitIndent SplitIndentOf(const DocumentWindow& w) {
+  return (w.Options().flags & kDocAutoIndent) ? SplitIndent::Copy : SplitIndent::None;
+}
+
+bool SplitLine(FileBuffer& b, int32_t line, uint32_t index, SplitIndent indentMode,
+               uint32_t* newCaret) {
   if (newCaret) *newCaret = 0;
   if (line >= b.lineCount) return InsertLine(b, b.lineCount, "");
   if (index == 0) return InsertLine(b, line, "");
@@ -207,7 +210,7 @@ bool SplitLine(FileBuffer& b, int32_t line, uint32_t index, bool autoIndent, uin
     index = std::min<uint32_t>(index, static_cast<uint32_t>(s.size()));
     std::string rest = s.substr(index);
     s.resize(index);
-    if (autoIndent && (EditOptionsFor(b).flags & kDocAutoIndent)) {
+    if (indentMode == SplitIndent::Copy) {
       std::string indent = s.substr(0, IndentBytes(s));
       rest = indent + rest.substr(IndentBytes(rest));
       if (newCaret) *newCaret = static_cast<uint32_t>(indent.size());
@@ -341,13 +344,12 @@ bool CopyToBuffer(const DocumentWindow& w, FileBuffer& target) {
       EditRange tr;
       ok = CopyRange(*s.buffer, s.range, target, tr);
     }
-    if (ok && (target.flags & kBufHasSource) && &target != ClipboardBuffer()) {
+    if (ok && (target.flags & kBufHasSource) && target.role != BufferRole::Clipboard) {
       target.sourceName = s.buffer->name;
       target.sourceDetail.clear();
     }
     ok = edit.End() && ok;
   }
-  if (ok && &target == ClipboardBuffer()) PublishClipboard();
   return ok;
 }
 
@@ -363,13 +365,12 @@ uint64_t PositionOffset(const FileBuffer& b, int32_t line, uint32_t index) {
 
 }  // namespace
 
-bool MoveSelection(DocumentWindow& w, FileBuffer& target, int32_t line, uint32_t index, bool move,
-                   EditRange* dropped) {
+bool MoveSelection(FileBuffer& scratch, DocumentWindow& w, FileBuffer& target, int32_t line,
+                   uint32_t index, bool move, EditRange* dropped) {
   Selection& s = w.selection;
   FileBuffer& source = w.Buffer();
-  FileBuffer* scratch = ScratchBuffer();
-  if (!s.extended() || !scratch || &target == scratch || &source == scratch) return false;
-  if (!CopyToBuffer(w, *scratch)) return false;
+  if (!s.extended() || &target == &scratch || &source == &scratch) return false;
+  if (!CopyToBuffer(w, scratch)) return false;
   EditBracket sourceEdit(source);
   EditBracket targetEdit(target);
   if (!sourceEdit.ok() || !targetEdit.ok()) return false;
@@ -397,7 +398,7 @@ bool MoveSelection(DocumentWindow& w, FileBuffer& target, int32_t line, uint32_t
   } else {
     tr.SetCaret(line, index);
   }
-  if (ok) ok = CopyRange(*scratch, WholeBufferRange(*scratch), target, tr);
+  if (ok) ok = CopyRange(scratch, WholeBufferRange(scratch), target, tr);
   ok = targetEdit.End() && ok;
   ok = sourceEdit.End() && ok;
   if (ok && dropped) *dropped = tr;
@@ -455,18 +456,17 @@ std::string RenderSystemClipboard(FileBuffer& clipboard) {
   return out;
 }
 
-void PublishClipboard() {
-  FileBuffer* clip = ClipboardBuffer();
-  if (!clip) return;
-  g_lastPublished = RenderSystemClipboard(*clip);
-  CurrentFrontend().SetClipboardText(g_lastPublished);
+void PublishClipboard(SpecialBuffers& special) {
+  if (!special.clipboard) return;
+  special.publishedClipboard = RenderSystemClipboard(*special.clipboard);
+  CurrentFrontend().SetClipboardText(special.publishedClipboard);
 }
 
-bool ImportSystemClipboard() {
-  FileBuffer* clip = ClipboardBuffer();
+bool ImportSystemClipboard(SpecialBuffers& special) {
+  FileBuffer* clip = special.clipboard;
   if (!clip || clip->editDepth > 0) return false;
   std::string text = CurrentFrontend().ClipboardText();
-  g_lastPublished = text;
+  special.publishedClipboard = text;
   if (size_t zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
   if (!ClearBuffer(*clip)) return false;
   clip->flags &= ~(kBufColumnBlock | kBufLastLineTerminated);
@@ -496,15 +496,15 @@ bool ImportSystemClipboard() {
   return ok;
 }
 
-void SyncClipboardFromSystem() {
+void SyncClipboardFromSystem(SpecialBuffers& special) {
   std::string text = CurrentFrontend().ClipboardText();
-  if (text.empty() || text == g_lastPublished) return;
-  ImportSystemClipboard();
+  if (text.empty() || text == special.publishedClipboard) return;
+  ImportSystemClipboard(special);
 }
 
 bool IndentLines(DocumentWindow& w, bool right) {
   FileBuffer& b = w.Buffer();
-  const DocumentOptions o = EditOptionsFor(b);
+  const DocumentOptions o = w.Options();
   const std::string indent =
       (o.flags & kDocExpandTabs) ? std::string(static_cast<size_t>(o.tabWidth), ' ') : "\t";
   // The selection as it was: the line listeners collapse a selection over changed lines.
@@ -557,7 +557,7 @@ bool IndentLines(DocumentWindow& w, bool right) {
 bool ReformParagraph(DocumentWindow& w) {
   FileBuffer& b = w.Buffer();
   if (b.lineCount == 0) return true;
-  const DocumentOptions o = EditOptionsFor(b);
+  const DocumentOptions o = w.Options();
   std::string s;
   auto blank = [&](int32_t l) { return !GetLineBytes(b, l, s) || IsBlankLine(s); };
   EditRange r = w.selection.range;
@@ -599,7 +599,7 @@ bool ReformParagraph(DocumentWindow& w) {
       uint32_t k = cut;
       while (k > 0 && s[k] != ' ' && s[k] != '\t') --k;
       if (k > IndentBytes(s) && k < s.size()) {
-        ok = SplitLine(b, l, k, true);
+        ok = SplitLine(b, l, k, SplitIndentOf(w));
         if (ok && !(o.flags & kDocAutoIndent)) {
           std::string rest;
           ok = ReadLine(b, l + 1, rest) && ReplaceLine(b, l + 1, rest.substr(IndentBytes(rest)));

@@ -21,6 +21,7 @@ namespace codalith {
 
 struct FileBuffer;
 struct DocumentWindow;
+struct SpecialBuffers;
 
 // The longest line that a join or an indent may produce.
 inline constexpr uint32_t kMaxJoinedLine = 2040;
@@ -40,10 +41,15 @@ bool CopyRange(FileBuffer& source, const EditRange& sourceRange, FileBuffer& tar
 // The range covering the whole text of a buffer (through its last terminator when it has one).
 EditRange WholeBufferRange(const FileBuffer& buffer);
 
-// Breaks `line` at `index`. With `autoIndent` and the buffer's "Auto Indenting", the new line
-// starts with the leading blanks of the split line and the blanks right after the split point
-// are dropped. `newCaret` (optional) receives the index on the new line after the indentation.
-bool SplitLine(FileBuffer& buffer, int32_t line, uint32_t index, bool autoIndent,
+// Whether the new line of a split takes the split line's indentation.
+enum class SplitIndent : uint8_t { None, Copy };
+// Copy when the window's buffer has "Auto Indenting" on.
+SplitIndent SplitIndentOf(const DocumentWindow& window);
+
+// Breaks `line` at `index`. With SplitIndent::Copy, the new line starts with the leading blanks
+// of the split line and the blanks right after the split point are dropped. `newCaret`
+// (optional) receives the index on the new line after the indentation.
+bool SplitLine(FileBuffer& buffer, int32_t line, uint32_t index, SplitIndent indent,
                uint32_t* newCaret = nullptr);
 
 // Joins `line` with the next line. With `tidy`, the trailing blanks of `line` become one space
@@ -71,31 +77,33 @@ bool PasteColumns(FileBuffer& source, const DocumentWindow& window, FileBuffer& 
 bool DeleteSelection(DocumentWindow& window);
 
 // The target's text becomes the window's selected text. Refused with "Can't copy to the same
-// file buffer." when the selection is in `target`. Copying into the Clipboard hands the text
-// to the system clipboard; kBufColumnBlock records a column selection.
+// file buffer." when the selection is in `target`. kBufColumnBlock records a column selection.
+// A copy into the Clipboard buffer reaches the system clipboard once the caller publishes it
+// (PublishClipboard).
 bool CopyToBuffer(const DocumentWindow& window, FileBuffer& target);
 // Replaces the window's selection by the whole text of `source` (a column block is pasted as
 // columns). Refused with "Can't paste to the same file buffer." when the selection is in
 // `source`. The window's selection becomes a caret after the pasted text.
 bool PasteFromBuffer(FileBuffer& source, DocumentWindow& window);
 
-// Drag and drop: the window's selection is copied into the Scratch buffer; when moving it is
-// deleted (in the same buffer a drop position after it is corrected by the bytes removed, one
-// inside it becomes its start); then the text is inserted at (line, index) of `target`. On
-// success `dropped` covers the inserted text. Brackets on both buffers close before return.
-bool MoveSelection(DocumentWindow& window, FileBuffer& target, int32_t line, uint32_t index,
-                   bool move, EditRange* dropped);
+// Drag and drop: the window's selection is copied into `scratch` (the Scratch buffer); when
+// moving it is deleted (in the same buffer a drop position after it is corrected by the bytes
+// removed, one inside it becomes its start); then the text is inserted at (line, index) of
+// `target`. On success `dropped` covers the inserted text. Brackets on both buffers close
+// before return.
+bool MoveSelection(FileBuffer& scratch, DocumentWindow& window, FileBuffer& target, int32_t line,
+                   uint32_t index, bool move, EditRange* dropped);
 
 // The system clipboard's text for the Clipboard buffer: every line followed by CR LF, the last
 // one only when the buffer's last line is terminated.
 std::string RenderSystemClipboard(FileBuffer& clipboard);
 // Hands the Clipboard buffer's text to the system clipboard.
-void PublishClipboard();
+void PublishClipboard(SpecialBuffers& special);
 // Replaces the Clipboard buffer's text by the system clipboard's. Lines end at CR LF, CR or
 // LF; a zero byte ends the text. False when the buffer could not be filled.
-bool ImportSystemClipboard();
+bool ImportSystemClipboard(SpecialBuffers& special);
 // Imports the system clipboard when it holds text that this program did not put there.
-void SyncClipboardFromSystem();
+void SyncClipboardFromSystem(SpecialBuffers& special);
 
 // Indent Right / Indent Left on every non-empty line of the window's selection.
 bool IndentLines(DocumentWindow& window, bool right);

@@ -14,11 +14,11 @@
 #include "buffers/line_store.h"
 #include "buffers/text_units.h"
 #include "buffers/undo.h"
-#include "view/document_window.h"
-#include "view/edit_options.h"
 #include "core/app.h"
 #include "editor/edit_ops.h"
 #include "editor/typing.h"
+#include "view/document_window.h"
+#include "view/edit_options.h"
 
 namespace codalith {
 namespace {
@@ -47,8 +47,7 @@ void SetCaret(DocumentWindow& w, int32_t line, uint32_t index) {
   w.selection.range.SetCaret(line, index);
   ClampRange(w.Buffer(), w.selection.range);
   w.goalX = w.IndexToX(w.selection.range.lnFirst, w.selection.range.ichFirst);
-  if (CurrentWindow() == &w)
-    ExtendAnchor() = {w.selection.range.lnFirst, w.selection.range.ichFirst};
+  w.AnchorAtSelectionStart();
 }
 
 // The selection's whole lines (a range ending at index 0 of a later line ends before it).
@@ -62,13 +61,15 @@ void SelectWholeLines(DocumentWindow& w, bool caretPastEndTakesNext) {
   Select(w, r.lnFirst, 0, l2, kLineEndIndex);
 }
 
-bool Copy(DocumentWindow& w) {
-  FileBuffer* clip = ClipboardBuffer();
-  return clip && CopyToBuffer(w, *clip);
+bool Copy(App& app, DocumentWindow& w) {
+  SpecialBuffers& special = app.specialBuffers;
+  if (!special.clipboard || !CopyToBuffer(w, *special.clipboard)) return false;
+  PublishClipboard(special);
+  return true;
 }
 
-bool Cut(DocumentWindow& w) {
-  if (!Copy(w)) return false;
+bool Cut(App& app, DocumentWindow& w) {
+  if (!Copy(app, w)) return false;
   EditBracket edit(w.Buffer());
   if (!edit.ok()) return false;
   bool ok = DeleteSelection(w);
@@ -76,13 +77,13 @@ bool Cut(DocumentWindow& w) {
   return edit.End() && ok;
 }
 
-bool Paste(DocumentWindow& w) {
-  FileBuffer* clip = ClipboardBuffer();
+bool Paste(App& app, DocumentWindow& w) {
+  FileBuffer* clip = app.specialBuffers.clipboard;
   if (!clip) return false;
-  SyncClipboardFromSystem();
+  SyncClipboardFromSystem(app.specialBuffers);
   bool ok = PasteFromBuffer(*clip, w);
   SetCaret(w, w.selection.range.lnFirst, w.selection.range.ichFirst);
-  MakeCaretVisible(w);
+  MakeCaretVisible(w, app.typing);
   return ok;
 }
 
@@ -94,26 +95,26 @@ std::string IndentOf(FileBuffer& b, int32_t line) {
 
 }  // namespace
 
-CommandStatus HandleTypingCommand(App& /*app*/, CommandNumber command) {
-  DocumentWindow* w = CurrentWindow();
+CommandStatus HandleTypingCommand(App& app, CommandNumber command) {
+  DocumentWindow* w = app.windows.current();
   if (!w) return kFailed;
   const EditRange& r = w->selection.range;
   const bool severalLines = r.fExtended && NormalizeRange(w->Buffer(), r).lnLast > r.lnFirst;
   switch (command) {
     case kCmdEnter:
-      return Status(TypeEnter(*w));
+      return Status(TypeEnter(app.typing, *w));
     case kCmdBackspace:
-      return Status(TypeBackspace(*w));
+      return Status(TypeBackspace(app.typing, *w));
     case kCmdDeleteCharacter:
-      return Status(TypeDeleteCharacter(*w));
+      return Status(TypeDeleteCharacter(app.typing, *w));
     case kCmdTab:
       if (severalLines) {
-        EndTyping();
+        EndTyping(app.typing);
         return Status(IndentLines(*w, true));
       }
-      return Status(TypeCharacter(*w, "\t"));
+      return Status(TypeCharacter(app.typing, *w, "\t"));
     case kCmdBackTab:
-      EndTyping();
+      EndTyping(app.typing);
       if (severalLines) return Status(IndentLines(*w, false));
       return kDone;
     default:
@@ -121,13 +122,13 @@ CommandStatus HandleTypingCommand(App& /*app*/, CommandNumber command) {
   }
 }
 
-CommandStatus HandleLineEditing(App& /*app*/, CommandNumber command) {
-  EndTyping();
+CommandStatus HandleLineEditing(App& app, CommandNumber command) {
+  EndTyping(app.typing);
   if (command == kCmdToggleInsertMode) {
-    SetOverstrikeMode(!OverstrikeMode());
+    app.typing.overstrike = !app.typing.overstrike;
     return kDone;
   }
-  DocumentWindow* wp = CurrentWindow();
+  DocumentWindow* wp = app.windows.current();
   if (!wp) return kFailed;
   DocumentWindow& w = *wp;
   FileBuffer& b = w.Buffer();
@@ -137,10 +138,10 @@ CommandStatus HandleLineEditing(App& /*app*/, CommandNumber command) {
   switch (command) {
     case kCmdCutLine:
       SelectWholeLines(w, false);
-      return Status(Cut(w));
+      return Status(Cut(app, w));
     case kCmdCopyLine: {
       SelectWholeLines(w, true);
-      bool ok = Copy(w);
+      bool ok = Copy(app, w);
       MakeLineVisible(w, w.selection.range.lnLast + 1);
       return Status(ok);
     }
@@ -149,34 +150,34 @@ CommandStatus HandleLineEditing(App& /*app*/, CommandNumber command) {
       if (!edit.ok()) return kFailed;
       bool ok = DeleteSelection(w);
       SetCaret(w, w.selection.range.lnFirst, 0);
-      ok = ok && Paste(w);
+      ok = ok && Paste(app, w);
       return Status(edit.End() && ok);
     }
     case kCmdCutWord:
       if (!r.fExtended) Select(w, r.lnFirst, i, r.lnFirst, NextWordStart(text, i));
-      return Status(Cut(w));
+      return Status(Cut(app, w));
     case kCmdCutWordLeft:
       if (!r.fExtended) {
         if (i == 0) return kDone;
         Select(w, r.lnFirst, WordStart(text, i - 1), r.lnFirst, i);
       }
-      return Status(Cut(w));
+      return Status(Cut(app, w));
     case kCmdCutLineLeft:
       Select(w, r.lnFirst, 0, r.lnFirst, i);
-      return Status(Cut(w));
+      return Status(Cut(app, w));
     case kCmdCutLineRight:
     case kCmdCopyLineRight: {
       Select(w, r.lnFirst, i, r.lnLast, LineLength(b, r.lnLast));
-      if (command == kCmdCopyLineRight) return Status(Copy(w));
-      return Status(Cut(w));
+      if (command == kCmdCopyLineRight) return Status(Copy(app, w));
+      return Status(Cut(app, w));
     }
     case kCmdCutSelectionOrPaste:
-      return Status(r.fExtended ? Cut(w) : Paste(w));
+      return Status(r.fExtended ? Cut(app, w) : Paste(app, w));
     case kCmdInsertLine: {
       EditBracket edit(b);
       if (!edit.ok()) return kFailed;
       const int32_t line = std::min(r.lnFirst, b.lineCount);
-      std::string indent = (EditOptionsFor(b).flags & kDocAutoIndent) ? IndentOf(b, line) : "";
+      std::string indent = (w.Options().flags & kDocAutoIndent) ? IndentOf(b, line) : "";
       bool ok = InsertLine(b, line, indent);
       SetCaret(w, line, static_cast<uint32_t>(indent.size()));
       return Status(edit.End() && ok);
@@ -194,7 +195,7 @@ CommandStatus HandleLineEditing(App& /*app*/, CommandNumber command) {
     }
     case kCmdInsertNewLine: {
       if (b.lineCount == 0) return Status(InsertLine(b, 0, "") && InsertLine(b, 0, ""));
-      bool ok = SplitLine(b, r.lnFirst, i, true);
+      bool ok = SplitLine(b, r.lnFirst, i, SplitIndentOf(w));
       SetCaret(w, r.lnFirst, i);
       return Status(ok);
     }
@@ -203,20 +204,20 @@ CommandStatus HandleLineEditing(App& /*app*/, CommandNumber command) {
   }
 }
 
-CommandStatus HandleClipboardCommand(App& /*app*/, CommandNumber command) {
-  EndTyping();
-  DocumentWindow* wp = CurrentWindow();
+CommandStatus HandleClipboardCommand(App& app, CommandNumber command) {
+  EndTyping(app.typing);
+  DocumentWindow* wp = app.windows.current();
   if (!wp) return kFailed;
   DocumentWindow& w = *wp;
   switch (command) {
     case kCmdCut:
-      return Status(Cut(w));
+      return Status(Cut(app, w));
     case kCmdCopy:
-      return Status(Copy(w));
+      return Status(Copy(app, w));
     case kCmdPaste:
-      return Status(Paste(w));
+      return Status(Paste(app, w));
     case kCmdDuplicate: {
-      if (!Copy(w)) return kFailed;
+      if (!Copy(app, w)) return kFailed;
       FileBuffer& b = w.Buffer();
       const EditRange r = NormalizeRange(b, w.selection.range);
       if (r.ichLim > LineLength(b, r.lnLast) && r.lnLast + 1 < b.lineCount) {
@@ -224,16 +225,16 @@ CommandStatus HandleClipboardCommand(App& /*app*/, CommandNumber command) {
       } else {
         SetCaret(w, r.lnLast, std::min(r.ichLim, LineLength(b, r.lnLast)));
       }
-      return Status(Paste(w));
+      return Status(Paste(app, w));
     }
     default:
       return kFailed;
   }
 }
 
-CommandStatus HandleJoinLines(App& /*app*/, CommandNumber /*command*/) {
-  EndTyping();
-  DocumentWindow* wp = CurrentWindow();
+CommandStatus HandleJoinLines(App& app, CommandNumber /*command*/) {
+  EndTyping(app.typing);
+  DocumentWindow* wp = app.windows.current();
   if (!wp) return kFailed;
   DocumentWindow& w = *wp;
   FileBuffer& b = w.Buffer();
@@ -257,25 +258,25 @@ CommandStatus HandleJoinLines(App& /*app*/, CommandNumber /*command*/) {
   return Status(edit.End() && ok);
 }
 
-CommandStatus HandleIndent(App& /*app*/, CommandNumber command) {
-  EndTyping();
-  DocumentWindow* w = CurrentWindow();
+CommandStatus HandleIndent(App& app, CommandNumber command) {
+  EndTyping(app.typing);
+  DocumentWindow* w = app.windows.current();
   if (!w) return kFailed;
   return Status(IndentLines(*w, command == kCmdIndentRight));
 }
 
-CommandStatus HandleReformParagraph(App& /*app*/, CommandNumber /*command*/) {
-  EndTyping();
-  DocumentWindow* w = CurrentWindow();
+CommandStatus HandleReformParagraph(App& app, CommandNumber /*command*/) {
+  EndTyping(app.typing);
+  DocumentWindow* w = app.windows.current();
   if (!w) return kFailed;
   bool ok = ReformParagraph(*w);
   SetCaret(*w, w->selection.range.lnFirst, w->selection.range.ichFirst);
   return Status(ok);
 }
 
-CommandStatus HandleRestoreLines(App& /*app*/, CommandNumber /*command*/) {
-  EndTyping();
-  DocumentWindow* w = CurrentWindow();
+CommandStatus HandleRestoreLines(App& app, CommandNumber /*command*/) {
+  EndTyping(app.typing);
+  DocumentWindow* w = app.windows.current();
   if (!w) return kFailed;
   const int32_t line = w->selection.range.lnFirst;
   bool ok = RestoreOriginalLines(w->Buffer(), line);
@@ -283,71 +284,68 @@ CommandStatus HandleRestoreLines(App& /*app*/, CommandNumber /*command*/) {
   return Status(ok);
 }
 
-CommandStatus HandleToggleExtendMode(App& /*app*/, CommandNumber /*command*/) {
-  EndTyping();
-  SetExtendMode(!ExtendMode());
-  if (DocumentWindow* w = CurrentWindow()) {
+CommandStatus HandleToggleExtendMode(App& app, CommandNumber /*command*/) {
+  EndTyping(app.typing);
+  app.typing.extend = !app.typing.extend;
+  if (DocumentWindow* w = app.windows.current()) {
     w->selection.flags &= ~kSelMargin;
-    ExtendAnchor() = {w->selection.range.lnFirst, w->selection.range.ichFirst};
+    w->AnchorAtSelectionStart();
   }
   return kDone;
 }
 
-CommandStatus HandleUndo(App& /*app*/, CommandNumber command) {
-  EndTyping();
-  DocumentWindow* w = CurrentWindow();
+CommandStatus HandleUndo(App& app, CommandNumber command) {
+  EndTyping(app.typing);
+  DocumentWindow* w = app.windows.current();
   if (!w) return kFailed;
   int result = command == kCmdUndoAll ? UndoAll(w->Buffer()) : Undo(w->Buffer());
   ClampRange(w->Buffer(), w->selection.range);
-  MakeCaretVisible(*w);
+  MakeCaretVisible(*w, app.typing);
   return result == 0 ? kDone : kFailed;
 }
 
-CommandStatus HandleRedo(App& /*app*/, CommandNumber command) {
-  EndTyping();
-  DocumentWindow* w = CurrentWindow();
+CommandStatus HandleRedo(App& app, CommandNumber command) {
+  EndTyping(app.typing);
+  DocumentWindow* w = app.windows.current();
   if (!w) return kFailed;
   int result = command == kCmdRedoAll ? RedoAll(w->Buffer()) : Redo(w->Buffer());
   ClampRange(w->Buffer(), w->selection.range);
-  MakeCaretVisible(*w);
+  MakeCaretVisible(*w, app.typing);
   return result == 0 ? kDone : kFailed;
 }
 
-uint32_t EditingContextFlags(App& /*app*/) {
-  DocumentWindow* w = CurrentWindow();
+uint32_t EditingContextFlags(App& app) {
+  DocumentWindow* w = app.windows.current();
   if (!w || !w->buffer) return kContextNoFile;
   FileBuffer& b = w->Buffer();
-  const bool isClipboard = &b == ClipboardBuffer();
+  const bool isClipboard = b.role == BufferRole::Clipboard;
   uint32_t flags = isClipboard ? kContextClipboardCurrent : kContextFile;
-  if (CanUndo(b) || TypingActive()) flags |= kContextCanUndo;
+  if (CanUndo(b) || app.typing.running()) flags |= kContextCanUndo;
   if (CanRedo(b)) flags |= kContextCanRedo;
   if (!isClipboard) {
-    FileBuffer* clip = ClipboardBuffer();
+    FileBuffer* clip = app.specialBuffers.clipboard;
     if (clip &&
         (clip->lineCount > 1 || (clip->flags & kBufLastLineTerminated) || LineLength(*clip, 0) > 0))
       flags |= kContextClipboardHasText;
     if (w->selection.extended()) flags |= kContextSelection;
   }
-  if (DocumentWindowCount() > 1) flags |= kContextSeveralWindows;
+  if (app.windows.documentCount() > 1) flags |= kContextSeveralWindows;
   return flags;
 }
 
-bool TypeKeyInCurrentWindow(uint32_t keyCode) {
-  DocumentWindow* w = CurrentWindow();
+bool TypeKeyInCurrentWindow(App& app, uint32_t keyCode) {
+  DocumentWindow* w = app.windows.current();
   if (!w) return false;
   const char c = static_cast<char>(keyCode & kKeyMask);
-  return TypeCharacter(*w, std::string_view(&c, 1));
+  return TypeCharacter(app.typing, *w, std::string_view(&c, 1));
 }
 
-bool TypeTextInCurrentWindow(const std::string& utf8) {
-  DocumentWindow* w = CurrentWindow();
-  return w && TypeText(*w, utf8);
+bool TypeTextInCurrentWindow(App& app, const std::string& utf8) {
+  DocumentWindow* w = app.windows.current();
+  return w && TypeText(app.typing, *w, utf8);
 }
 
 void RegisterEditing(App& app) {
-  UndoHooks hooks;
-  AddWindowUndoHooks(hooks);
-  SetUndoHooks(std::move(hooks));
   // The general option "undo level limit", read at every checkpoint (RemoveProgram removes
   // the source).
   SetUndoLevelsSource([&app] { return static_cast<int32_t>(app.options.undoLevelLimit); });

@@ -15,6 +15,7 @@ namespace codalith {
 
 struct App;
 struct DocumentWindow;
+struct TypingState;
 
 // Enter, Backspace, Tab, Back Tab, Delete Character.
 CommandStatus HandleTypingCommand(App& app, CommandNumber command);
@@ -23,7 +24,7 @@ CommandStatus HandleTypingCommand(App& app, CommandNumber command);
 CommandStatus HandleCursorCommand(App& app, CommandNumber command);
 // Selects the innermost "(" ... ")" around the selection's start or, failing that, "{" ... "}";
 // false (nothing changed) when there is neither. Select Block's first step.
-bool SelectEnclosingBlock(DocumentWindow& window);
+bool SelectEnclosingBlock(DocumentWindow& window, const TypingState& typing);
 // Select Match (132).
 CommandStatus HandleSelectMatch(App& app, CommandNumber command);
 // Page Down/Up, Scroll Line Down/Up, Scroll Half Page Down/Up, Scroll Left/Right.
@@ -46,10 +47,10 @@ uint32_t EditingContextFlags(App& app);
 
 // A typeable key without a binding (the key code as translated, so "a" stays lower case), and
 // typed text without a key code, typed into the current window.
-bool TypeKeyInCurrentWindow(uint32_t keyCode);
-bool TypeTextInCurrentWindow(const std::string& utf8);
+bool TypeKeyInCurrentWindow(App& app, uint32_t keyCode);
+bool TypeTextInCurrentWindow(App& app, const std::string& utf8);
 
-// Installs the window state of undo snapshots and the undo level limit of the options.
+// Installs the undo level limit of the options.
 void RegisterEditing(App& app);
 
 // Caret movement in `window`: a caret at (line, index), or with `extend` the selection from the
@@ -57,8 +58,8 @@ void RegisterEditing(App& app);
 void MoveCaret(DocumentWindow& window, int32_t line, uint32_t index, bool extend,
                bool keepGoal = false);
 // Scrolls so that the caret of `window` is shown (vertically and sideways): the moving end of
-// the selection when extending (`extend`; extend mode when not given), else its start.
-void MakeCaretVisible(DocumentWindow& window);
+// the selection when extending (`extend`, or the extend mode of `typing`), else its start.
+void MakeCaretVisible(DocumentWindow& window, const TypingState& typing);
 void MakeCaretVisible(DocumentWindow& window, bool extend);
 void MakeLineVisible(DocumentWindow& window, int32_t line);
 // Scrolls by lines; returns the lines actually scrolled.

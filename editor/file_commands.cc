@@ -54,12 +54,12 @@ std::optional<SaveAsChoice> PromptSaveAs(App& app, FileBuffer& buffer, const std
 // Takes the buffer's windows away before the buffer is freed; the next window in the
 // activation list becomes current.
 void CloseWindowsOf(App& app, FileBuffer& buffer) {
-  for (DocumentWindow* w : WindowsOfBuffer(buffer)) {
+  for (DocumentWindow* w : app.windows.OfBuffer(buffer)) {
     int32_t id = w->id;
-    DestroyDocumentWindow(w);
+    app.windows.Destroy(w);
     app.frontend.DocumentWindowClosed(id);
   }
-  if (DocumentWindow* now = CurrentWindow()) app.frontend.DocumentWindowActivated(now->id);
+  if (DocumentWindow* now = app.windows.current()) app.frontend.DocumentWindowActivated(now->id);
 }
 
 }  // namespace
@@ -98,16 +98,16 @@ bool CloseSession(App& app) {
   for (FileBuffer* b : UserBuffers())
     if (QuerySave(*b, options, hooks) == 2) return false;
   for (FileBuffer* b : UserBuffers()) CloseFileBuffer(*b, /*ask=*/false, options, hooks);
-  for (DocumentWindow* w : std::vector<DocumentWindow*>(WindowsByCreation())) {
+  for (DocumentWindow* w : std::vector<DocumentWindow*>(app.windows.byCreation())) {
     int32_t id = w->id;
-    DestroyDocumentWindow(w);
+    app.windows.Destroy(w);
     app.frontend.DocumentWindowClosed(id);
   }
   return true;
 }
 
 bool InsertFileAtCaret(App& app, const std::string& path) {
-  DocumentWindow* w = CurrentWindow();
+  DocumentWindow* w = app.windows.current();
   if (!w) return false;
   std::string abs = ResolveOpenPath(path, app.dirs.workingFolder());
   if (abs.empty()) return false;
@@ -133,14 +133,14 @@ FileOptions CurrentFileOptions(App& app) {
 }
 
 DocumentWindow* ShowBuffer(App& app, FileBuffer& buffer, int line) {
-  std::vector<DocumentWindow*> windows = WindowsOfBuffer(buffer);
+  std::vector<DocumentWindow*> windows = app.windows.OfBuffer(buffer);
   DocumentWindow* w = windows.empty() ? nullptr : windows.front();
   if (!w) {
-    w = NewDocumentWindow(buffer);
+    w = app.windows.Create(buffer);
     if (!w) return nullptr;
     app.frontend.DocumentWindowOpened(w->id, buffer.name);
   }
-  SetCurrentWindow(w);
+  app.windows.Activate(w);
   app.frontend.DocumentWindowActivated(w->id);
   if (line >= 0) {
     int32_t last = std::max<int32_t>(LineCount(buffer) - 1, 0);
@@ -163,12 +163,13 @@ bool NewFileLike(App& app, const std::string& nameLike) {
   return b && ShowBuffer(app, *b, 0) != nullptr;
 }
 
-void FocusDocumentWindow(int id) {
-  if (DocumentWindow* w = FindDocumentWindow(id); w && w != CurrentWindow()) SetCurrentWindow(w);
+void FocusDocumentWindow(App& app, int id) {
+  if (DocumentWindow* w = app.windows.Find(id); w && w != app.windows.current())
+    app.windows.Activate(w);
 }
 
 CommandStatus HandleNewFile(App& app, CommandNumber) {
-  FileBuffer* current = CurrentBuffer();
+  FileBuffer* current = app.windows.currentBuffer();
   FileBuffer* b = NewFile(NextNewFileName(current ? current->name : std::string()));
   if (!b) return CommandStatus::Failed;
   return ShowBuffer(app, *b, 0) ? CommandStatus::Done : CommandStatus::Failed;
@@ -183,7 +184,7 @@ CommandStatus HandleOpenFile(App& app, CommandNumber) {
 }
 
 CommandStatus HandleCloseFile(App& app, CommandNumber) {
-  FileBuffer* b = CurrentBuffer();
+  FileBuffer* b = app.windows.currentBuffer();
   if (!b) return CommandStatus::Failed;
   RememberClosedFile(b->name);
   return CloseFileBuffer(*b, /*ask=*/true, CurrentFileOptions(app), MakeFileCloseHooks(app))
@@ -192,7 +193,7 @@ CommandStatus HandleCloseFile(App& app, CommandNumber) {
 }
 
 CommandStatus HandleSaveFile(App& app, CommandNumber command) {
-  FileBuffer* b = CurrentBuffer();
+  FileBuffer* b = app.windows.currentBuffer();
   if (!b) return CommandStatus::Failed;
   auto dialog = [&app](FileBuffer& buf, const std::string& initial) {
     return PromptSaveAs(app, buf, initial);
@@ -215,7 +216,7 @@ CommandStatus HandleSaveAll(App& app, CommandNumber command) {
   CloseHooks hooks = MakeFileCloseHooks(app);
   hooks.bringToFront = nullptr;  // each buffer is in front before it is asked about
   std::vector<FileBuffer*> buffers = UserBuffers();
-  if (auto current = std::find(buffers.begin(), buffers.end(), CurrentBuffer());
+  if (auto current = std::find(buffers.begin(), buffers.end(), app.windows.currentBuffer());
       current != buffers.end())
     std::rotate(buffers.begin(), current, buffers.end());
   for (FileBuffer* b : buffers) {
@@ -246,7 +247,7 @@ CommandStatus HandleCloseAll(App& app, CommandNumber) {
 }
 
 CommandStatus HandleRevert(App& app, CommandNumber) {
-  FileBuffer* b = CurrentBuffer();
+  FileBuffer* b = app.windows.currentBuffer();
   if (!b) return CommandStatus::Failed;
   OpenResult r = RevertBuffer(*b, CurrentFileOptions(app), MakeFileCloseHooks(app));
   if (!r.buffer) return StatusOf(r.status);
@@ -254,13 +255,13 @@ CommandStatus HandleRevert(App& app, CommandNumber) {
 }
 
 CommandStatus HandleCloseWindow(App& app, CommandNumber command) {
-  DocumentWindow* w = CurrentWindow();
+  DocumentWindow* w = app.windows.current();
   if (!w) return CommandStatus::Failed;
-  if (WindowsOfBuffer(w->Buffer()).size() <= 1) return HandleCloseFile(app, command);
+  if (app.windows.OfBuffer(w->Buffer()).size() <= 1) return HandleCloseFile(app, command);
   int32_t id = w->id;
-  DestroyDocumentWindow(w);
+  app.windows.Destroy(w);
   app.frontend.DocumentWindowClosed(id);
-  if (DocumentWindow* now = CurrentWindow()) app.frontend.DocumentWindowActivated(now->id);
+  if (DocumentWindow* now = app.windows.current()) app.frontend.DocumentWindowActivated(now->id);
   return CommandStatus::Done;
 }
 

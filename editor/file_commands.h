@@ -34,7 +34,7 @@ bool InsertFileAtCaret(App& app, const std::string& path);
 // A new file named after `nameLike` ("Untitled" numbering), shown in a window.
 bool NewFileLike(App& app, const std::string& nameLike);
 // The document window with this id got the keyboard focus: it becomes current.
-void FocusDocumentWindow(int id);
+void FocusDocumentWindow(App& app, int id);
 // The exit questions: every modified file is offered for saving; false when the user
 // cancelled (the program keeps running). Then every file is closed.
 bool CloseSession(App& app);

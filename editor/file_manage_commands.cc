@@ -128,7 +128,7 @@ int OpenPath(App& app, const std::string& path, bool byExtension, bool askToCrea
 }
 
 CommandStatus HandleRename(App& app, CommandNumber) {
-  FileBuffer* b = CurrentBuffer();
+  FileBuffer* b = app.windows.currentBuffer();
   if (!b) return CommandStatus::Failed;
   const std::string oldName = b->name;
   auto answer = app.frontend.Prompt(Format("Rename %s", oldName), "New name:", oldName);
@@ -165,7 +165,7 @@ CommandStatus HandleRename(App& app, CommandNumber) {
 }
 
 CommandStatus HandleDeleteFile(App& app, CommandNumber) {
-  FileBuffer* current = CurrentBuffer();
+  FileBuffer* current = app.windows.currentBuffer();
   auto answer = app.frontend.Prompt("Delete File", "File name:", current ? current->name : "");
   if (!answer || answer->empty()) return CommandStatus::Cancelled;
   const std::string path = ResolveOpenPath(*answer, app.dirs.workingFolder());
@@ -199,7 +199,7 @@ CommandStatus HandleDeleteFile(App& app, CommandNumber) {
 }
 
 CommandStatus HandleInsertFile(App& app, CommandNumber) {
-  if (!CurrentWindow()) return CommandStatus::Failed;
+  if (!app.windows.current()) return CommandStatus::Failed;
   std::string name = app.dirs.workingFolder() + "/";
   if (!ChooseOpenFile(app.frontend, "Insert File", ChooserFilters(app.docTypes), "", name, true)) {
     return CommandStatus::Cancelled;
@@ -210,7 +210,7 @@ CommandStatus HandleInsertFile(App& app, CommandNumber) {
 }
 
 CommandStatus HandleSaveSelection(App& app, CommandNumber) {
-  DocumentWindow* w = CurrentWindow();
+  DocumentWindow* w = app.windows.current();
   if (!w || !w->selection.extended()) return CommandStatus::Failed;
   std::string name = ProjectFolder(app) + "/";
   int type = 0;

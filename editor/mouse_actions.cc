@@ -10,37 +10,26 @@
 #include "buffers/file_buffer.h"
 #include "buffers/line_store.h"
 #include "buffers/text_units.h"
-#include "view/document_window.h"
 #include "core/app.h"
 #include "editor/buffer_parse.h"
 #include "editor/mouse_select.h"
-#include "editor/symbol_navigation.h"
+#include "view/document_window.h"
 
 namespace codalith {
 namespace {
 
-std::optional<MousePress> g_press;
-
-// What the release of a plain click does to the margin flag.
-enum class ReleaseRule : uint8_t {
-  None,
-  SetMarginOnCaret,        // a click between lines: a caret there opens a line when typed at
-  ClearMarginIfUnchanged,  // a click in the text that leaves the caret where it was
-};
-struct PendingRelease {
-  ReleaseRule rule = ReleaseRule::None;
-  int32_t window = 0;
-  EditRange before;
-};
-PendingRelease g_release;
-
-// Sets g_press for the length of one press's handling.
+// Sets the press being handled for the length of its handling.
 class PressScope {
  public:
-  explicit PressScope(const MousePress& press) { g_press = press; }
-  ~PressScope() { g_press.reset(); }
+  PressScope(MouseTracking& mouse, const MousePress& press) : mouse_(mouse) {
+    mouse_.press = press;
+  }
+  ~PressScope() { mouse_.press.reset(); }
   PressScope(const PressScope&) = delete;
   PressScope& operator=(const PressScope&) = delete;
+
+ private:
+  MouseTracking& mouse_;
 };
 
 // A double click on one of these runs Select Match.
@@ -70,7 +59,7 @@ void SelectWholeLine(DocumentWindow& w, int32_t line) {
   w.selection.flags &= ~kSelColumn;
   w.selection.range.Set(line, 0, line, kLineEndIndex);
   ClampRange(w.Buffer(), w.selection.range);
-  ExtendAnchor() = {w.selection.range.lnFirst, 0};
+  w.anchor = {w.selection.range.lnFirst, 0};
 }
 
 // Puts a caret at the pointer: the "(select)" step before a command, and the first step of a
@@ -80,7 +69,7 @@ void CaretAt(DocumentWindow& w, int32_t line, uint32_t index) {
   w.selection.range.SetCaret(line, index);
   ClampRange(w.Buffer(), w.selection.range);
   w.goalX = w.IndexToX(w.selection.range.lnFirst, w.selection.range.ichFirst);
-  ExtendAnchor() = {w.selection.range.lnFirst, w.selection.range.ichFirst};
+  w.AnchorAtSelectionStart();
 }
 
 bool HasParser(App& app, const FileBuffer& b) {
@@ -94,7 +83,8 @@ void DoubleClick(App& app, DocumentWindow& w, const HitResult& hit, int32_t x, i
     const bool symbols = HasParser(app, w.Buffer());
     // The symbol mode reads the buffer's list as it stands: bring it up to date first.
     if (symbols) ReparseBuffer(app, w.Buffer(), /*background=*/false);
-    BeginMouseSelect(w, x, y, false, symbols ? SelectionMode::Symbols : SelectionMode::Paragraphs);
+    BeginMouseSelect(app.mouse.drag, w, x, y, MouseStart::AtPointer,
+                     symbols ? SelectionMode::Symbols : SelectionMode::Paragraphs);
     return;
   }
   const auto [line, index] = PositionAtPoint(w, x, y, /*characterUnder=*/true);
@@ -107,7 +97,8 @@ void DoubleClick(App& app, DocumentWindow& w, const HitResult& hit, int32_t x, i
   }
   const bool pastEnd =
       index >= text.size() && x > w.IndexToX(line, static_cast<uint32_t>(text.size()));
-  BeginMouseSelect(w, x, y, false, pastEnd ? SelectionMode::Lines : SelectionMode::Words);
+  BeginMouseSelect(app.mouse.drag, w, x, y, MouseStart::AtPointer,
+                   pastEnd ? SelectionMode::Lines : SelectionMode::Words);
 }
 
 void SingleClick(App& app, DocumentWindow& w, const HitResult& hit, int32_t x, int32_t y) {
@@ -121,15 +112,15 @@ void SingleClick(App& app, DocumentWindow& w, const HitResult& hit, int32_t x, i
       RunCommand(app, kCmdMark);
       return;
     case HitZone::Margin:
-      BeginMouseSelect(w, x, y, false, SelectionMode::Lines);
+      BeginMouseSelect(app.mouse.drag, w, x, y, MouseStart::AtPointer, SelectionMode::Lines);
       return;
     case HitZone::BetweenLines:
-      g_release = {ReleaseRule::SetMarginOnCaret, w.id, w.selection.range};
-      BeginMouseSelect(w, x, y, false, SelectionMode::Characters);
+      app.mouse.release = {ReleaseRule::SetMarginOnCaret, w.id, w.selection.range};
+      BeginMouseSelect(app.mouse.drag, w, x, y, MouseStart::AtPointer, SelectionMode::Characters);
       return;
     case HitZone::Text:
-      g_release = {ReleaseRule::ClearMarginIfUnchanged, w.id, w.selection.range};
-      BeginMouseSelect(w, x, y, false, SelectionMode::Characters);
+      app.mouse.release = {ReleaseRule::ClearMarginIfUnchanged, w.id, w.selection.range};
+      BeginMouseSelect(app.mouse.drag, w, x, y, MouseStart::AtPointer, SelectionMode::Characters);
       return;
     case HitZone::None:
       return;
@@ -157,10 +148,10 @@ void OwnClick(App& app, DocumentWindow& w, const CoreMessage& m) {
     SingleClick(app, w, hit, m.x, m.y);
 }
 
-void ApplyReleaseRule() {
-  const PendingRelease r = g_release;
-  g_release = {};
-  DocumentWindow* w = FindDocumentWindow(r.window);
+void ApplyReleaseRule(App& app) {
+  const PendingRelease r = app.mouse.release;
+  app.mouse.release = {};
+  DocumentWindow* w = app.windows.Find(r.window);
   if (!w || r.rule == ReleaseRule::None) return;
   Selection& s = w->selection;
   if (s.range.fExtended) return;
@@ -173,15 +164,15 @@ void ApplyReleaseRule() {
 
 void Press(App& app, const CoreMessage& m) {
   // A press ends any selection still in progress (a release the front end never reported).
-  EndMouseSelect();
-  g_release = {};
-  DocumentWindow* w = FindDocumentWindow(m.window);
+  EndMouseSelect(app.mouse.drag, app.windows);
+  app.mouse.release = {};
+  DocumentWindow* w = app.windows.Find(m.window);
   if (!w || !w->buffer || !(w->flags & kWinDocument)) return;
-  if (w->buffer == ClipboardBuffer()) return;
-  SetCurrentWindow(w);
+  if (w->buffer->role == BufferRole::Clipboard) return;
+  app.windows.Activate(w);
   const MouseCommand bound = app.keys.CommandForMouseKey(m.keyCode);
   if (bound.command == 0) return;
-  PressScope scope({w->id, m.x, m.y});
+  PressScope scope(app.mouse, {w->id, m.x, m.y});
   if (bound.command == kCmdWindowMouse) {
     OwnClick(app, *w, m);
     return;
@@ -194,20 +185,18 @@ void Press(App& app, const CoreMessage& m) {
 }
 
 void Move(App& app, const CoreMessage& m) {
-  if (MouseSelectWindow() == 0) return;
+  const MouseDrag& drag = app.mouse.drag;
+  if (!drag.active()) return;
   if (!(m.argument & kMouseLeft)) {
-    EndMouseSelect();
-    ApplyReleaseRule();
+    EndMouseSelect(app.mouse.drag, app.windows);
+    ApplyReleaseRule(app);
     return;
   }
-  if (m.window == MouseSelectWindow()) TrackMouseSelect(m.x, m.y, app.clock.NowMs());
+  if (m.window == drag.windowId)
+    TrackMouseSelect(app.mouse.drag, app.windows, m.x, m.y, app.clock.NowMs());
 }
 
 }  // namespace
-
-std::optional<MousePress> CurrentMousePress() {
-  return g_press;
-}
 
 void HandleMouseMessage(App& app, const CoreMessage& m) {
   if (m.kind == MessageKind::MouseButton)
@@ -219,24 +208,21 @@ void HandleMouseMessage(App& app, const CoreMessage& m) {
   app.frontend.RefreshWindows();
 }
 
-CommandStatus HandleMouseSelectCommand(App& /*app*/, CommandNumber command) {
-  const std::optional<MousePress> press = CurrentMousePress();
-  DocumentWindow* w = press ? FindDocumentWindow(press->window) : nullptr;
-  if (!w || w != CurrentWindow()) {
+CommandStatus HandleMouseSelectCommand(App& app, CommandNumber command) {
+  const std::optional<MousePress> press = app.mouse.press;
+  DocumentWindow* w = press ? app.windows.Find(press->window) : nullptr;
+  if (!w || w != app.windows.current()) {
     PlaySound(kSoundWarning);
     return CommandStatus::Failed;
   }
   if (command == kCmdMakeColumnSelection) {
-    BeginMouseSelect(*w, press->x, press->y, false, SelectionMode::Columns);
+    BeginMouseSelect(app.mouse.drag, *w, press->x, press->y, MouseStart::AtPointer,
+                     SelectionMode::Columns);
   } else {
-    BeginMouseSelect(*w, press->x, press->y, true,
+    BeginMouseSelect(app.mouse.drag, *w, press->x, press->y, MouseStart::ExtendNearerEnd,
                      w->selection.column() ? SelectionMode::Columns : SelectionMode::Characters);
   }
   return CommandStatus::Done;
-}
-
-void RegisterMouseActions(App&) {
-  SetSymbolExtentFinder(BufferSymbolExtentAtLine);
 }
 
 }  // namespace codalith

@@ -13,7 +13,6 @@
 //     being handled and start a mouse selection that the following moves drive.
 
 #include <cstdint>
-#include <optional>
 
 #include "base/command_row.h"
 
@@ -25,24 +24,13 @@ struct CoreMessage;
 // The row of the command table that stands for the window's own click handling.
 inline constexpr CommandNumber kCmdWindowMouse = 31;
 
-// The press whose command is running: the window and its client point. Empty outside the
-// handling of a press (a command run from a key has no pointer to act at).
-struct MousePress {
-  int32_t window = 0;
-  int32_t x = 0;
-  int32_t y = 0;
-};
-std::optional<MousePress> CurrentMousePress();
-
 // Handles a MouseButton or MouseMove message; other kinds are ignored.
 void HandleMouseMessage(App& app, const CoreMessage& message);
 
 // Select To (134): extends the selection from its anchor to the pointer and follows it, in
 // column mode when the selection is a column selection. Make Column Selection (151): a column
-// selection from the pointer that follows it. Both beep without a press to act at.
+// selection from the pointer that follows it. Both beep without a press to act at (the press
+// being handled is App::mouse.press).
 CommandStatus HandleMouseSelectCommand(App& app, CommandNumber command);
-
-// Installs the symbol-extent finder that double clicks use.
-void RegisterMouseActions(App& app);
 
 }  // namespace codalith

@@ -8,32 +8,17 @@
 #include "buffers/file_buffer.h"
 #include "buffers/line_store.h"
 #include "buffers/text_units.h"
+#include "editor/editing_commands.h"
+#include "editor/symbol_navigation.h"
 #include "view/document_window.h"
 #include "view/edit_options.h"
-#include "editor/editing_commands.h"
+#include "view/window_list.h"
 
 namespace codalith {
 namespace {
 
 constexpr uint64_t kSpeedUpAfterMs = 2000;  // auto-scrolling speeds up after this long
 constexpr int32_t kScreenPixelsPerInch = 96;
-
-MarginMarkQuery g_marks;
-SymbolExtentFinder g_symbolExtent;
-
-// The one mouse selection in progress.
-struct Drag {
-  int32_t windowId = 0;  // 0: none
-  SelectionMode mode = SelectionMode::Characters;
-  int32_t anchorLine = 0;
-  uint32_t anchorIndex = 0;
-  int32_t anchorX = 0;  // Columns mode: the fixed column bound
-  int32_t lastLine = 0;
-  uint32_t lastIndex = 0;
-  int32_t lastX = 0;
-  std::optional<uint64_t> autoScrollSince;  // while the pointer stays in a scrolling zone
-};
-Drag g_drag;
 
 std::string TextOfLine(const DocumentWindow& w, int32_t line) {
   std::string text;
@@ -65,7 +50,7 @@ int32_t ParagraphEnd(const DocumentWindow& w, int32_t line) {
 }
 
 // Sets the window's selection to anchor .. pointer in document order, grown by the mode.
-void ApplySelection(DocumentWindow& w, const Drag& d) {
+void ApplySelection(DocumentWindow& w, const MouseDrag& d) {
   Selection& s = w.selection;
   FileBuffer& b = w.Buffer();
   if (d.mode == SelectionMode::Columns && b.lineCount > 0) {
@@ -109,10 +94,8 @@ void ApplySelection(DocumentWindow& w, const Drag& d) {
       i2 = kLineEndIndex;
       break;
     case SelectionMode::Symbols:
-      if (g_symbolExtent) {
-        if (auto e = g_symbolExtent(b, l1)) l1 = e->first;
-        if (auto e = g_symbolExtent(b, l2)) l2 = std::max(l2, e->second);
-      }
+      if (auto e = BufferSymbolExtentAtLine(b, l1)) l1 = e->first;
+      if (auto e = BufferSymbolExtentAtLine(b, l2)) l2 = std::max(l2, e->second);
       i1 = 0;
       i2 = kLineEndIndex;
       break;
@@ -127,7 +110,7 @@ void ApplySelection(DocumentWindow& w, const Drag& d) {
 }
 
 // Scrolls `w` sideways by `d` pixels within its content width; returns the pixels moved.
-int32_t ScrollSideways(DocumentWindow& w, int32_t d) {
+int32_t ScrollSideways(MouseDrag& drag, DocumentWindow& w, int32_t d) {
   int32_t widest = 0;
   const int32_t lines = w.Buffer().lineCount;
   for (int32_t l = w.topLine; l < lines && l <= w.topLine + w.Rows(); ++l)
@@ -144,24 +127,16 @@ int32_t ScrollSideways(DocumentWindow& w, int32_t d) {
     w.selection.xRight -= e;
   }
   w.goalX -= e;
-  if (g_drag.windowId == w.id) g_drag.anchorX -= e;
+  if (drag.windowId == w.id) drag.anchorX -= e;
   w.flags |= kWinRedrawAll;
   return e;
 }
 
 }  // namespace
 
-void SetMarginMarkQuery(MarginMarkQuery query) {
-  g_marks = std::move(query);
-}
-
-void SetSymbolExtentFinder(SymbolExtentFinder finder) {
-  g_symbolExtent = std::move(finder);
-}
-
 HitResult HitTest(const DocumentWindow& w, int32_t x, int32_t y) {
   HitResult hit;
-  const WindowMetrics& m = CurrentWindowMetrics();
+  const WindowMetrics& m = w.Metrics();
   const int32_t lh = std::max(1, m.LineHeight(w));
   const int32_t marginLeft = w.textLeft - w.marginWidth;
   // One partly shown row below the whole rows still belongs to the client area.
@@ -173,11 +148,12 @@ HitResult HitTest(const DocumentWindow& w, int32_t x, int32_t y) {
   if (x < w.textLeft - kMarginGap) {
     hit.line = std::clamp(line, 0, std::max(0, b.lineCount - 1));
     hit.zone = HitZone::Margin;
+    static const MarginMarkQuery kNoMarks;
+    const MarginMarkQuery& marks = w.list ? w.list->marginMarks() : kNoMarks;
     if (x < marginLeft + kFileLinkIconWidth) {
-      if (g_marks.hasSourceLink && g_marks.hasSourceLink(b, hit.line))
-        hit.zone = HitZone::SourceLink;
+      if (marks.hasSourceLink && marks.hasSourceLink(b, hit.line)) hit.zone = HitZone::SourceLink;
     } else if (x < marginLeft + kFileLinkIconWidth + kBookMarkIconWidth) {
-      if (g_marks.hasBookmark && g_marks.hasBookmark(b, hit.line)) hit.zone = HitZone::Bookmark;
+      if (marks.hasBookmark && marks.hasBookmark(b, hit.line)) hit.zone = HitZone::Bookmark;
     }
     return hit;
   }
@@ -207,7 +183,7 @@ HitResult HitTest(const DocumentWindow& w, int32_t x, int32_t y) {
 
 std::pair<int32_t, uint32_t> PositionAtPoint(const DocumentWindow& w, int32_t x, int32_t y,
                                              bool characterUnder) {
-  const int32_t lh = std::max(1, CurrentWindowMetrics().LineHeight(w));
+  const int32_t lh = std::max(1, w.Metrics().LineHeight(w));
   const int32_t count = w.Buffer().lineCount;
   if (count == 0) return {0, 0};
   const int32_t line = w.topLine + (y < 0 ? 0 : y / lh);
@@ -218,9 +194,9 @@ std::pair<int32_t, uint32_t> PositionAtPoint(const DocumentWindow& w, int32_t x,
   return {line, index};
 }
 
-void BeginMouseSelect(DocumentWindow& w, int32_t x, int32_t y, bool extend, SelectionMode mode) {
-  CancelMouseSelect();
-  Drag d;
+void BeginMouseSelect(MouseDrag& drag, DocumentWindow& w, int32_t x, int32_t y, MouseStart from,
+                      SelectionMode mode) {
+  MouseDrag d;
   d.windowId = w.id;
   d.mode = mode;
   std::tie(d.lastLine, d.lastIndex) = PositionAtPoint(w, x, y, mode == SelectionMode::Words);
@@ -228,7 +204,7 @@ void BeginMouseSelect(DocumentWindow& w, int32_t x, int32_t y, bool extend, Sele
   d.anchorLine = d.lastLine;
   d.anchorIndex = d.lastIndex;
   d.anchorX = x;
-  if (extend) {
+  if (from == MouseStart::ExtendNearerEnd) {
     const EditRange& r = w.selection.range;
     const int64_t p = HalvesKey(d.lastLine, d.lastIndex);
     const int64_t start = HalvesKey(r.lnFirst, r.ichFirst);
@@ -247,19 +223,19 @@ void BeginMouseSelect(DocumentWindow& w, int32_t x, int32_t y, bool extend, Sele
       }
     }
   }
-  g_drag = d;
-  ApplySelection(w, g_drag);
+  drag = d;
+  ApplySelection(w, drag);
 }
 
-bool TrackMouseSelect(int32_t x, int32_t y, uint64_t nowMs) {
-  if (g_drag.windowId == 0) return false;
-  DocumentWindow* wp = FindDocumentWindow(g_drag.windowId);
+bool TrackMouseSelect(MouseDrag& drag, WindowList& windows, int32_t x, int32_t y, uint64_t nowMs) {
+  if (!drag.active()) return false;
+  DocumentWindow* wp = windows.Find(drag.windowId);
   if (!wp || !wp->buffer) {
-    CancelMouseSelect();
+    drag = {};
     return false;
   }
   DocumentWindow& w = *wp;
-  const int32_t lh = std::max(1, CurrentWindowMetrics().LineHeight(w));
+  const int32_t lh = std::max(1, w.Metrics().LineHeight(w));
   const int32_t rows = w.Rows();
   const int32_t count = w.Buffer().lineCount;
   const bool above = y < 0, below = y >= rows * lh;
@@ -267,11 +243,11 @@ bool TrackMouseSelect(int32_t x, int32_t y, uint64_t nowMs) {
   // Auto-scrolling speeds up once it has gone on without a break for more than two seconds.
   int32_t speed = 1;
   if (above || below || left || right) {
-    if (!g_drag.autoScrollSince) g_drag.autoScrollSince = nowMs;
-    const uint64_t elapsed = nowMs - *g_drag.autoScrollSince;
+    if (!drag.autoScrollSince) drag.autoScrollSince = nowMs;
+    const uint64_t elapsed = nowMs - *drag.autoScrollSince;
     if (elapsed > kSpeedUpAfterMs) speed = static_cast<int32_t>(elapsed / 1000);
   } else {
-    g_drag.autoScrollSince.reset();
+    drag.autoScrollSince.reset();
   }
   bool scrolled = false;
   int32_t rowY = y;
@@ -283,40 +259,29 @@ bool TrackMouseSelect(int32_t x, int32_t y, uint64_t nowMs) {
       scrolled = ScrollLines(w, ((y - rows * lh + lh) * speed) / lh) != 0;
     rowY = (rows - 1) * lh;
   }
-  const int32_t step =
-      CurrentWindowMetrics().HorizontalStep(w, EditOptionsFor(w.Buffer()).tabWidth);
+  const int32_t step = w.Metrics().HorizontalStep(w, w.Options().tabWidth);
   if (left) {
-    scrolled |= ScrollSideways(w, -std::max(step / 2, (w.textLeft - x) / 3) * speed) != 0;
+    scrolled |= ScrollSideways(drag, w, -std::max(step / 2, (w.textLeft - x) / 3) * speed) != 0;
   } else if (right) {
-    scrolled |= ScrollSideways(w, std::max(step / 2, (x - w.textRight) / 3) * speed) != 0;
+    scrolled |= ScrollSideways(drag, w, std::max(step / 2, (x - w.textRight) / 3) * speed) != 0;
   }
-  const bool words = g_drag.mode == SelectionMode::Words;
+  const bool words = drag.mode == SelectionMode::Words;
   const auto [line, index] = PositionAtPoint(w, x, rowY, words);
-  const bool moved = g_drag.mode == SelectionMode::Columns
-                         ? line != g_drag.lastLine || x != g_drag.lastX
-                         : line != g_drag.lastLine || index != g_drag.lastIndex;
+  const bool moved = drag.mode == SelectionMode::Columns
+                         ? line != drag.lastLine || x != drag.lastX
+                         : line != drag.lastLine || index != drag.lastIndex;
   if (!moved && !scrolled) return false;
-  g_drag.lastLine = line;
-  g_drag.lastIndex = index;
-  g_drag.lastX = x;
-  ApplySelection(w, g_drag);
+  drag.lastLine = line;
+  drag.lastIndex = index;
+  drag.lastX = x;
+  ApplySelection(w, drag);
   return true;
 }
 
-void EndMouseSelect() {
-  if (g_drag.windowId == 0) return;
-  DocumentWindow* w = FindDocumentWindow(g_drag.windowId);
-  if (w && w == CurrentWindow())
-    ExtendAnchor() = {w->selection.range.lnFirst, w->selection.range.ichFirst};
-  CancelMouseSelect();
-}
-
-int32_t MouseSelectWindow() {
-  return g_drag.windowId;
-}
-
-void CancelMouseSelect() {
-  g_drag = Drag{};
+void EndMouseSelect(MouseDrag& drag, WindowList& windows) {
+  if (!drag.active()) return;
+  if (DocumentWindow* w = windows.Find(drag.windowId)) w->AnchorAtSelectionStart();
+  drag = {};
 }
 
 }  // namespace codalith

@@ -110,7 +110,7 @@ bool GetSelectedWord(DocumentWindow& window, std::string& out, bool select, bool
 }
 
 bool SearchCurrent(App& app, std::string_view patternText) {
-  DocumentWindow* w = CurrentWindow();
+  DocumentWindow* w = app.windows.current();
   if (w == nullptr) return false;
   FileBuffer& b = w->Buffer();
   SearchState& s = CurrentSearch();
@@ -188,7 +188,7 @@ CommandStatus HandleSearchAgain(App& app, CommandNumber command) {
 }
 
 CommandStatus HandleSearchForSelection(App& app, CommandNumber command) {
-  DocumentWindow* w = CurrentWindow();
+  DocumentWindow* w = app.windows.current();
   if (w == nullptr) return CommandStatus::Failed;
   const bool load = command == kCmdLoadSearchString;
   std::string word;
@@ -206,7 +206,7 @@ CommandStatus HandleSearchForSelection(App& app, CommandNumber command) {
 }
 
 CommandStatus HandleGoToLine(App& app, CommandNumber) {
-  DocumentWindow* w = CurrentWindow();
+  DocumentWindow* w = app.windows.current();
   if (w == nullptr) return CommandStatus::Failed;
   const int32_t current = w->selection.range.lnFirst;
   const auto answer = app.frontend.Prompt("Go To", "Go to Line:", std::to_string(current + 1));
@@ -223,8 +223,8 @@ CommandStatus HandleGoToLine(App& app, CommandNumber) {
   return CommandStatus::Done;
 }
 
-CommandStatus HandleRenumber(App&, CommandNumber) {
-  DocumentWindow* w = CurrentWindow();
+CommandStatus HandleRenumber(App& app, CommandNumber) {
+  DocumentWindow* w = app.windows.current();
   if (w == nullptr) return CommandStatus::Failed;
   RenumberSettings settings;
   if (!RunRenumberDialog(settings)) return CommandStatus::Cancelled;

@@ -112,7 +112,7 @@ CommandStatus ListAllMatches(App& app, DocumentWindow& w, bool selectionOnly) {
 }  // namespace
 
 CommandStatus HandleSearchDialog(App& app, CommandNumber) {
-  DocumentWindow* w = CurrentWindow();
+  DocumentWindow* w = app.windows.current();
   if (w == nullptr) return CommandStatus::Failed;
   const std::optional<SearchDialogResult> result =
       RunSearchDialog(app, *w, SearchDialogKind::Search);
@@ -138,7 +138,7 @@ CommandStatus HandleSearchDialog(App& app, CommandNumber) {
 }
 
 CommandStatus HandleReplaceDialog(App& app, CommandNumber) {
-  DocumentWindow* w = CurrentWindow();
+  DocumentWindow* w = app.windows.current();
   if (w == nullptr) return CommandStatus::Failed;
   const std::optional<SearchDialogResult> result =
       RunSearchDialog(app, *w, SearchDialogKind::Replace);

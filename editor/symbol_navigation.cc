@@ -5,13 +5,13 @@
 #include "base/alerts.h"
 #include "base/command_numbers.h"
 #include "buffers/file_buffer.h"
-#include "view/document_window.h"
 #include "core/app.h"
 #include "editor/buffer_parse.h"
 #include "editor/editing_commands.h"
 #include "editor/typing.h"
 #include "parse/symbol_list.h"
 #include "parse/symbol_type.h"
+#include "view/document_window.h"
 
 namespace codalith {
 namespace {
@@ -90,7 +90,7 @@ std::optional<std::pair<int32_t, int32_t>> BufferSymbolExtentAtLine(FileBuffer& 
 }
 
 CommandStatus HandleFunctionStep(App& app, CommandNumber command) {
-  DocumentWindow* w = CurrentWindow();
+  DocumentWindow* w = app.windows.current();
   if (!w) return CommandStatus::Failed;
   const SymbolList* list = CurrentSymbols(app, *w);
   if (!list) return Beep();
@@ -104,12 +104,12 @@ CommandStatus HandleFunctionStep(App& app, CommandNumber command) {
       target = s.lnFirst;
   }
   if (!target || *target >= static_cast<std::size_t>(w->Buffer().lineCount)) return Beep();
-  MoveCaret(*w, static_cast<int32_t>(*target), 0, ExtendMode());
+  MoveCaret(*w, static_cast<int32_t>(*target), 0, app.typing.extend);
   return CommandStatus::Done;
 }
 
 CommandStatus HandleSelectFunctionOrSymbol(App& app, CommandNumber /*command*/) {
-  DocumentWindow* w = CurrentWindow();
+  DocumentWindow* w = app.windows.current();
   if (!w) return CommandStatus::Failed;
   const SymbolList* list = CurrentSymbols(app, *w);
   if (!list) return Beep();
@@ -122,15 +122,15 @@ CommandStatus HandleSelectFunctionOrSymbol(App& app, CommandNumber /*command*/) 
               kLineEndIndex);
   ClampRange(w->Buffer(), s.range);
   w->goalX = w->IndexToX(s.range.lnFirst, 0);
-  ExtendAnchor() = {s.range.lnFirst, 0};
-  MakeCaretVisible(*w);
+  w->anchor = {s.range.lnFirst, 0};
+  MakeCaretVisible(*w, app.typing);
   return CommandStatus::Done;
 }
 
 CommandStatus HandleSelectBlock(App& app, CommandNumber command) {
-  DocumentWindow* w = CurrentWindow();
+  DocumentWindow* w = app.windows.current();
   if (!w) return CommandStatus::Failed;
-  if (SelectEnclosingBlock(*w)) return CommandStatus::Done;
+  if (SelectEnclosingBlock(*w, app.typing)) return CommandStatus::Done;
   return HandleSelectFunctionOrSymbol(app, command);
 }
 

@@ -8,26 +8,17 @@
 #include "buffers/file_buffer.h"
 #include "buffers/line_store.h"
 #include "buffers/text_units.h"
+#include "editor/edit_ops.h"
 #include "view/document_window.h"
 #include "view/edit_options.h"
-#include "editor/edit_ops.h"
 
 namespace codalith {
 namespace {
 
-struct TypingRun {
-  DocumentWindow* window = nullptr;
-  FileBuffer* buffer = nullptr;
-};
-
-TypingRun g_run;
-bool g_overstrike = false;
-bool g_extend = false;
-
 void Caret(DocumentWindow& w, int32_t line, uint32_t index) {
   w.selection.range.SetCaret(line, index);
   w.goalX = w.IndexToX(line, index);
-  if (CurrentWindow() == &w) ExtendAnchor() = {line, index};
+  w.anchor = {line, index};
 }
 
 // The caret line as the pending line, and the caret index on a character boundary.
@@ -41,20 +32,20 @@ bool PendingText(DocumentWindow& w, std::string& text, uint32_t& index) {
 
 }  // namespace
 
-bool BeginTyping(DocumentWindow& w, bool* deletedSelection) {
+bool BeginTyping(TypingState& typing, DocumentWindow& w, bool* deletedSelection) {
   if (deletedSelection) *deletedSelection = false;
-  if (g_run.window == &w && g_run.buffer == w.buffer && !w.selection.extended() &&
+  if (typing.runWindow == &w && typing.runBuffer == w.buffer && !w.selection.extended() &&
       !(w.selection.flags & kSelMargin))
     return true;
-  EndTyping();
+  EndTyping(typing);
   FileBuffer& b = w.Buffer();
   if (!BeginEdit(b)) return false;
-  g_run.window = &w;
-  g_run.buffer = &b;
+  typing.runWindow = &w;
+  typing.runBuffer = &b;
   Selection& s = w.selection;
   bool ok = true;
   if (s.extended()) {
-    if (!g_overstrike) {
+    if (!typing.overstrike) {
       ok = DeleteSelection(w);
       if (deletedSelection) *deletedSelection = true;
     } else if (s.column()) {
@@ -74,7 +65,7 @@ bool BeginTyping(DocumentWindow& w, bool* deletedSelection) {
     s.flags &= ~kSelMargin;
     std::string indent;
     const int32_t line = s.range.lnFirst;
-    if (EditOptionsFor(b).flags & kDocAutoIndent) {
+    if (w.Options().flags & kDocAutoIndent) {
       ok = ReadLine(b, line, indent);
       indent.resize(IndentBytes(indent));
     }
@@ -85,33 +76,30 @@ bool BeginTyping(DocumentWindow& w, bool* deletedSelection) {
   std::string text;
   ok = ok && BeginLineEdit(b, s.range.lnFirst, text);
   if (!ok) {
-    EndTyping();
+    EndTyping(typing);
     return false;
   }
   Caret(w, s.range.lnFirst, s.range.ichFirst);
   return true;
 }
 
-void EndTyping() {
-  if (!g_run.buffer) return;
-  FileBuffer* b = g_run.buffer;
-  g_run = {};
+void EndTyping(TypingState& typing) {
+  if (!typing.running()) return;
+  FileBuffer* b = typing.runBuffer;
+  typing.runWindow = nullptr;
+  typing.runBuffer = nullptr;
   if (PendingLineOwner() == b) WritePendingLine();
   EndEdit(*b);
 }
 
-bool TypingActive() {
-  return g_run.buffer != nullptr;
-}
-
-bool TypeCharacter(DocumentWindow& w, std::string_view c) {
-  if (w.buffer == ClipboardBuffer() || c.empty()) {
+bool TypeCharacter(TypingState& typing, DocumentWindow& w, std::string_view c) {
+  if (w.buffer->role == BufferRole::Clipboard || c.empty()) {
     PlaySound(kSoundWarning);
     return false;
   }
-  if (!BeginTyping(w)) return false;
+  if (!BeginTyping(typing, w)) return false;
   FileBuffer& b = w.Buffer();
-  const DocumentOptions o = EditOptionsFor(b);
+  const DocumentOptions o = w.Options();
   std::string text;
   uint32_t i = 0;
   if (!PendingText(w, text, i)) return false;
@@ -141,7 +129,7 @@ bool TypeCharacter(DocumentWindow& w, std::string_view c) {
     insert.assign(tw - ColumnOfIndex(text, i, o.tabWidth) % tw, ' ');
   }
   size_t replaced = 0;
-  if (g_overstrike) {
+  if (typing.overstrike) {
     size_t chars = CharCount(insert, static_cast<uint32_t>(insert.size()));
     uint32_t k = i;
     for (size_t n = 0; n < chars && k < text.size(); ++n) k = NextCharIndex(text, k);
@@ -157,23 +145,23 @@ bool TypeCharacter(DocumentWindow& w, std::string_view c) {
   return true;
 }
 
-bool TypeText(DocumentWindow& w, std::string_view text) {
+bool TypeText(TypingState& typing, DocumentWindow& w, std::string_view text) {
   bool any = false;
   for (uint32_t k = 0; k < text.size();) {
     uint32_t n = CharBytesAt(text, k);
     std::string_view c = text.substr(k, n);
     k += n;
     if (c == "\r" || c == "\n") continue;
-    if (!TypeCharacter(w, c)) return any;
+    if (!TypeCharacter(typing, w, c)) return any;
     any = true;
   }
   return any;
 }
 
-bool TypeEnter(DocumentWindow& w) {
-  if (!BeginTyping(w)) return false;
+bool TypeEnter(TypingState& typing, DocumentWindow& w) {
+  if (!BeginTyping(typing, w)) return false;
   FileBuffer& b = w.Buffer();
-  const DocumentOptions o = EditOptionsFor(b);
+  const DocumentOptions o = w.Options();
   const int32_t line = w.selection.range.lnFirst;
   if (!(o.flags & kDocEnterNewLine)) {
     Caret(w, std::min(line + 1, b.lineCount - 1),
@@ -184,7 +172,7 @@ bool TypeEnter(DocumentWindow& w) {
   uint32_t i = 0;
   if (!PendingText(w, text, i)) return false;
   uint32_t caret = 0;
-  if (!SplitLine(b, line, i, true, &caret)) return false;
+  if (!SplitLine(b, line, i, SplitIndentOf(w), &caret)) return false;
   if ((o.flags & kDocAutoIndent) && IsBlankLine(text.substr(0, i)) && i > 0) {
     if (!ReplaceLine(b, line, "")) return false;
   }
@@ -193,9 +181,9 @@ bool TypeEnter(DocumentWindow& w) {
   return BeginLineEdit(b, line + 1, pending);
 }
 
-bool TypeBackspace(DocumentWindow& w) {
+bool TypeBackspace(TypingState& typing, DocumentWindow& w) {
   bool deleted = false;
-  if (!BeginTyping(w, &deleted)) return false;
+  if (!BeginTyping(typing, w, &deleted)) return false;
   if (deleted) return true;
   FileBuffer& b = w.Buffer();
   std::string text;
@@ -219,9 +207,9 @@ bool TypeBackspace(DocumentWindow& w) {
   return BeginLineEdit(b, line - 1, text);
 }
 
-bool TypeDeleteCharacter(DocumentWindow& w) {
+bool TypeDeleteCharacter(TypingState& typing, DocumentWindow& w) {
   bool deleted = false;
-  if (!BeginTyping(w, &deleted)) return false;
+  if (!BeginTyping(typing, w, &deleted)) return false;
   if (deleted) return true;
   FileBuffer& b = w.Buffer();
   std::string text;
@@ -241,25 +229,6 @@ bool TypeDeleteCharacter(DocumentWindow& w) {
   if (!JoinLine(b, line, false)) return false;
   Caret(w, line, i);
   return BeginLineEdit(b, line, text);
-}
-
-bool OverstrikeMode() {
-  return g_overstrike;
-}
-void SetOverstrikeMode(bool on) {
-  g_overstrike = on;
-}
-bool ExtendMode() {
-  return g_extend;
-}
-void SetExtendMode(bool on) {
-  g_extend = on;
-}
-
-void ResetTypingState() {
-  EndTyping();
-  g_overstrike = false;
-  g_extend = false;
 }
 
 }  // namespace codalith

@@ -10,7 +10,6 @@
 #include "buffers/file_buffer.h"
 #include "buffers/file_close.h"
 #include "buffers/line_store.h"
-#include "view/document_window.h"
 #include "core/app.h"
 #include "editor/buffer_parse.h"
 #include "editor/file_commands.h"
@@ -20,6 +19,7 @@
 #include "project/find_definitions.h"
 #include "project/open_location.h"
 #include "project/project_sync.h"
+#include "view/document_window.h"
 
 namespace codalith {
 namespace {
@@ -47,9 +47,9 @@ uint32_t CommandFlags(const LookupRequest& r) {
          (r.includeFile ? kLookupFilesByName : 0);
 }
 
-void InsertAtCaret(DocumentWindow& w, std::string_view text) {
-  if (BeginTyping(w)) TypeText(w, text);
-  EndTyping();
+void InsertAtCaret(App& app, DocumentWindow& w, std::string_view text) {
+  if (BeginTyping(app.typing, w)) TypeText(app.typing, w, text);
+  EndTyping(app.typing);
 }
 
 // The parenthesized argument list after the symbol's name on its line, or empty.
@@ -128,8 +128,8 @@ std::optional<std::vector<SymbolLocation>> LocalSymbols(App& app, FileBuffer& b,
   return rows;
 }
 
-std::string WordAtCursor() {
-  DocumentWindow* w = CurrentWindow();
+std::string WordAtCursor(App& app) {
+  DocumentWindow* w = app.windows.current();
   LookupRequest r;
   return w && w->buffer && BuildLookupRequest(*w, false, &r) ? r.name : std::string();
 }
@@ -205,7 +205,7 @@ InfoChoice ShowSymbolInfo(App& app, SymbolLocation& l) {
 }
 
 CommandStatus HandleJumpToDefinition(App& app, CommandNumber) {
-  DocumentWindow* w = CurrentWindow();
+  DocumentWindow* w = app.windows.current();
   LookupRequest r;
   if (!w || !w->buffer || !BuildLookupRequest(*w, false, &r)) {
     PlaySound(kSoundWarning);
@@ -218,7 +218,7 @@ CommandStatus HandleJumpToDefinition(App& app, CommandNumber) {
 }
 
 CommandStatus HandleSymbolInfo(App& app, CommandNumber) {
-  DocumentWindow* w = CurrentWindow();
+  DocumentWindow* w = app.windows.current();
   LookupRequest r;
   if (!w || !w->buffer || !BuildLookupRequest(*w, false, &r)) {
     PlaySound(kSoundWarning);
@@ -237,13 +237,13 @@ CommandStatus HandleSymbolInfo(App& app, CommandNumber) {
 
 CommandStatus HandleBrowseSymbols(App& app, CommandNumber command) {
   const bool global = command == kCmdBrowseGlobalSymbols;
-  FileBuffer* current = CurrentBuffer();
+  FileBuffer* current = app.windows.currentBuffer();
   if (!global && !current) return CommandStatus::Failed;
   // The index is only as good as the last synchronization: offer one first when many files
   // are out of date.
   if (global && !ConfirmSynchronization(app)) return CommandStatus::Cancelled;
   const char* title = global ? "Browse Global Symbols" : "Browse Local File Symbols";
-  auto filter = app.frontend.Prompt(title, "S&ymbol:", WordAtCursor());
+  auto filter = app.frontend.Prompt(title, "S&ymbol:", WordAtCursor(app));
   if (!filter) return CommandStatus::Cancelled;
   std::vector<SymbolLocation> found;
   if (global) {
@@ -285,11 +285,11 @@ CommandStatus HandleBrowseSymbols(App& app, CommandNumber command) {
         return LookUpReferences(app, l.name);
       case 3:
       case 4: {
-        DocumentWindow* w = CurrentWindow();
+        DocumentWindow* w = app.windows.current();
         if (!w || !w->buffer) return CommandStatus::Failed;
         std::string text = l.name;
         if (c.button == 3) text += ArgumentsOf(app, l);
-        InsertAtCaret(*w, text);
+        InsertAtCaret(app, *w, text);
         return CommandStatus::Done;
       }
       case 5: {
@@ -308,7 +308,7 @@ CommandStatus HandleBrowseSymbols(App& app, CommandNumber command) {
 // Completes the word at the caret to the name of the symbol a prefix lookup finds first. The
 // name is typed over the word (one typing run, one undo step); the clipboard is left alone.
 CommandStatus HandleCompleteSymbol(App& app, CommandNumber) {
-  DocumentWindow* w = CurrentWindow();
+  DocumentWindow* w = app.windows.current();
   LookupRequest r;
   if (!w || !w->buffer || !BuildLookupRequest(*w, false, &r) || r.includeFile) {
     PlaySound(kSoundWarning);
@@ -325,7 +325,7 @@ CommandStatus HandleCompleteSymbol(App& app, CommandNumber) {
   }
   const std::string name = found.front().name;
   BuildLookupRequest(*w, /*select=*/true, &r);
-  InsertAtCaret(*w, name);
+  InsertAtCaret(app, *w, name);
   return CommandStatus::Done;
 }
 

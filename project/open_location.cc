@@ -6,7 +6,6 @@
 #include "buffers/file_close.h"
 #include "buffers/file_load.h"
 #include "buffers/line_store.h"
-#include "view/document_window.h"
 #include "core/app.h"
 #include "editor/buffer_parse.h"
 #include "editor/editing_commands.h"
@@ -15,6 +14,7 @@
 #include "project/file_symbols.h"
 #include "project/find_definitions.h"
 #include "project/project_list.h"
+#include "view/document_window.h"
 
 namespace codalith {
 namespace {
@@ -164,7 +164,7 @@ bool OpenLocation(App& app, SymbolLocation& l) {
 
 void ReleaseLocation(App& app, SymbolLocation& l) {
   if (l.openedBuffer && !(l.flags & kLocLeaveFileOpen) && BufferAlive(l.buffer) &&
-      WindowsOfBuffer(*l.buffer).empty()) {
+      app.windows.OfBuffer(*l.buffer).empty()) {
     CloseFileBuffer(*l.buffer, /*ask=*/false, CurrentFileOptions(app), CloseHooks{});
     l.buffer = nullptr;
   }
@@ -175,7 +175,7 @@ void ReleaseLocation(App& app, SymbolLocation& l) {
 
 bool JumpToLocation(App& app, SymbolLocation& l) {
   if (l.flags & kLocHelpTopic) return true;
-  if (DocumentWindow* from = CurrentWindow(); from && from->buffer)
+  if (DocumentWindow* from = app.windows.current(); from && from->buffer)
     Record(from->buffer, from->selection.range.lnFirst, from->selection.range.ichFirst);
   if (!OpenLocation(app, l)) return false;
   DocumentWindow* w = ShowBuffer(app, *l.buffer, -1);
@@ -196,7 +196,7 @@ bool JumpToLocation(App& app, SymbolLocation& l) {
   MoveCaret(*w, line, column, false);
   if (!l.IsFile() && std::string_view(text).substr(column, l.name.size()) == l.name)
     MoveCaret(*w, line, column + static_cast<uint32_t>(l.name.size()), true);
-  MakeCaretVisible(*w);
+  MakeCaretVisible(*w, app.typing);
   Record(l.buffer, line, column);
   app.frontend.RefreshWindows();
   return true;

@@ -258,7 +258,7 @@ CommandStatus HandleRemoveFile(App& app, CommandNumber) {
   ProjectHandle h = CurrentProject();
   OpenProject* p = GetProject(h);
   if (!p || RefuseReadOnly(*p)) return CommandStatus::Failed;
-  FileBuffer* b = CurrentBuffer();
+  FileBuffer* b = app.windows.currentBuffer();
   std::string initial = b && b->project == h ? b->name : std::string();
   auto answer =
       app.frontend.Prompt(Format("Remove from Project: \"%s\"", p->name), "File:", initial);

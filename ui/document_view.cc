@@ -15,9 +15,9 @@
 #include "buffers/file_buffer.h"
 #include "buffers/line_store.h"
 #include "buffers/text_units.h"
-#include "view/edit_options.h"
 #include "editor/mouse_select.h"
 #include "ui/key_translation.h"
+#include "view/window_list.h"
 
 namespace codalith {
 namespace {
@@ -94,9 +94,14 @@ int32_t QtWindowMetrics::HorizontalStep(const DocumentWindow&, int32_t tabWidth)
   return tabWidth * charWidth_;
 }
 
-DocumentView::DocumentView(int32_t windowId, MessageQueue& queue, const QtWindowMetrics& metrics,
-                           const QFont& font, QWidget* parent)
-    : QWidget(parent), windowId_(windowId), queue_(queue), metrics_(metrics), font_(font) {
+DocumentView::DocumentView(const WindowList& windows, int32_t windowId, MessageQueue& queue,
+                           const QtWindowMetrics& metrics, const QFont& font, QWidget* parent)
+    : QWidget(parent),
+      windows_(windows),
+      windowId_(windowId),
+      queue_(queue),
+      metrics_(metrics),
+      font_(font) {
   setObjectName("swmgr");
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -107,7 +112,7 @@ DocumentView::DocumentView(int32_t windowId, MessageQueue& queue, const QtWindow
 }
 
 DocumentWindow* DocumentView::Window() const {
-  return FindDocumentWindow(windowId_);
+  return windows_.Find(windowId_);
 }
 
 void DocumentView::paintEvent(QPaintEvent*) {
@@ -117,7 +122,7 @@ void DocumentView::paintEvent(QPaintEvent*) {
   if (!w || !w->buffer) return;
   FileBuffer& buffer = *w->buffer;
   p.setFont(font_);
-  const int32_t tabWidth = EditOptionsFor(buffer).tabWidth;
+  const int32_t tabWidth = w->Options().tabWidth;
   const int32_t cw = metrics_.charWidth(), lh = metrics_.lineHeight();
   const int32_t left = w->textLeft - w->horizontalOffset;
   const EditRange& sel = w->selection.range;

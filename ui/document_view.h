@@ -48,8 +48,9 @@ class DocumentView final : public QWidget {
   Q_OBJECT
 
  public:
-  DocumentView(int32_t windowId, MessageQueue& queue, const QtWindowMetrics& metrics,
-               const QFont& font, QWidget* parent = nullptr);
+  // The view of window `windowId` of `windows`, which must outlive it.
+  DocumentView(const WindowList& windows, int32_t windowId, MessageQueue& queue,
+               const QtWindowMetrics& metrics, const QFont& font, QWidget* parent = nullptr);
   int32_t windowId() const { return windowId_; }
 
  protected:
@@ -70,6 +71,7 @@ class DocumentView final : public QWidget {
   void RepeatOutsideText();
   void ShapePointer(QPoint point);
 
+  const WindowList& windows_;
   int32_t windowId_;
   MessageQueue& queue_;
   const QtWindowMetrics& metrics_;

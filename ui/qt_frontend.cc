@@ -28,6 +28,7 @@
 #include "ui/progress_box.h"
 #include "ui/search_dialog_form.h"
 #include "view/document_window.h"
+#include "view/window_list.h"
 
 namespace codalith {
 namespace {
@@ -121,11 +122,9 @@ QtFrontend::QtFrontend(MessageQueue& queue) : queue_(queue) {
   queue_.SetWakeCallback([this] { Wake(); });
   textFont_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   metrics_ = std::make_unique<QtWindowMetrics>(textFont_);
-  SetWindowMetrics(metrics_.get());
 }
 
 QtFrontend::~QtFrontend() {
-  SetWindowMetrics(nullptr);
   queue_.SetWakeCallback(nullptr);
   delete progress_.data();
   frame_.reset();
@@ -327,13 +326,23 @@ void QtFrontend::SetClipboardText(std::string_view text) {
   QGuiApplication::clipboard()->setText(FromUtf8(text), QClipboard::Clipboard);
 }
 
+void QtFrontend::AttachWindows(WindowList* windows) {
+  if (windows_) windows_->SetMetrics(nullptr);
+  windows_ = windows;
+  if (windows_) windows_->SetMetrics(metrics_.get());
+}
+
+DocumentWindow* QtFrontend::CoreWindow(int32_t id) const {
+  return windows_ ? windows_->Find(id) : nullptr;
+}
+
 void QtFrontend::RefreshWindows() {
   if (!frame_) return;
   frame_->update();
   for (QWidget* w : frame_->findChildren<QWidget*>()) w->update();
   // Titles follow the buffers' names and modified state.
   for (auto& [id, sub] : subWindows_) {
-    DocumentWindow* w = FindDocumentWindow(id);
+    DocumentWindow* w = CoreWindow(id);
     if (!sub || !w || !w->buffer) continue;
     QString title = FromUtf8(w->buffer->name);
     if (w->buffer->flags & kBufDirty) title += QStringLiteral(" *");
@@ -369,8 +378,8 @@ class SubWindowCloseFilter final : public QObject {
 }  // namespace
 
 void QtFrontend::DocumentWindowOpened(int32_t id, std::string_view title) {
-  if (!frame_) return;
-  auto* view = new DocumentView(id, queue_, *metrics_, textFont_);
+  if (!frame_ || !windows_) return;
+  auto* view = new DocumentView(*windows_, id, queue_, *metrics_, textFont_);
   QMdiSubWindow* sub = frame_->clientArea()->addSubWindow(view);
   sub->setAttribute(Qt::WA_DeleteOnClose, false);
   sub->setWindowTitle(FromUtf8(title));
@@ -395,7 +404,7 @@ void QtFrontend::DocumentWindowClosed(int32_t id) {
   subWindows_.erase(it);
   if (!sub) return;
   if (auto* view = qobject_cast<DocumentView*>(sub->widget())) {
-    if (DocumentWindow* w = FindDocumentWindow(view->windowId())) w->platformWindow = nullptr;
+    if (DocumentWindow* w = CoreWindow(view->windowId())) w->platformWindow = nullptr;
   }
   delete sub.data();
 }
@@ -451,7 +460,7 @@ FrameRect QtFrontend::ScreenRect() const {
 void QtFrontend::DestroyFrame() {
   // The widgets go with the frame: the core's windows must not point at them any more.
   for (auto& [id, sub] : subWindows_)
-    if (DocumentWindow* w = FindDocumentWindow(id)) w->platformWindow = nullptr;
+    if (DocumentWindow* w = CoreWindow(id)) w->platformWindow = nullptr;
   subWindows_.clear();
   delete progress_.data();  // owned by the frame or by nobody; either way it goes with it
   frame_.reset();

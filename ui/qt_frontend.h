@@ -33,6 +33,7 @@ class DialogForm;
 class FrameWindow;
 class InputWatcher;
 class MessageQueue;
+class WindowList;
 
 class QtFrontend final : public Frontend {
  public:
@@ -75,6 +76,11 @@ class QtFrontend final : public Frontend {
   void DocumentWindowActivated(int32_t id) override;
   void DocumentWindowClosed(int32_t id) override;
 
+  // The document windows the views show, and where they take their metrics from; the caller
+  // attaches the application record's list after making it and detaches it (nullptr) before
+  // the record goes away. Windows are opened only while a list is attached.
+  void AttachWindows(WindowList* windows);
+
   // The frame while it exists (between CreateFrame and DestroyFrame), else nullptr. Document
   // windows and dialogs use it as their parent.
   FrameWindow* frame() const { return frame_.get(); }
@@ -85,6 +91,8 @@ class QtFrontend final : public Frontend {
   // The window a box belongs to: the active modal dialog or pop-up, else the frame.
   QWidget* DialogOwner() const;
   void PostPaint();
+  // The core's window of that id in the attached list, or nullptr.
+  DocumentWindow* CoreWindow(int32_t id) const;
 
   MessageQueue& queue_;
   QAbstractEventDispatcher* dispatcher_;  // the main thread's; Wake signals it
@@ -100,6 +108,7 @@ class QtFrontend final : public Frontend {
   std::unique_ptr<QtWindowMetrics> metrics_;
   std::map<int32_t, QPointer<QMdiSubWindow>> subWindows_;
   std::map<Dialog*, std::unique_ptr<DialogForm>> modeless_;
+  WindowList* windows_ = nullptr;
 };
 
 }  // namespace codalith

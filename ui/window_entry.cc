@@ -17,6 +17,7 @@ extern "C" __attribute__((visibility("default"))) int codalith_run_window(
   codalith::QtFrontend frontend(*context->queue);
   codalith::App app(frontend, *context->clock, *context->queue);
   codalith::ProgramScope program(app);
+  frontend.AttachWindows(&app.windows);
   codalith::SetFrontend(&frontend);
   codalith::SetKeyAssignmentsView([&frontend](codalith::KeyAssignments& dialog, size_t& selected) {
     return codalith::RunKeyAssignmentsDialog(frontend.frame(), dialog, selected);
@@ -24,5 +25,6 @@ extern "C" __attribute__((visibility("default"))) int codalith_run_window(
   const int code = codalith::RunProgram(app, *context->args);
   codalith::SetKeyAssignmentsView({});
   codalith::SetFrontend(nullptr);
+  frontend.AttachWindows(nullptr);
   return code;
 }

@@ -1,28 +1,22 @@
 #pragma once
-// Document windows in the core: the DocumentWindow record, the creation and activation lists,
-// and the metrics interface through which the user interface tells the core how many rows a
-// window shows and how pixels map to character indexes.
+// Document windows in the core: the DocumentWindow record and the metrics interface through
+// which the user interface tells the core how many rows a window shows and how pixels map to
+// character indexes. The windows themselves, their order and the current one belong to a
+// WindowList (view/window_list.h) that the application record owns.
 //
-// The core owns every window's state (buffer, selection, top line, horizontal offset, goal x);
-// the widget only draws it. The current window is the first of the activation list; the
-// context window (no kWinDocument flag) never becomes current.
-//
-// Windows follow their buffer's changes through a line listener that the first window
-// registers: inserted and deleted lines move the top line and the selection; a selection
-// that covers text and overlaps removed or changed lines collapses to a caret at the first
-// such line, column 0 (commands that keep a selection across their own edits set it again).
+// The core owns every window's state (buffer, selection, extend anchor, top line, horizontal
+// offset, goal x); the widget only draws it.
 
-#include <array>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "buffers/selection.h"
+#include "parse/document_type.h"
 
 namespace codalith {
 
 struct FileBuffer;
-struct UndoHooks;
+class WindowList;
 
 // DocumentWindow::flags.
 inline constexpr uint32_t kWinUpdateRows = 2;
@@ -82,16 +76,25 @@ class FixedMetrics : public WindowMetrics {
   int32_t lineHeight_;
 };
 
-// The metrics in use; nullptr restores the built-in FixedMetrics (8 px, 40 rows).
-void SetWindowMetrics(WindowMetrics* metrics);
-WindowMetrics& CurrentWindowMetrics();
+// The metrics of a window without a list, and of a list without metrics of its own: 8 pixels a
+// character, 40 rows of 16 pixels (batch runs and tests).
+const WindowMetrics& DefaultWindowMetrics();
+
+// The end of a selection that extending keeps fixed: movement in extend mode and the Select
+// commands make the selection run from here to the new caret. A window that becomes current
+// takes its selection's start.
+struct Anchor {
+  int32_t line = 0;
+  uint32_t index = 0;
+};
 
 struct DocumentWindow {
-  int32_t id = 0;  // stable handle, never reused while the program runs
+  int32_t id = 0;  // stable handle, never reused while its list lives
   FileBuffer* buffer = nullptr;
   DocumentWindow* linkedWindow = nullptr;
   uint32_t flags = kWinUpdateRows | kWinRedrawAll | kWinDocument;
   Selection selection;
+  Anchor anchor;
   int32_t goalX = 0;        // pixel x that vertical movement tries to keep
   int32_t textLeft = 32;    // pixel x where text starts (the margin lies left of it)
   int32_t textRight = 640;  // pixel x where the text area ends
@@ -99,51 +102,19 @@ struct DocumentWindow {
   int32_t topLine = 0;
   int32_t horizontalOffset = 0;    // pixels scrolled out at the left, 0 or more
   void* platformWindow = nullptr;  // the widget; the user interface owns it
+  WindowList* list = nullptr;      // the owner; it supplies the metrics and the edit options
 
   FileBuffer& Buffer() const { return *buffer; }
+  // The metrics of the owning list (the built-in FixedMetrics without one).
+  const WindowMetrics& Metrics() const;
+  // The edit options of the window's buffer, within their limits.
+  DocumentOptions Options() const;
   int32_t Rows() const;
   // Pixel x in the client area of index `index` of line `line`, and the reverse.
   int32_t IndexToX(int32_t line, uint32_t index) const;
   uint32_t XToIndex(int32_t line, int32_t x) const;
+  // Sets the extend anchor to the selection's start.
+  void AnchorAtSelectionStart() { anchor = {selection.range.lnFirst, selection.range.ichFirst}; }
 };
-
-// Creates a window on `buffer` with a caret at the buffer's start, at the head of the creation
-// list; an ordinary document window (`document`) also becomes the current window.
-DocumentWindow* NewDocumentWindow(FileBuffer& buffer, bool document = true);
-// Removes the window from both lists and frees it. When it was current, the next window of the
-// activation list becomes current.
-void DestroyDocumentWindow(DocumentWindow* window);
-// Closes every window (tests, the end of a run).
-void DestroyAllDocumentWindows();
-
-// Moves the window to the head of the activation list (nullptr: no window is current) and
-// makes its selection's start the extend-mode anchor.
-void SetCurrentWindow(DocumentWindow* window);
-DocumentWindow* CurrentWindow();
-FileBuffer* CurrentBuffer();
-DocumentWindow* FindDocumentWindow(int32_t id);
-// Newest first.
-const std::vector<DocumentWindow*>& WindowsByCreation();
-// The current window first.
-const std::vector<DocumentWindow*>& WindowsByActivation();
-// The windows that show `buffer`, current first.
-std::vector<DocumentWindow*> WindowsOfBuffer(const FileBuffer& buffer);
-// Ordinary document windows open.
-int32_t DocumentWindowCount();
-
-// The extend-mode anchor of the current window.
-struct Anchor {
-  int32_t line = 0;
-  uint32_t index = 0;
-};
-Anchor& ExtendAnchor();
-
-// Fills the window-state hooks of `hooks`: a snapshot keeps the selection, top line and
-// offsets of the window that shows the buffer (the current one when it does), and undo puts
-// them back.
-void AddWindowUndoHooks(UndoHooks& hooks);
-// The 48 bytes a snapshot keeps, and putting them back; exposed for tests.
-std::array<uint8_t, 48> SaveWindowState(FileBuffer& buffer);
-void RestoreWindowState(FileBuffer& buffer, const std::array<uint8_t, 48>& state);
 
 }  // namespace codalith

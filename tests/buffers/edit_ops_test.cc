@@ -74,11 +74,12 @@ TEST_F(EditingTest, CopyAndPasteThroughTheClipboard) {
     SCOPED_TRACE(n);
     DocumentWindow* src = Open(c.source, "s" + std::to_string(n));
     Sel(src, c.l1, c.i1, c.l2, c.i2);
-    ASSERT_TRUE(CopyToBuffer(*src, *ClipboardBuffer()));
+    ASSERT_TRUE(CopyToBuffer(*src, *special_.clipboard));
+    PublishClipboard(app().specialBuffers);
     EXPECT_EQ(frontend().ClipboardText(), c.clipboard);
     DocumentWindow* dst = Open(c.target, "t" + std::to_string(n++));
     Caret(dst, c.tl, c.ti);
-    ASSERT_TRUE(PasteFromBuffer(*ClipboardBuffer(), *dst));
+    ASSERT_TRUE(PasteFromBuffer(*special_.clipboard, *dst));
     EXPECT_EQ(Text(dst), c.after);
     EXPECT_TRUE(CheckInvariants(dst->Buffer()));
   }
@@ -87,9 +88,9 @@ TEST_F(EditingTest, CopyAndPasteThroughTheClipboard) {
 TEST_F(EditingTest, PasteIntoAnEmptyBufferKeepsTheFinalTerminatorState) {
   DocumentWindow* src = Open("a\nb", "s");
   Sel(src, 0, 0, 1, E);
-  ASSERT_TRUE(CopyToBuffer(*src, *ClipboardBuffer()));
+  ASSERT_TRUE(CopyToBuffer(*src, *special_.clipboard));
   DocumentWindow* dst = Open("", "t");
-  ASSERT_TRUE(PasteFromBuffer(*ClipboardBuffer(), *dst));
+  ASSERT_TRUE(PasteFromBuffer(*special_.clipboard, *dst));
   EXPECT_EQ(Text(dst), "a\nb");
   EXPECT_EQ(Errors().size(), 0u);
 }
@@ -118,8 +119,8 @@ TEST_F(EditingTest, SystemClipboardTextBecomesClipboardLines) {
   };
   for (const auto& c : cases) {
     frontend().SetClipboardText(c.text);
-    ASSERT_TRUE(ImportSystemClipboard());
-    FileBuffer& clip = *ClipboardBuffer();
+    ASSERT_TRUE(ImportSystemClipboard(app().specialBuffers));
+    FileBuffer& clip = *special_.clipboard;
     EXPECT_EQ(Lines(clip), c.lines);
     EXPECT_EQ((clip.flags & kBufLastLineTerminated) != 0, c.terminated);
     EXPECT_EQ(clip.sourceName, "System Clipboard");
@@ -153,10 +154,10 @@ TEST_F(EditingTest, JoinTidiesAndRefusesLinesTheReadersWouldCut) {
 TEST_F(EditingTest, SplitLineWithAutoIndent) {
   DocumentWindow* w = Open("    if (x)   y;\n");
   uint32_t caret = 0;
-  ASSERT_TRUE(SplitLine(w->Buffer(), 0, 10, true, &caret));
+  ASSERT_TRUE(SplitLine(w->Buffer(), 0, 10, SplitIndentOf(*w), &caret));
   EXPECT_EQ(Text(w), "    if (x)\n    y;\n");
   EXPECT_EQ(caret, 4u);
-  ASSERT_TRUE(SplitLine(w->Buffer(), 0, 0, true));
+  ASSERT_TRUE(SplitLine(w->Buffer(), 0, 0, SplitIndentOf(*w)));
   EXPECT_EQ(Text(w), "\n    if (x)\n    y;\n");
 }
 
@@ -167,13 +168,13 @@ TEST_F(EditingTest, ColumnBlocksCutAndPaste) {
   w->selection.flags |= kSelColumn;
   w->selection.xLeft = w->textLeft + 8;
   w->selection.xRight = w->textLeft + 24;
-  ASSERT_TRUE(CopyToBuffer(*w, *ClipboardBuffer()));
-  EXPECT_TRUE(ClipboardBuffer()->flags & kBufColumnBlock);
-  EXPECT_EQ(Lines(*ClipboardBuffer()), (std::vector<std::string>{"bc", "hi", "n"}));
+  ASSERT_TRUE(CopyToBuffer(*w, *special_.clipboard));
+  EXPECT_TRUE(special_.clipboard->flags & kBufColumnBlock);
+  EXPECT_EQ(Lines(*special_.clipboard), (std::vector<std::string>{"bc", "hi", "n"}));
   ASSERT_TRUE(DeleteColumns(*w));
   EXPECT_EQ(Text(w), "adef\ngjkl\nm\n");
   Caret(w, 1, 1);
-  ASSERT_TRUE(PasteFromBuffer(*ClipboardBuffer(), *w));
+  ASSERT_TRUE(PasteFromBuffer(*special_.clipboard, *w));
   EXPECT_EQ(Text(w), "adef\ngbcjkl\nmhi\nn\n");
 }
 
@@ -239,14 +240,15 @@ TEST_F(EditingTest, MoveSelectionMovesOrCopiesAndSelectsTheDroppedText) {
     DocumentWindow* w = Open("abc\ndef\nghi\n", "m" + std::to_string(n++));
     Sel(w, c.l1, c.i1, c.l2, c.i2);
     EditRange dropped;
-    ASSERT_TRUE(MoveSelection(*w, w->Buffer(), c.line, c.index, c.move, &dropped));
+    ASSERT_TRUE(
+        MoveSelection(*special_.scratch, *w, w->Buffer(), c.line, c.index, c.move, &dropped));
     EXPECT_EQ(Text(w), c.after);
   }
   DocumentWindow* src = Open("one\ntwo\n", "src");
   DocumentWindow* dst = Open("xy\n", "dst");
   Sel(src, 0, 0, 0, 3);
   EditRange dropped;
-  ASSERT_TRUE(MoveSelection(*src, dst->Buffer(), 0, 1, true, &dropped));
+  ASSERT_TRUE(MoveSelection(*special_.scratch, *src, dst->Buffer(), 0, 1, true, &dropped));
   EXPECT_EQ(Text(src), "\ntwo\n");
   EXPECT_EQ(Text(dst), "xoney\n");
   EXPECT_EQ(dropped.lnFirst, 0);

@@ -39,7 +39,7 @@ TEST_F(EditingTest, SelectAllCutUndoGivesBackTheText) {
     EXPECT_EQ(frontend().ClipboardText(), text);
     ASSERT_TRUE(Run(kCmdUndo));
     EXPECT_EQ(Text(w), text);
-    DestroyAllDocumentWindows();
+    app().windows.DestroyAll();
   }
 }
 
@@ -86,7 +86,7 @@ TEST_F(EditingTest, EveryEditingCommandChangesTheTextAndUndoGivesItBack) {
     ASSERT_TRUE(Run(kCmdUndo));
     EXPECT_EQ(Text(w), text);
     EXPECT_TRUE(CheckInvariants(w->Buffer()));
-    DestroyAllDocumentWindows();
+    app().windows.DestroyAll();
   }
 }
 
@@ -113,14 +113,14 @@ TEST_F(EditingTest, TypingLimitsAndTabExpansion) {
   ASSERT_TRUE(Run(kCmdTab));
   EXPECT_EQ(Lines(w->Buffer())[0], "abcdef  ");  // column 6 to the stop at 8
   Caret(w, 1, 2039);
-  EXPECT_TRUE(TypeCharacter(*w, "x"));   // the 2040th byte fits
-  EXPECT_FALSE(TypeCharacter(*w, "y"));  // the 2041st beeps
+  EXPECT_TRUE(TypeCharacter(app().typing, *w, "x"));   // the 2040th byte fits
+  EXPECT_FALSE(TypeCharacter(app().typing, *w, "y"));  // the 2041st beeps
   EXPECT_EQ(Beeps(), 1);
   SetOptions(kDocExpandTabs, 7);
   Caret(w, 2, 2037);
-  EXPECT_FALSE(TypeCharacter(*w, "\t"));  // seven spaces would pass 2040
+  EXPECT_FALSE(TypeCharacter(app().typing, *w, "\t"));  // seven spaces would pass 2040
   EXPECT_EQ(LineLength(w->Buffer(), 2), 2037u);
-  EndTyping();
+  EndTyping(app().typing);
   EXPECT_TRUE(CheckInvariants(w->Buffer()));
 }
 
@@ -128,10 +128,9 @@ TEST_F(EditingTest, OverstrikeReplacesWholeCharacters) {
   DocumentWindow* w = Open("a\xC3\xA9z\n");
   Caret(w, 0, 1);
   ASSERT_TRUE(Run(kCmdToggleInsertMode));
-  ASSERT_TRUE(TypeCharacter(*w, "b"));
-  EndTyping();
+  ASSERT_TRUE(TypeCharacter(app().typing, *w, "b"));
+  EndTyping(app().typing);
   EXPECT_EQ(Text(w), "abz\n");
-  ASSERT_TRUE(Run(kCmdToggleInsertMode));
 }
 
 TEST_F(EditingTest, CaretStepsOverUtf8SequencesAndInvalidBytes) {
@@ -149,7 +148,7 @@ TEST_F(EditingTest, CaretStepsOverUtf8SequencesAndInvalidBytes) {
   ASSERT_TRUE(Run(kCmdCursorLeft));
   EXPECT_EQ(w->selection.range.ichFirst, 4u);
   ASSERT_TRUE(Run(kCmdBackspace));  // the whole euro sign
-  EndTyping();
+  EndTyping(app().typing);
   EXPECT_EQ(Text(w),
             "a\xFF"
             "b\n");
@@ -173,6 +172,28 @@ TEST_F(EditingTest, VerticalMovementKeepsTheGoalColumnAndExtendSelects) {
   EXPECT_FALSE(Run(kCmdWordLeft));  // the start of the buffer beeps
 }
 
+TEST_F(EditingTest, TypingModesAndWindowsAreTheApplicationRecordsOwn) {
+  DocumentWindow* w = Open("abc\n");
+  ASSERT_TRUE(Run(kCmdToggleExtendMode));
+  ASSERT_TRUE(Run(kCmdToggleInsertMode));
+  ASSERT_TRUE(Run(kCmdCursorRight));
+  EXPECT_EQ(w->selection.range, (EditRange{0, 0, 0, 1, true}));
+  {
+    // A second record starts in insert mode without extend mode, with no window current.
+    testing::AppFixture other;
+    EXPECT_EQ(other.app.windows.current(), nullptr);
+    DocumentWindow* o = other.app.windows.Create(w->Buffer());
+    ASSERT_TRUE(RunCommand(other.app, kCmdCursorRight));
+    EXPECT_EQ(o->selection.range, (EditRange{0, 0, 1, 1, false}));
+    ASSERT_TRUE(other.app.documents->TypeText(other.app, "x"));
+    other.app.documents->EndTypingRun(other.app);
+    EXPECT_EQ(Text(o), "axbc\n");
+  }
+  SetFrontend(&frontend());  // the other record's fixture took its front end away
+  EXPECT_EQ(app().windows.current(), w);
+  EXPECT_TRUE(app().typing.extend && app().typing.overstrike);
+}
+
 TEST_F(EditingTest, IndentingTwiceIndentsEveryLineTwiceAndKeepsTheSelection) {
   for (const CommandNumber command : {kCmdIndentRight, kCmdTab}) {
     SCOPED_TRACE(command);
@@ -184,7 +205,7 @@ TEST_F(EditingTest, IndentingTwiceIndentsEveryLineTwiceAndKeepsTheSelection) {
     ASSERT_TRUE(Run(command));
     EXPECT_EQ(Text(w), "one\n\t\ttwo\n\t\tthree\nfour\n");
     EXPECT_EQ(w->selection.range, (EditRange{1, 2, 0, E, true}));
-    DestroyAllDocumentWindows();
+    app().windows.DestroyAll();
   }
   for (const CommandNumber command : {kCmdIndentLeft, kCmdBackTab}) {
     SCOPED_TRACE(command);
@@ -197,7 +218,7 @@ TEST_F(EditingTest, IndentingTwiceIndentsEveryLineTwiceAndKeepsTheSelection) {
     ASSERT_TRUE(Run(command));
     EXPECT_EQ(Text(w), "one\ntwo\nthree\nfour\n");
     EXPECT_EQ(w->selection.range, (EditRange{1, 2, 0, E, true}));
-    DestroyAllDocumentWindows();
+    app().windows.DestroyAll();
   }
   // A caret keeps its place in the text of its line.
   DocumentWindow* w = Open("one\ntwo\n", "caret");
@@ -264,29 +285,29 @@ TEST_F(EditingTest, ContextFlagsFollowWindowsSelectionClipboardAndUndo) {
   EXPECT_FALSE(f & kContextCanRedo);
   ASSERT_TRUE(Run(kCmdUndo));
   EXPECT_TRUE(EditingContextFlags(app()) & kContextCanRedo);
-  NewDocumentWindow(w->Buffer());
+  app().windows.Create(w->Buffer());
   EXPECT_TRUE(EditingContextFlags(app()) & kContextSeveralWindows);
-  NewDocumentWindow(*ClipboardBuffer());
+  app().windows.Create(*special_.clipboard);
   EXPECT_EQ(EditingContextFlags(app()) & (kContextFile | kContextClipboardCurrent),
             kContextClipboardCurrent);
 }
 
 TEST_F(EditingTest, WindowListsAndSelectionsFollowOtherWindowsEdits) {
   DocumentWindow* a = Open("0\n1\n2\n3\n");
-  DocumentWindow* b = NewDocumentWindow(a->Buffer());
-  EXPECT_EQ(CurrentWindow(), b);
-  EXPECT_EQ(WindowsByCreation().front(), b);
+  DocumentWindow* b = app().windows.Create(a->Buffer());
+  EXPECT_EQ(app().windows.current(), b);
+  EXPECT_EQ(app().windows.byCreation().front(), b);
   Caret(a, 3, 1);
   a->topLine = 2;
   Caret(b, 0, 0);
   ASSERT_TRUE(Run(kCmdInsertLine));
   EXPECT_EQ(a->selection.range.lnFirst, 4);
   EXPECT_EQ(a->topLine, 3);
-  SetCurrentWindow(a);
-  EXPECT_EQ(WindowsByActivation().front(), a);
-  DestroyDocumentWindow(a);
-  EXPECT_EQ(CurrentWindow(), b);
-  EXPECT_EQ(DocumentWindowCount(), 1);
+  app().windows.Activate(a);
+  EXPECT_EQ(app().windows.byActivation().front(), a);
+  app().windows.Destroy(a);
+  EXPECT_EQ(app().windows.current(), b);
+  EXPECT_EQ(app().windows.documentCount(), 1);
 }
 
 TEST_F(EditingTest, PositionsBeyond2046StayExactInsideAndConvertAtTheRecord) {

@@ -7,12 +7,12 @@
 
 #include "app/app_fixture.h"
 #include "base/command_numbers.h"
-#include "view/document_window.h"
-#include "view/edit_options.h"
 #include "core/command_dispatch.h"
 #include "editor/editing_commands.h"
 #include "editor/typing.h"
 #include "line_store_fixture.h"
+#include "view/document_window.h"
+#include "view/edit_options.h"
 
 namespace codalith {
 
@@ -21,21 +21,18 @@ class EditingTest : public LineStoreTest {
   void SetUp() override {
     LineStoreTest::SetUp();
     fx_ = std::make_unique<testing::AppFixture>();
+    fx_->app.specialBuffers = special_;
     RegisterEditing(fx_->app);
     SetOptions(kDocAutoIndent | kDocEnterNewLine, 4);
   }
   void TearDown() override {
-    ResetTypingState();
-    DestroyAllDocumentWindows();
-    SetEditOptionsProvider(nullptr);
-    SetUndoHooks({});
-    SetWindowMetrics(nullptr);
+    EndTyping(app().typing);  // closes the run's edit before the line store goes
     fx_.reset();
     LineStoreTest::TearDown();
   }
 
   void SetOptions(uint32_t flags, int32_t tabWidth, int32_t margin = 80) {
-    SetEditOptionsProvider([=](const FileBuffer&) {
+    app().windows.SetOptionsProvider([=](const FileBuffer&) {
       DocumentOptions o;
       o.flags = flags;
       o.tabWidth = tabWidth;
@@ -45,12 +42,12 @@ class EditingTest : public LineStoreTest {
   }
   DocumentWindow* Open(const std::string& text, const std::string& name = "f.txt") {
     FileBuffer* b = Load(text, name);
-    return NewDocumentWindow(*b);
+    return app().windows.Create(*b);
   }
   static void Sel(DocumentWindow* w, int32_t l1, uint32_t i1, int32_t l2, uint32_t i2) {
     w->selection.flags &= ~kSelColumn;
     w->selection.range.Set(l1, i1, l2, i2);
-    ExtendAnchor() = {l1, i1};
+    w->anchor = {l1, i1};
   }
   static void Caret(DocumentWindow* w, int32_t l, uint32_t i) { Sel(w, l, i, l, i); }
   static std::string Text(DocumentWindow* w) { return Saved(w->Buffer()); }

@@ -443,8 +443,8 @@ TEST_F(FileLoadSaveTest, ClosingAsksAndReleasesTheFile) {
   EXPECT_EQ(ReadFileBytes(path), "b\n");
   EXPECT_EQ(OpenSlots(), slots);
   // The special buffers are only hidden.
-  EXPECT_TRUE(CloseFileBuffer(*ClipboardBuffer(), true, Options(false), {}));
-  EXPECT_NE(ClipboardBuffer(), nullptr);
+  EXPECT_TRUE(CloseFileBuffer(*special_.clipboard, true, Options(false), {}));
+  EXPECT_EQ(FindFileBuffer("Clipboard"), special_.clipboard);
 }
 
 TEST_F(FileLoadSaveTest, NewFilesAreNumberedUntilTheLastBufferCloses) {

@@ -27,7 +27,7 @@ class FileManageTest : public EditingTest {
   void Button(AlertButton b) { frontend().answers.push_back(b); }
   std::string Disk(const std::string& name) { return testing::ReadFileBytes(dir_.File(name)); }
   bool OnDisk(const std::string& name) { return access(dir_.File(name).c_str(), F_OK) == 0; }
-  void Show(DocumentWindow* w) { SetCurrentWindow(w); }
+  void Show(DocumentWindow* w) { app().windows.Activate(w); }
 };
 
 TEST_F(FileManageTest, SaveSelectionWritesNewFileAppendsToOpenOneAndKeepsOthersClosed) {
@@ -49,7 +49,7 @@ TEST_F(FileManageTest, SaveSelectionWritesNewFileAppendsToOpenOneAndKeepsOthersC
   // Open with text: No appends after an empty line; the buffer stays open.
   testing::WriteFileBytes(dir_.File("out.txt"), "kept\n");
   ASSERT_EQ(OpenPath(app(), "out.txt", false, false), 0);
-  FileBuffer* out = CurrentBuffer();
+  FileBuffer* out = app().windows.currentBuffer();
   Show(w);
   Sel(w, 0, 0, 1, 0);
   Answer("out.txt");
@@ -112,7 +112,7 @@ TEST_F(FileManageTest, RenameMovesTheFileAndTellsTheProject) {
   FileBuffer* own = OpenFileBuffer(dir_.File("own.txt"), shared, false).buffer;
   ASSERT_NE(own, nullptr);
   ASSERT_FALSE(own->flags & kBufPrivateCopy);
-  Show(NewDocumentWindow(*own));
+  Show(app().windows.Create(*own));
   Answer("moved.txt");
   EXPECT_TRUE(Run(kCmdRename));
   ASSERT_TRUE(ReplaceLine(*own, 0, "edited"));
@@ -204,12 +204,12 @@ TEST_F(FileManageTest, OpenPathGoesByExtension) {
   EXPECT_EQ(calls, (std::vector<std::string>{"project " + dir_.File("proj"),
                                              "workspace " + dir_.File("s.WK"),
                                              "config " + dir_.File("g.cf")}));
-  ASSERT_NE(CurrentBuffer(), nullptr);
-  EXPECT_EQ(CurrentBuffer()->name, dir_.File("doc.c"));
+  ASSERT_NE(app().windows.currentBuffer(), nullptr);
+  EXPECT_EQ(app().windows.currentBuffer()->name, dir_.File("doc.c"));
   // Without the extension table a project file opens as a document; a missing folder fails.
   testing::WriteFileBytes(dir_.File("p2.PR"), "x\n");
   EXPECT_EQ(OpenPath(app(), "p2.PR", false, false), 0);
-  EXPECT_EQ(CurrentBuffer()->name, dir_.File("p2.PR"));
+  EXPECT_EQ(app().windows.currentBuffer()->name, dir_.File("p2.PR"));
   EXPECT_EQ(OpenPath(app(), "nowhere/x.c", true, false), 1);
 }
 
@@ -226,11 +226,11 @@ TEST_F(FileManageTest, OpenLastReopensTheClosedFileAndInsertFileCopiesText) {
   EXPECT_EQ(FindFileBuffer(dir_.File("ins.txt")), nullptr);
   Button(AlertButton::No);  // do not save the insertion
   EXPECT_TRUE(Run(kCmdClose));
-  EXPECT_EQ(CurrentBuffer(), nullptr);
+  EXPECT_EQ(app().windows.currentBuffer(), nullptr);
   EXPECT_TRUE(Run(kCmdOpenLast));
-  ASSERT_NE(CurrentBuffer(), nullptr);
-  EXPECT_EQ(CurrentBuffer()->name, dir_.File("f.txt"));
-  EXPECT_EQ(Text(CurrentWindow()), "x\ny\n");
+  ASSERT_NE(app().windows.currentBuffer(), nullptr);
+  EXPECT_EQ(app().windows.currentBuffer()->name, dir_.File("f.txt"));
+  EXPECT_EQ(Text(app().windows.current()), "x\ny\n");
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ class LineStoreTest : public ::testing::Test {
     scratch_ = NewTempFile("TFXXXXXX", std::nullopt, dir_.path(), nullptr);
     ASSERT_GE(scratch_, 0);
     ASSERT_TRUE(InitLineStore(scratch_));
-    ASSERT_TRUE(CreateSpecialBuffers());
+    ASSERT_TRUE(CreateSpecialBuffers(special_));
     SetUndoLevels(0);
     SetCommandFailed(false);
   }
@@ -81,6 +81,7 @@ class LineStoreTest : public ::testing::Test {
   testing::ScopedTempDir dir_;
   BatchFrontend frontend_{BatchFrontend::Output::Record};
   int scratch_ = -1;
+  SpecialBuffers special_;  // what an application record holds; an editing test hands it on
 };
 
 }  // namespace codalith

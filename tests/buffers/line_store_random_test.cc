@@ -75,7 +75,7 @@ TEST_F(LineStoreRandomTest, MatchesAModel) {
     m[0].lines = {"one", "two", "three"};
     m[1].buffer = NewFileBuffer("b", false);
     m[1].lines = {""};
-    m[2].buffer = ClipboardBuffer();
+    m[2].buffer = special_.clipboard;
     ASSERT_TRUE(ClearBuffer(*m[2].buffer));
     m[2].special = true;
 

@@ -216,7 +216,7 @@ TEST_F(LineStoreTest, CopyLinesSharesRunsAndFlagsFiles) {
   EXPECT_EQ(Lines(*b), (Lines_t{"b0", "a1", "b0", "a1"}));
   // Into the Clipboard no file is flagged.
   FileBuffer* c = Load("c\n", "c");
-  FileBuffer* clip = ClipboardBuffer();
+  FileBuffer* clip = special_.clipboard;
   ASSERT_TRUE(CopyLines(*c, 0, 1, *clip, 0, clip->lineCount, true));
   EXPECT_EQ(Lines(*clip), Lines_t{"c"});
   EXPECT_FALSE(DiskFileFlags(c->backingFile) & kDfReferenced);
@@ -269,10 +269,10 @@ TEST_F(LineStoreTest, NotificationsFollowEachChange) {
 
 TEST_F(LineStoreTest, RunningMacroBufferRefusesEdits) {
   FileBuffer* b = Load("a\n");
-  SetRunningMacroBuffer(b);
+  b->macroRunning = true;
   EXPECT_FALSE(ReplaceLine(*b, 0, "x"));
   EXPECT_FALSE(DeleteLines(*b, 0, 1));
-  SetRunningMacroBuffer(nullptr);
+  b->macroRunning = false;
   EXPECT_EQ(Lines(*b), Lines_t{"a"});
   EXPECT_EQ(
       Alerts(),
@@ -299,7 +299,7 @@ TEST_F(LineStoreTest, FailedBracketRollsBackAndReportsOnce) {
   EXPECT_TRUE(CommandFailed());
   EXPECT_FALSE(CanRedo(*b));
   // The Clipboard is emptied instead.
-  FileBuffer* clip = ClipboardBuffer();
+  FileBuffer* clip = special_.clipboard;
   ASSERT_TRUE(BeginBulkAppend(*clip));
   ASSERT_TRUE(BulkAppendLine(*clip, "x"));
   EditFailure(kEditOutOfMemory);

@@ -23,12 +23,7 @@ class MouseSelectTest : public EditingTest {
  protected:
   void SetUp() override {
     EditingTest::SetUp();
-    SetWindowMetrics(&metrics_);
-  }
-  void TearDown() override {
-    CancelMouseSelect();
-    SetMarginMarkQuery({});
-    EditingTest::TearDown();
+    app().windows.SetMetrics(&metrics_);
   }
 
   // The middle of the cell of display column `col` on window row `row`, left half.
@@ -99,8 +94,8 @@ TEST_F(MouseSelectTest, ClickPlacesTheCaretOnACharacterBoundary) {
   for (const auto& c : cases) {
     Click(w, c.x, c.y);
     EXPECT_EQ(w->selection.range, Range(c.line, c.index, c.line, c.index)) << c.x << "," << c.y;
-    EXPECT_EQ(ExtendAnchor().line, c.line);
-    EXPECT_EQ(ExtendAnchor().index, c.index);
+    EXPECT_EQ(w->anchor.line, c.line);
+    EXPECT_EQ(w->anchor.index, c.index);
   }
 }
 
@@ -112,9 +107,9 @@ TEST_F(MouseSelectTest, DragSelectsFromThePressToThePointerInDocumentOrder) {
   Drag(w, X(6), Y(0));  // back above the press: the press stays the fixed end
   EXPECT_EQ(w->selection.range, Range(0, 6, 1, 2));
   Release(w, X(6), Y(0));
-  EXPECT_EQ(MouseSelectWindow(), 0);
-  EXPECT_EQ(ExtendAnchor().line, 0);
-  EXPECT_EQ(ExtendAnchor().index, 6u);
+  EXPECT_EQ(app().mouse.drag.windowId, 0);
+  EXPECT_EQ(w->anchor.line, 0);
+  EXPECT_EQ(w->anchor.index, 6u);
   // Moves after the release change nothing.
   Drag(w, X(1), Y(2));
   EXPECT_EQ(w->selection.range, Range(0, 6, 1, 2));
@@ -268,8 +263,8 @@ TEST_F(MouseSelectTest, ClickBetweenLinesOpensALineWhenTyped) {
   EXPECT_EQ(HitTest(*w, x, y).zone, HitZone::BetweenLines);
   Click(w, x, y);
   EXPECT_TRUE(w->selection.flags & kSelMargin);
-  ASSERT_TRUE(TypeText(*w, "x"));
-  EndTyping();
+  ASSERT_TRUE(TypeText(app().typing, *w, "x"));
+  EndTyping(app().typing);
   EXPECT_EQ(Text(w), "first\n    x\n    indented\nlast\n");
 
   // A click in the text that leaves the caret where it was clears the flag again.
@@ -284,8 +279,8 @@ TEST_F(MouseSelectTest, ClickBetweenLinesOpensALineWhenTyped) {
 
 TEST_F(MouseSelectTest, HitZones) {
   DocumentWindow* w = Open("text\n  word\n\n");
-  SetMarginMarkQuery({[](const FileBuffer&, int32_t line) { return line == 1; },
-                      [](const FileBuffer&, int32_t line) { return line == 2; }});
+  app().windows.SetMarginMarks({[](const FileBuffer&, int32_t line) { return line == 1; },
+                                [](const FileBuffer&, int32_t line) { return line == 2; }});
   const struct {
     int32_t x, y;
     HitZone zone;
@@ -336,12 +331,12 @@ TEST_F(MouseSelectTest, MouseKeysRunTheirAssignedCommands) {
 TEST_F(MouseSelectTest, PressesActivateTheirWindowAndSkipTheClipboard) {
   DocumentWindow* a = Open("first window\n", "a.txt");
   DocumentWindow* b = Open("second window\n", "b.txt");
-  ASSERT_EQ(CurrentWindow(), b);
+  ASSERT_EQ(app().windows.current(), b);
   Click(a, X(3), Y(0));
-  EXPECT_EQ(CurrentWindow(), a);
+  EXPECT_EQ(app().windows.current(), a);
   EXPECT_EQ(a->selection.range, Range(0, 3, 0, 3));
 
-  DocumentWindow* clip = NewDocumentWindow(*ClipboardBuffer());
+  DocumentWindow* clip = app().windows.Create(*special_.clipboard);
   Click(clip, X(3), Y(0));
   EXPECT_EQ(clip->selection.range, Range(0, 0, 0, 0));
 }
@@ -364,7 +359,7 @@ TEST_F(MouseSelectTest, PointerCommandsNeedAPress) {
   EXPECT_FALSE(Run(kCmdSelectTo));
   EXPECT_FALSE(Run(kCmdMakeColumnSelection));
   EXPECT_EQ(Beeps(), before + 2);
-  EXPECT_EQ(MouseSelectWindow(), 0);
+  EXPECT_EQ(app().mouse.drag.windowId, 0);
 }
 
 }  // namespace

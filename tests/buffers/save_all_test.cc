@@ -36,7 +36,7 @@ class SaveAllTest : public EditingTest {
   }
   DocumentWindow* Window(FileBuffer* b, uint32_t flags = 0) {
     b->flags |= kBufDirty | flags;
-    return NewDocumentWindow(*b);
+    return app().windows.Create(*b);
   }
   bool Saved(Buf b) const { return !(w_[b]->Buffer().flags & kBufDirty); }
   std::string Asked(Buf b) const {
@@ -115,7 +115,7 @@ TEST_F(SaveAllTest, SavesOrAsksAsTheCommandAndTheOptionSay) {
     fx_->frontend.promptAnswers = {std::optional<std::string>(newName)};
     app().options.word &= ~(1u << 3);
     if (c.withoutQuery) app().options.word |= 1u << 3;
-    SetCurrentWindow(w_[c.current]);
+    app().windows.Activate(w_[c.current]);
     std::vector<std::string> asked;
     for (const std::string& a : c.asked)
       asked.push_back(a == "named" ? Asked(kNamed) : a == "fresh" ? Asked(kFresh) : saveAs);
@@ -125,7 +125,7 @@ TEST_F(SaveAllTest, SavesOrAsksAsTheCommandAndTheOptionSay) {
     EXPECT_EQ(Saved(kNamed), c.namedSaved);
     EXPECT_EQ(Saved(kFresh), c.freshSaved);
     EXPECT_FALSE(Saved(kClip) || Saved(kDiscard)) << "clips and discarded buffers are left alone";
-    EXPECT_EQ(CurrentWindow(), w_[c.front]);
+    EXPECT_EQ(app().windows.current(), w_[c.front]);
     if (Saved(kFresh)) {
       // It became the file it was saved as; the next case gets a new file again.
       EXPECT_EQ(w_[kFresh]->Buffer().name, newName);
@@ -139,7 +139,7 @@ TEST_F(SaveAllTest, SavesOrAsksAsTheCommandAndTheOptionSay) {
 
 TEST_F(SaveAllTest, IdleWorkSavesQuietlyWhileInTheBackgroundAndStillSleeps) {
   app().state = AppState::Running;
-  SetCurrentWindow(w_[kNamed]);
+  app().windows.Activate(w_[kNamed]);
   const struct {
     bool active, option, saved;
   } cases[] = {{true, true, false}, {false, false, false}, {false, true, true}};

@@ -35,7 +35,7 @@ class SelectionCommandsTest : public EditingTest {
  protected:
   void SetUp() override {
     EditingTest::SetUp();
-    SetWindowMetrics(&metrics_);
+    app().windows.SetMetrics(&metrics_);
   }
 
   // Lines 0..3 hold words; lines 4..59 read "line NN".
@@ -144,11 +144,11 @@ TEST_F(SelectionCommandsTest, RepeatedAndMixedSelectKeysMoveOnlyTheMovingEnd) {
       ASSERT_TRUE(Key(s.key));
       EXPECT_EQ(w->selection.range, R(w, s.l1, s.i1, s.l2, s.i2));
       if (c.anchorStays) {
-        EXPECT_EQ(ExtendAnchor().line, c.line);
-        EXPECT_EQ(ExtendAnchor().index, c.index);
+        EXPECT_EQ(w->anchor.line, c.line);
+        EXPECT_EQ(w->anchor.index, c.index);
       }
     }
-    DestroyAllDocumentWindows();
+    app().windows.DestroyAll();
   }
 }
 
@@ -177,9 +177,9 @@ TEST_F(SelectionCommandsTest, EverySelectCommandRepeatedGrowsFromTheAnchor) {
     EXPECT_EQ(w->selection.range, c.first);
     ASSERT_TRUE(Run(c.command));
     EXPECT_EQ(w->selection.range, c.second);
-    EXPECT_EQ(ExtendAnchor().line, 2);
-    EXPECT_EQ(ExtendAnchor().index, 5u);
-    DestroyAllDocumentWindows();
+    EXPECT_EQ(w->anchor.line, 2);
+    EXPECT_EQ(w->anchor.index, 5u);
+    app().windows.DestroyAll();
   }
   // Select Page Up from a caret low in the window.
   DocumentWindow* w = Open(Words(), "pgup");
@@ -267,7 +267,7 @@ TEST_F(SelectionCommandsTest, BracketMatchingPassesOverCommentsAndLiterals) {
     EXPECT_TRUE(Run(kCmdSelectMatch));
     EXPECT_EQ(w->selection.range, c.selected);
     EXPECT_EQ(Beeps(), beeps);
-    DestroyAllDocumentWindows();
+    app().windows.DestroyAll();
   }
 
   // Paren and Block movements from inside the text.
@@ -291,7 +291,7 @@ TEST_F(SelectionCommandsTest, BracketMatchingPassesOverCommentsAndLiterals) {
     Caret(w, m.line, m.index);
     EXPECT_TRUE(Run(m.command));
     EXPECT_EQ(w->selection.range, (EditRange{m.toLine, m.toLine, m.toIndex, m.toIndex, false}));
-    DestroyAllDocumentWindows();
+    app().windows.DestroyAll();
   }
 }
 
@@ -343,7 +343,7 @@ TEST_F(SelectionCommandsTest, SelectMatchOnConditionalsSelectsWholeLinesToTheMat
       EXPECT_EQ(w->selection.range, (EditRange{c.l1, c.l2, 0, E, true}));
       EXPECT_EQ(Beeps(), beeps);
     }
-    DestroyAllDocumentWindows();
+    app().windows.DestroyAll();
   }
   // Any other directive does nothing.
   DocumentWindow* w = Open(Join(L), "define.c");

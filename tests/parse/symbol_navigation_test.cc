@@ -39,10 +39,6 @@ constexpr const char* kSource =
 
 class SymbolNavigationTest : public EditingTest {
  protected:
-  void TearDown() override {
-    CancelMouseSelect();
-    EditingTest::TearDown();
-  }
   static EditRange Lines(int32_t first, int32_t last) {
     EditRange r;
     r.Set(first, 0, last, kLineEndIndex);
@@ -78,8 +74,8 @@ TEST_F(SymbolNavigationTest, FunctionUpAndDownStepBetweenFunctionsAtColumnZero) 
   EXPECT_EQ(w->selection.range.lnFirst, 13);
   // The list follows edits: a new function above is found once the text changed.
   Caret(w, 4, 0);
-  ASSERT_TRUE(TypeText(*w, "void early(void) {}"));
-  EndTyping();
+  ASSERT_TRUE(TypeText(app().typing, *w, "void early(void) {}"));
+  EndTyping(app().typing);
   Caret(w, 6, 0);
   EXPECT_TRUE(Run(kCmdFunctionUp));
   EXPECT_EQ(w->selection.range.lnFirst, 4);
@@ -128,7 +124,7 @@ TEST_F(SymbolNavigationTest, SelectBlockFallsBackToTheFunction) {
 
 TEST_F(SymbolNavigationTest, DoubleClickInTheMarginSelectsSymbols) {
   FixedMetrics metrics(8, 40, 16);
-  SetWindowMetrics(&metrics);
+  app().windows.SetMetrics(&metrics);
   DocumentWindow* w = Open(kSource, "nav.c");
   for (uint32_t key : {kKeyMouse | kMouseLeft, kKeyMouse | kMouseDouble | kMouseLeft}) {
     CoreMessage press;

@@ -52,10 +52,10 @@ TEST_F(LookupCommandsTest, SymbolInfoShowsTheDescriptionAndTheExtentAndReleasesT
   Caret(w, 2, 10);
   Run(kCmdSymbolInfo);
   EXPECT_NE(FindFileBuffer(util), nullptr);
-  SetCurrentWindow(w);
+  app().windows.Activate(w);
   frontend().listAnswers.push_back({1, 0});
   EXPECT_TRUE(Run(kCmdSymbolInfo));
-  EXPECT_EQ(CurrentBuffer()->name, util);
+  EXPECT_EQ(app().windows.currentBuffer()->name, util);
 }
 
 TEST_F(LookupCommandsTest, BrowseLocalSymbolsFiltersByNameAndListsThem) {
@@ -74,7 +74,7 @@ TEST_F(LookupCommandsTest, BrowseLocalSymbolsFiltersByNameAndListsThem) {
   EXPECT_EQ(Lines(*list).size(), 3u);
 
   // Insert Name types the chosen name at the caret of the current window.
-  SetCurrentWindow(w);
+  app().windows.Activate(w);
   Caret(w, 2, 0);
   frontend().promptAnswers.push_back("circ");
   frontend().listAnswers.push_back({4, 0});
@@ -107,9 +107,9 @@ TEST_F(LookupCommandsTest, TheCommandLineJumpOpensTheDefinitionOfTheNamedSymbol)
   const std::string util = Write("util.c", "\nint calc(int v)\n{\n  return v;\n}\n");
   SetCurrentProject(MakeProject("APP", {util}));
   app().projects->JumpToSymbol(app(), "calc");
-  ASSERT_NE(CurrentWindow(), nullptr);
-  EXPECT_EQ(CurrentBuffer()->name, util);
-  EXPECT_EQ(CurrentWindow()->selection.range.lnFirst, 1);
+  ASSERT_NE(app().windows.current(), nullptr);
+  EXPECT_EQ(app().windows.currentBuffer()->name, util);
+  EXPECT_EQ(app().windows.current()->selection.range.lnFirst, 1);
 }
 
 }  // namespace

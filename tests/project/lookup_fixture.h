@@ -65,12 +65,12 @@ class LookupTest : public EditingTest {
 
   DocumentWindow* OpenFile(const std::string& path) {
     EXPECT_TRUE(OpenFileInWindow(app(), path, 0)) << path;
-    return CurrentWindow();
+    return app().windows.current();
   }
 
   // Closes every window and every file, as at the start of a run.
-  static void CloseAllFiles() {
-    DestroyAllDocumentWindows();
+  void CloseAllFiles() {
+    app().windows.DestroyAll();
     for (FileBuffer* b : std::vector<FileBuffer*>(AllFileBuffers()))
       if (!b->special()) FreeFileBuffer(b, false);
   }

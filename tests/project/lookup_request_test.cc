@@ -59,7 +59,7 @@ TEST_F(LookupRequestTest, TheTextAfterTheWordChoosesTheKinds) {
     } else {
       EXPECT_FALSE(r.qualifier);
     }
-    DestroyAllDocumentWindows();
+    app().windows.DestroyAll();
   }
 }
 

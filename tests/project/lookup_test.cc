@@ -30,13 +30,13 @@ class JumpTest : public LookupTest {
  protected:
   // Where the current window's selection is after the command.
   At Here() {
-    DocumentWindow* w = CurrentWindow();
+    DocumentWindow* w = app().windows.current();
     if (!w) return {};
     const EditRange& r = w->selection.range;
     return {w->Buffer().name, r.lnFirst, r.ichFirst, r.ichLim};
   }
   At Jump(DocumentWindow* from, int32_t line, uint32_t column) {
-    SetCurrentWindow(from);
+    app().windows.Activate(from);
     Caret(from, line, column);
     EXPECT_TRUE(Run(kCmdJumpToDefinition));
     return Here();
@@ -119,7 +119,7 @@ TEST_F(JumpTest, TwoDefinitionsAreOfferedInMultipleDefinitions) {
 
   // Cancel leaves the window where it was.
   frontend().listAnswers.push_back({2, 0});
-  SetCurrentWindow(w);
+  app().windows.Activate(w);
   Caret(w, 2, 2);
   EXPECT_FALSE(Run(kCmdJumpToDefinition));
   EXPECT_EQ(Here(), (At{main, 2, 2, 2}));
@@ -197,7 +197,7 @@ TEST_F(JumpTest, ASymbolDeletedOnDiskIsReportedAndItsFileReleased) {
   SetCurrentProject(MakeProject("APP", {util, main}));
   testing::WriteFileBytes(util, "int other(int v)\n{\n  return v;\n}\n");
   DocumentWindow* w = OpenFile(main);
-  SetCurrentWindow(w);
+  app().windows.Activate(w);
   Caret(w, 2, 10);
   EXPECT_FALSE(Run(kCmdJumpToDefinition));
   EXPECT_EQ(Said("info: "),
@@ -300,7 +300,7 @@ TEST_F(JumpTest, TheSymbolListOfThreeSymbolsHasFourLines) {
       pad("GAMMA", 33) + " : " + pad("three.c", 32) + " : 4",
   };
   EXPECT_EQ(Lines(*list), expected);
-  EXPECT_EQ(CurrentBuffer(), list);
+  EXPECT_EQ(app().windows.currentBuffer(), list);
   // Long names and paths are cut to their columns.
   EXPECT_EQ(SymbolListLine({std::string(40, 'n'), std::string(40, 'p'), 9}),
             std::string(33, 'n') + " : " + std::string(32, 'p') + " : 10");

@@ -73,8 +73,8 @@ TEST_F(ProjectCommandsTest, OpeningAProjectMakesItsFolderTheWorkingFolder) {
   EXPECT_EQ(StoredPaths(CurrentProject()), std::vector<std::string>{"a.c"});
   ui().promptAnswers = {"doc.txt"};
   ASSERT_TRUE(Run(kCmdBrowseFiles));
-  ASSERT_NE(CurrentBuffer(), nullptr);
-  EXPECT_EQ(CurrentBuffer()->name, dir_.File("one/doc.txt"));
+  ASSERT_NE(app().windows.currentBuffer(), nullptr);
+  EXPECT_EQ(app().windows.currentBuffer()->name, dir_.File("one/doc.txt"));
   EXPECT_EQ(CurrentDirectory(), processFolder);
 }
 

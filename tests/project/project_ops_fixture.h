@@ -11,7 +11,6 @@
 #include "app/app_fixture.h"
 #include "base/command_numbers.h"
 #include "buffers/line_store_fixture.h"
-#include "view/document_window.h"
 #include "core/command_dispatch.h"
 #include "platform/fs_util.h"
 #include "project/current_project.h"
@@ -20,6 +19,7 @@
 #include "project/project_list.h"
 #include "project/project_open.h"
 #include "test_support.h"
+#include "view/document_window.h"
 
 namespace codalith::testing {
 
@@ -43,7 +43,7 @@ class ProjectOpsTest : public LineStoreTest {
     SetCurrentProject(kNoProject);
     SetProjectListPath("");
     SetParseWorkers(-1);
-    DestroyAllDocumentWindows();
+    app().windows.DestroyAll();
     fx_.reset();
     SetProjectLockHooks({});
     LineStoreTest::TearDown();

@@ -183,7 +183,7 @@ TEST_F(SearchDialogCommandsTest, ScopeBoxesDecideWhereTheSearchRuns) {
   // the end of the file: the search still stays inside them.
   Options(kSearchWrapAround);
   DocumentWindow* v = Open("foo\nbar\nbar\n", "g.txt");
-  SetCurrentWindow(v);
+  app().windows.Activate(v);
   Sel(v, 1, 0, 2, 3);
   Answer("foo", Button::Search);
   EXPECT_FALSE(Run(kCmdSearch));
@@ -202,12 +202,12 @@ TEST_F(SearchDialogCommandsTest, AllListsEveryMatchingLineIntoSearchOut) {
   EXPECT_EQ(Lines(*out), (std::vector<std::string>{"---- int Matches (3) ----", name + ":1:int a;",
                                                    name + ":3:int c; int d;", name + ":5:int e;"}));
   EXPECT_TRUE(Said("status: 3 Matches"));
-  EXPECT_EQ(&CurrentWindow()->Buffer(), out) << "the results window shows the new block";
-  EXPECT_EQ(CurrentWindow()->selection.range.lnFirst, 0);
+  EXPECT_EQ(&app().windows.current()->Buffer(), out) << "the results window shows the new block";
+  EXPECT_EQ(app().windows.current()->selection.range.lnFirst, 0);
 
   // A second block is appended; the first keeps its count. Selection limits it to lines 1-2,
   // and the pieces follow the listing options.
-  SetCurrentWindow(w);
+  app().windows.Activate(w);
   Sel(w, 1, 0, 3, 0);
   Options(0, kSearchListFileNames);
   Answer("[a-z]+ [b-d]", Button::All, {{Box::RegularExpressions, true}});
@@ -218,10 +218,10 @@ TEST_F(SearchDialogCommandsTest, AllListsEveryMatchingLineIntoSearchOut) {
   EXPECT_EQ(lines[4], "---- [a-z]+ [b-d] Matches (2) ----");
   EXPECT_EQ(lines[5], "2:char b;");
   EXPECT_EQ(lines[6], "3:int c; int d;");
-  EXPECT_EQ(CurrentWindow()->selection.range.lnFirst, 4);
+  EXPECT_EQ(app().windows.current()->selection.range.lnFirst, 4);
 
   // Nothing found: an empty block with its count.
-  SetCurrentWindow(w);
+  app().windows.Activate(w);
   Caret(w, 0, 0);
   Answer("nowhere", Button::All, {{Box::RegularExpressions, false}});
   EXPECT_TRUE(Run(kCmdSearch));
@@ -254,7 +254,7 @@ TEST_F(SearchDialogCommandsTest, ResultLinePiecesAndTheResultsFilesPlace) {
   app().dirs.startup = dir_.File("src");
   DocumentWindow* w = Open("x = 1\nx = 2\ny\n", "src/f.txt");
   for (const auto& c : cases) {
-    SetCurrentWindow(w);
+    app().windows.Activate(w);
     Options(c.listing | kSearchNormalizeFileNames,
             (kSearchListFileNames | kSearchListLineNumbers | kSearchListLineText) & ~c.listing);
     Answer("x", Button::All);
@@ -323,7 +323,7 @@ TEST_F(SearchDialogCommandsTest, ReplaceScopesAndItsOneRunWrapAround) {
       // The whole run, wrapped or not, is one step for Undo.
       EXPECT_TRUE(Run(kCmdUndo));
       EXPECT_EQ(Text(w), text);
-      DestroyAllDocumentWindows();
+      app().windows.DestroyAll();
     }
   }
 }

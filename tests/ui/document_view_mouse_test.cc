@@ -12,13 +12,13 @@
 
 #include "app/app_fixture.h"
 #include "buffers/line_store_fixture.h"
-#include "view/document_window.h"
 #include "core/main_loop.h"
 #include "editor/mouse_select.h"
 #include "qt_test_app.h"
 #include "ui/document_view.h"
 #include "ui/frame_window.h"
 #include "ui/qt_frontend.h"
+#include "view/document_window.h"
 
 namespace codalith {
 namespace {
@@ -29,9 +29,10 @@ class DocumentViewMouseTest : public LineStoreTest {
     LineStoreTest::SetUp();
     fx_ = std::make_unique<testing::AppFixture>();
     qt_ = std::make_unique<QtFrontend>(fx_->queue);
+    qt_->AttachWindows(&fx_->app.windows);
     ASSERT_TRUE(qt_->CreateFrame({0, 0, 640, 480}, FrameShow::Normal));
     FileBuffer* b = Load("first line\nsecond line\nthird line\n", "m.txt");
-    window_ = NewDocumentWindow(*b);
+    window_ = fx_->app.windows.Create(*b);
     qt_->DocumentWindowOpened(window_->id, "m.txt");
     view_ =
         qobject_cast<DocumentView*>(qt_->frame()->clientArea()->subWindowList().front()->widget());
@@ -39,8 +40,7 @@ class DocumentViewMouseTest : public LineStoreTest {
     view_->resize(400, 300);
   }
   void TearDown() override {
-    CancelMouseSelect();
-    DestroyAllDocumentWindows();
+    qt_->AttachWindows(nullptr);
     qt_.reset();
     fx_.reset();
     LineStoreTest::TearDown();
@@ -48,7 +48,7 @@ class DocumentViewMouseTest : public LineStoreTest {
 
   // The client point in the middle of the cell of `col` on `line` (the window shows line 0 first).
   QPoint At(int32_t line, int32_t col) const {
-    const auto& m = static_cast<const QtWindowMetrics&>(CurrentWindowMetrics());
+    const auto& m = static_cast<const QtWindowMetrics&>(fx_->app.windows.metrics());
     return {window_->textLeft + col * m.charWidth() + m.charWidth() / 4,
             line * m.lineHeight() + m.lineHeight() / 2};
   }
@@ -122,12 +122,12 @@ TEST_F(DocumentViewMouseTest, DragThroughTheFrameWindowSelects) {
   SendThroughWindow(QEvent::MouseMove, At(2, 4), Qt::NoButton, Qt::LeftButton);
   RunPosted();
   EXPECT_EQ(window_->selection.range, Range(0, 2, 2, 4));  // while the button is held
-  EXPECT_EQ(MouseSelectWindow(), window_->id);
+  EXPECT_EQ(fx_->app.mouse.drag.windowId, window_->id);
   SendThroughWindow(QEvent::MouseButtonRelease, At(2, 4), Qt::LeftButton, Qt::NoButton);
   SendThroughWindow(QEvent::MouseMove, At(0, 0), Qt::NoButton, Qt::NoButton);
   RunPosted();
   EXPECT_EQ(window_->selection.range, Range(0, 2, 2, 4));
-  EXPECT_EQ(MouseSelectWindow(), 0);
+  EXPECT_EQ(fx_->app.mouse.drag.windowId, 0);
 
   // Dragging backwards keeps the press point as the anchor.
   SendThroughWindow(QEvent::MouseButtonPress, At(2, 6), Qt::LeftButton, Qt::LeftButton);

@@ -12,10 +12,10 @@
 #include "base/command_numbers.h"
 #include "base/message_queue.h"
 #include "buffers/line_store_fixture.h"
-#include "view/document_window.h"
 #include "qt_test_app.h"
 #include "ui/frame_window.h"
 #include "ui/qt_frontend.h"
+#include "view/window_list.h"
 
 namespace codalith {
 namespace {
@@ -25,20 +25,23 @@ class DocumentViewTest : public LineStoreTest {
   void SetUp() override {
     LineStoreTest::SetUp();
     qt_ = std::make_unique<QtFrontend>(queue_);
+    qt_->AttachWindows(&windows_);
     ASSERT_TRUE(qt_->CreateFrame({0, 0, 640, 480}, FrameShow::Normal));
   }
   void TearDown() override {
-    DestroyAllDocumentWindows();
+    qt_->AttachWindows(nullptr);
     qt_.reset();
+    windows_.DestroyAll();
     LineStoreTest::TearDown();
   }
   MessageQueue queue_;
+  WindowList windows_;
   std::unique_ptr<QtFrontend> qt_;
 };
 
 TEST_F(DocumentViewTest, CoreWindowsGetWidgetsThatAskTheCoreToClose) {
   FileBuffer* b = Load("int main(void)\n{\n\treturn 0;\n}\n", "main.c");
-  DocumentWindow* w = NewDocumentWindow(*b);
+  DocumentWindow* w = windows_.Create(*b);
   qt_->DocumentWindowOpened(w->id, "main.c");
   QMdiArea* area = qt_->frame()->clientArea();
   ASSERT_EQ(area->subWindowList().size(), 1);
