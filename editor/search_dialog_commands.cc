@@ -12,7 +12,7 @@
 #include "buffers/edit_bracket.h"
 #include "buffers/line_store.h"
 #include "core/app.h"
-#include "editor/editing_commands.h"
+#include "editor/caret_placement.h"
 #include "editor/results_buffer.h"
 #include "editor/search_commands.h"
 #include "search/edit_history.h"
@@ -109,8 +109,8 @@ CommandStatus ListAllMatches(App& app, DocumentWindow& w, bool selectionOnly) {
 }
 
 ReplaceAnswer AskReplace(App& app, DocumentWindow& w, int32_t line, int32_t start, int32_t end) {
-  MoveCaret(w, line, static_cast<uint32_t>(start), false);
-  if (end > start) MoveCaret(w, line, static_cast<uint32_t>(end), true);
+  MoveCaret(w, line, static_cast<uint32_t>(start), CaretMove::Place);
+  if (end > start) MoveCaret(w, line, static_cast<uint32_t>(end), CaretMove::Extend);
   app.frontend.RefreshWindows();
   const auto answer =
       app.frontend.Prompt("Replace ? ", "Replace this match? Yes, No, Cancel or All", "Yes");
@@ -149,7 +149,7 @@ CommandStatus HandleSearchDialog(App& app, CommandNumber) {
     // The cursor goes to the start of the file, and the search covers the whole file from its
     // very first character: a search from a bare cursor would start one character on and miss
     // a match there, which is not what "Whole File" promises. Backwards it starts at the end.
-    MoveCaret(*w, 0, 0, false);
+    MoveCaret(*w, 0, 0, CaretMove::Place);
     CurrentSearch().oneShotRange = std::make_pair(0, LineCount(w->Buffer()));
   }
   return SearchCurrent(app, CurrentSearch().pattern) ? CommandStatus::Done : CommandStatus::Failed;
