@@ -29,6 +29,13 @@ inline uint64_t PositionKey(int32_t line, uint32_t index) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(line)) << 32) | index;
 }
 
+// A position in a buffer: a line and a byte index on it.
+struct TextPoint {
+  int32_t line = 0;
+  uint32_t index = 0;
+  bool operator==(const TextPoint&) const = default;
+};
+
 struct EditRange {
   int32_t lnFirst = 0;
   int32_t lnLast = 0;

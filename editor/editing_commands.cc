@@ -15,6 +15,7 @@
 #include "buffers/text_units.h"
 #include "buffers/undo.h"
 #include "core/app.h"
+#include "editor/caret_placement.h"
 #include "editor/edit_ops.h"
 #include "editor/typing.h"
 #include "view/document_window.h"

@@ -53,16 +53,4 @@ bool TypeTextInCurrentWindow(App& app, const std::string& utf8);
 // Installs the undo level limit of the options.
 void RegisterEditing(App& app);
 
-// Caret movement in `window`: a caret at (line, index), or with `extend` the selection from the
-// extend anchor to it. The goal x follows unless `keepGoal`; the caret is made visible.
-void MoveCaret(DocumentWindow& window, int32_t line, uint32_t index, bool extend,
-               bool keepGoal = false);
-// Scrolls so that the caret of `window` is shown (vertically and sideways): the moving end of
-// the selection when extending (`extend`, or the extend mode of `typing`), else its start.
-void MakeCaretVisible(DocumentWindow& window, const TypingState& typing);
-void MakeCaretVisible(DocumentWindow& window, bool extend);
-void MakeLineVisible(DocumentWindow& window, int32_t line);
-// Scrolls by lines; returns the lines actually scrolled.
-int32_t ScrollLines(DocumentWindow& window, int32_t lines);
-
 }  // namespace codalith

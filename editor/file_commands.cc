@@ -13,8 +13,8 @@
 #include "buffers/file_save.h"
 #include "buffers/line_store.h"
 #include "core/app.h"
+#include "editor/caret_placement.h"
 #include "editor/edit_ops.h"
-#include "editor/editing_commands.h"
 #include "editor/file_manage_commands.h"
 #include "parse/document_type.h"
 #include "platform/fs_util.h"
@@ -144,7 +144,7 @@ DocumentWindow* ShowBuffer(App& app, FileBuffer& buffer, int line) {
   app.frontend.DocumentWindowActivated(w->id);
   if (line >= 0) {
     int32_t last = std::max<int32_t>(LineCount(buffer) - 1, 0);
-    MoveCaret(*w, std::min<int32_t>(line, last), 0, /*extend=*/false);
+    MoveCaret(*w, std::min<int32_t>(line, last), 0, CaretMove::Place);
   }
   app.frontend.RefreshWindows();
   return w;

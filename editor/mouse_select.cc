@@ -8,7 +8,7 @@
 #include "buffers/file_buffer.h"
 #include "buffers/line_store.h"
 #include "buffers/text_units.h"
-#include "editor/editing_commands.h"
+#include "editor/caret_placement.h"
 #include "editor/symbol_navigation.h"
 #include "view/document_window.h"
 #include "view/edit_options.h"

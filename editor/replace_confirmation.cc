@@ -3,7 +3,7 @@
 #include "base/dialog.h"
 #include "base/frontend.h"
 #include "core/app.h"
-#include "editor/editing_commands.h"
+#include "editor/caret_placement.h"
 #include "view/document_window.h"
 
 namespace codalith {
@@ -29,8 +29,8 @@ void ReplaceConfirmation::EnableButtons(bool on) {
 
 ReplaceAnswer ReplaceConfirmation::Ask(DocumentWindow& w, int32_t line, int32_t start,
                                        int32_t end) {
-  MoveCaret(w, line, static_cast<uint32_t>(start), false);
-  if (end > start) MoveCaret(w, line, static_cast<uint32_t>(end), true);
+  MoveCaret(w, line, static_cast<uint32_t>(start), CaretMove::Place);
+  if (end > start) MoveCaret(w, line, static_cast<uint32_t>(end), CaretMove::Extend);
   app_.frontend.RefreshWindows();
   if (!dialog_) {
     DialogTemplate t;

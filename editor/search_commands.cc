@@ -13,6 +13,7 @@
 #include "buffers/text_units.h"
 #include "core/app.h"
 #include "core/main_loop.h"
+#include "editor/caret_placement.h"
 #include "editor/editing_commands.h"
 #include "editor/renumber_dialog.h"
 #include "search/find.h"
@@ -44,8 +45,8 @@ std::function<bool()> CancelCheck(App& app) {
 }
 
 void ShowMatch(DocumentWindow& w, int32_t line, int32_t start, int32_t end, bool select) {
-  MoveCaret(w, line, static_cast<uint32_t>(start), false);
-  if (select && end > start) MoveCaret(w, line, static_cast<uint32_t>(end), true);
+  MoveCaret(w, line, static_cast<uint32_t>(start), CaretMove::Place);
+  if (select && end > start) MoveCaret(w, line, static_cast<uint32_t>(end), CaretMove::Extend);
 }
 
 std::optional<int64_t> ParseLineNumber(std::string_view text) {
@@ -102,9 +103,9 @@ bool GetSelectedWord(DocumentWindow& window, std::string& out, bool select, bool
       std::string(CutAtCharBoundary(std::string_view(text).substr(first, lim - first), maxLength));
   if (out.empty()) return false;
   if (select) {
-    MoveCaret(window, r.lnFirst, first, false);
+    MoveCaret(window, r.lnFirst, first, CaretMove::Place);
     MoveCaret(window, window.selection.range.lnFirst, first + static_cast<uint32_t>(out.size()),
-              true);
+              CaretMove::Extend);
   }
   return true;
 }
@@ -219,7 +220,7 @@ CommandStatus HandleGoToLine(App& app, CommandNumber) {
   const int32_t line =
       static_cast<int32_t>(std::min<int64_t>(*number - 1, LastLineIndex(w->Buffer())));
   MakeLineVisible(*w, line);
-  MoveCaret(*w, line, 0, false);
+  MoveCaret(*w, line, 0, CaretMove::Place);
   return CommandStatus::Done;
 }
 

@@ -13,6 +13,7 @@
 #include "buffers/edit_bracket.h"
 #include "buffers/line_store.h"
 #include "core/app.h"
+#include "editor/caret_placement.h"
 #include "editor/editing_commands.h"
 #include "editor/replace_confirmation.h"
 #include "editor/results_buffer.h"
@@ -131,7 +132,7 @@ CommandStatus HandleSearchDialog(App& app, CommandNumber) {
     // The cursor goes to the start of the file, and the search covers the whole file from its
     // very first character: a search from a bare cursor would start one character on and miss
     // a match there, which is not what "Whole File" promises. Backwards it starts at the end.
-    MoveCaret(*w, 0, 0, false);
+    MoveCaret(*w, 0, 0, CaretMove::Place);
     CurrentSearch().oneShotRange = std::make_pair(0, LineCount(w->Buffer()));
   }
   return SearchCurrent(app, CurrentSearch().pattern) ? CommandStatus::Done : CommandStatus::Failed;

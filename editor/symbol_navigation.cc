@@ -7,6 +7,7 @@
 #include "buffers/file_buffer.h"
 #include "core/app.h"
 #include "editor/buffer_parse.h"
+#include "editor/caret_placement.h"
 #include "editor/editing_commands.h"
 #include "editor/typing.h"
 #include "parse/symbol_list.h"
@@ -104,7 +105,7 @@ CommandStatus HandleFunctionStep(App& app, CommandNumber command) {
       target = s.lnFirst;
   }
   if (!target || *target >= static_cast<std::size_t>(w->Buffer().lineCount)) return Beep();
-  MoveCaret(*w, static_cast<int32_t>(*target), 0, app.typing.extend);
+  MoveCaret(*w, static_cast<int32_t>(*target), 0, MoveInMode(app.typing));
   return CommandStatus::Done;
 }
 

@@ -5,9 +5,9 @@
 #include "buffers/file_buffer.h"
 #include "buffers/line_store.h"
 #include "buffers/text_units.h"
-#include "view/document_window.h"
-#include "editor/editing_commands.h"
+#include "editor/caret_placement.h"
 #include "parse/symbol_list.h"
+#include "view/document_window.h"
 
 namespace codalith {
 namespace {
@@ -154,8 +154,8 @@ bool BuildLookupRequest(DocumentWindow& window, bool select, LookupRequest* out)
   ChooseMasks(text, lim, &named);
   named.qualifier = QualifierBefore(text, first);
   if (select) {
-    MoveCaret(window, range.lnFirst, static_cast<uint32_t>(first), false);
-    MoveCaret(window, range.lnFirst, static_cast<uint32_t>(lim), true);
+    MoveCaret(window, range.lnFirst, static_cast<uint32_t>(first), CaretMove::Place);
+    MoveCaret(window, range.lnFirst, static_cast<uint32_t>(lim), CaretMove::Extend);
   }
   *out = std::move(named);
   return true;

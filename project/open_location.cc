@@ -8,7 +8,7 @@
 #include "buffers/line_store.h"
 #include "core/app.h"
 #include "editor/buffer_parse.h"
-#include "editor/editing_commands.h"
+#include "editor/caret_placement.h"
 #include "editor/file_commands.h"
 #include "project/describe_location.h"
 #include "project/file_symbols.h"
@@ -193,9 +193,9 @@ bool JumpToLocation(App& app, SymbolLocation& l) {
   std::string text;
   GetLineBytes(*l.buffer, line, text);
   column = std::min<uint32_t>(column, static_cast<uint32_t>(text.size()));
-  MoveCaret(*w, line, column, false);
+  MoveCaret(*w, line, column, CaretMove::Place);
   if (!l.IsFile() && std::string_view(text).substr(column, l.name.size()) == l.name)
-    MoveCaret(*w, line, column + static_cast<uint32_t>(l.name.size()), true);
+    MoveCaret(*w, line, column + static_cast<uint32_t>(l.name.size()), CaretMove::Extend);
   MakeCaretVisible(*w, app.typing);
   Record(l.buffer, line, column);
   app.frontend.RefreshWindows();

@@ -11,6 +11,7 @@
 #include "buffers/line_store.h"
 #include "core/key_message.h"
 #include "editing_fixture.h"
+#include "editor/caret_placement.h"
 
 namespace codalith {
 namespace {
@@ -47,7 +48,7 @@ class SelectionCommandsTest : public EditingTest {
   }
   // A caret put there as a click would: it is the anchor and sets the goal column.
   static void Start(DocumentWindow* w, int32_t line, uint32_t index, int32_t top) {
-    MoveCaret(*w, line, index, false);
+    MoveCaret(*w, line, index, CaretMove::Place);
     w->topLine = top;
   }
   static EditRange R(const DocumentWindow* w, int32_t l1, uint32_t i1, int32_t l2, uint32_t i2) {
@@ -74,6 +75,76 @@ struct SelectionCase {
   std::vector<Step> steps;   // each key and the selection after it
   bool anchorStays = true;   // the anchor stays at the starting caret throughout
 };
+
+TEST_F(SelectionCommandsTest, CursorCommandsFromCaretsSelectionsAndExtendMode) {
+  // Every cursor row once: from a caret or a selection (anchored at its start, the goal at its
+  // start), with extend mode off or on; the selection after it and whether it beeped.
+  const std::string text =
+      "int f(int a) {\n"      // 0
+      "  return (a + 1);\n"   // 1
+      "}\n"                   // 2
+      "\n"                    // 3
+      "alpha beta\n"          // 4
+      "\n"                    // 5
+      "gamma. delta. eps\n";  // 6
+  enum Mode : bool { kPlain = false, kExtendMode = true };
+  const struct {
+    CommandNumber command;
+    Mode mode;
+    EditRange from, to;
+    bool ok = true;
+  } cases[] = {
+      {kCmdCursorUp, kPlain, {1, 1, 5, 5}, {0, 0, 5, 5}},
+      {kCmdCursorUp, kPlain, {1, 2, 2, 1, true}, {0, 0, 2, 2}},    // from the selection's start
+      {kCmdCursorDown, kPlain, {0, 1, 2, 4, true}, {2, 2, 1, 1}},  // from its end
+      {kCmdCursorLeft, kPlain, {1, 1, 2, 8, true}, {1, 1, 2, 2}},  // stops at its start
+      {kCmdCursorLeft, kPlain, {0, 0, 0, 0}, {0, 0, 0, 0}},
+      {kCmdCursorRight, kPlain, {1, 1, 2, 8, true}, {1, 1, 8, 8}},  // stops at its end
+      {kCmdCursorRight, kPlain, {2, 2, 1, 1}, {3, 3, 0, 0}},
+      {kCmdWordRight, kPlain, {4, 4, 0, 0}, {4, 4, 6, 6}},
+      {kCmdWordRight, kPlain, {6, 6, 14, 14}, {6, 6, 14, 14}, false},
+      {kCmdWordLeft, kPlain, {0, 0, 0, 0}, {0, 0, 0, 0}, false},
+      {kCmdWordLeft, kPlain, {4, 4, 0, 0}, {3, 3, 0, 0}},
+      {kCmdBeginningOfLine, kPlain, {1, 1, 9, 9}, {1, 1, 0, 0}},
+      {kCmdEndOfLine, kPlain, {1, 4, 2, 3, true}, {1, 1, 17, 17}},
+      {kCmdTopOfFile, kPlain, {6, 6, 3, 3}, {0, 0, 0, 0}},
+      {kCmdBottomOfFile, kPlain, {0, 0, 3, 3}, {6, 6, 17, 17}},
+      {kCmdTopOfWindow, kPlain, {6, 6, 3, 3}, {0, 0, 0, 0}},
+      {kCmdBottomOfWindow, kPlain, {0, 0, 3, 3}, {6, 6, 0, 0}},
+      {kCmdBeginningOfSelection, kExtendMode, {1, 4, 2, 3, true}, {1, 1, 2, 2}},
+      {kCmdEndOfSelection, kExtendMode, {1, 4, 2, 3, true}, {4, 4, 3, 3}},
+      {kCmdEndOfSelection, kPlain, {1, 2, 2, E, true}, {3, 3, 0, 0}},  // past the text: next line
+      {kCmdBlankLineDown, kPlain, {0, 0, 3, 3}, {3, 3, 0, 0}},
+      {kCmdBlankLineUp, kPlain, {4, 4, 3, 3}, {3, 3, 0, 0}},
+      {kCmdBlankLineDown, kPlain, {6, 6, 0, 0}, {6, 6, 0, 0}, false},
+      {kCmdParenLeft, kPlain, {1, 1, 12, 12}, {1, 1, 9, 9}},
+      {kCmdParenRight, kPlain, {1, 1, 9, 9}, {1, 1, 15, 15}},  // on "(": its match
+      {kCmdBlockUp, kPlain, {1, 1, 3, 3}, {0, 0, 13, 13}},
+      {kCmdBlockDown, kPlain, {1, 1, 3, 3}, {2, 2, 0, 0}},
+      {kCmdParenLeft, kPlain, {4, 4, 2, 2}, {4, 4, 2, 2}, false},
+      {kCmdCursorRight, kExtendMode, {4, 4, 0, 0}, {4, 4, 0, 1, true}},
+      {kCmdWordRight, kExtendMode, {4, 4, 0, 0}, {4, 4, 0, 6, true}},
+      {kCmdBottomOfFile, kExtendMode, {4, 4, 0, 0}, {4, 6, 0, 17, true}},
+      {kCmdSelectWord, kPlain, {4, 4, 7, 7}, {4, 4, 6, 10, true}},
+      {kCmdSelectSentence, kPlain, {6, 6, 9, 9}, {6, 6, 7, 13, true}},
+      {kCmdSelectParagraph, kPlain, {4, 4, 2, 2}, {4, 5, 0, E, true}},
+      {kCmdSelectToTopOfFile, kPlain, {1, 1, 2, 5, true}, {0, 1, 0, 5, true}},
+      {kCmdSelectToEndOfFile, kPlain, {1, 1, 2, 2}, {1, 6, 2, E, true}},
+      {kCmdSelectLine, kPlain, {2, 2, 0, 0}, {2, 2, 0, E, true}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "case " << n << ", command " << c.command);
+    DocumentWindow* w = Open(text, "rows" + std::to_string(n++));
+    app().typing.extend = c.mode;
+    MoveCaret(*w, c.from.lnFirst, c.from.ichFirst, CaretMove::Place);
+    if (c.from.fExtended)
+      MoveCaret(*w, c.from.lnLast, c.from.ichLim, CaretMove::Extend, GoalX::Keep);
+    EXPECT_EQ(Run(c.command), c.ok);
+    EXPECT_EQ(w->selection.range, R(w, c.to.lnFirst, c.to.ichFirst, c.to.lnLast, c.to.ichLim));
+    app().windows.DestroyAll();
+  }
+}
 
 TEST_F(SelectionCommandsTest, RepeatedAndMixedSelectKeysMoveOnlyTheMovingEnd) {
   // clang-format off
