@@ -43,7 +43,6 @@ class ProjectOpsTest : public LineStoreTest {
     SetCurrentProject(kNoProject);
     SetProjectListPath("");
     SetParseWorkers(-1);
-    app().windows.DestroyAll();
     fx_.reset();
     SetProjectLockHooks({});
     LineStoreTest::TearDown();
