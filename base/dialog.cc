@@ -183,14 +183,19 @@ int64_t Dialog::RawNumber(int index) const {
              : std::strtoll(text.c_str(), nullptr, 10);
 }
 
-int32_t Dialog::ParseNumber(int index, bool check) {
-  Control& c = controls_[index];
-  int64_t number = RawNumber(index);
-  int32_t value = static_cast<int32_t>(number);
-  if (!check || c.record.type != ControlType::Edit || NumberInRange(index, number)) return value;
+int32_t Dialog::CheckedNumber(int index) {
+  const int64_t number = RawNumber(index);
+  if (controls_[index].record.type != ControlType::Edit || NumberInRange(index, number)) {
+    return static_cast<int32_t>(number);
+  }
+  return ReportOutOfRange(index);
+}
+
+int32_t Dialog::ReportOutOfRange(int index) {
+  const ControlRecord& r = controls_[index].record;
   if (view_) view_->SelectText(index);
-  AlertF(AlertKind::Error, "Number must be between %d and %d.", c.record.value, c.record.aux);
-  return c.record.value;
+  AlertF(AlertKind::Error, "Number must be between %d and %d.", r.value, r.aux);
+  return r.value;
 }
 
 bool Dialog::NumberInRange(int index, int64_t number) const {
@@ -413,8 +418,10 @@ bool Dialog::StoreValues() {
         }
       }
     } else if (type == ControlType::Edit) {
-      if (!NumberInRange(i, RawNumber(i))) ok = false;
-      put(ParseNumber(i, true));
+      const int64_t raw = RawNumber(i);
+      const bool inRange = NumberInRange(i, raw);
+      ok = ok && inRange;
+      put(inRange ? static_cast<int32_t>(raw) : ReportOutOfRange(i));
     } else if (type == ControlType::Custom) {
       put(c.record.value);
       put(c.record.aux);
@@ -429,7 +436,7 @@ int32_t Dialog::GetControlValue(int32_t id) {
   int i = IndexOf(id);
   if (i < 0) return 0;
   ControlType type = controls_[i].record.type;
-  if (type == ControlType::Edit || type == ControlType::FramedText) return ParseNumber(i, true);
+  if (type == ControlType::Edit || type == ControlType::FramedText) return CheckedNumber(i);
   return controls_[i].record.value;
 }
 

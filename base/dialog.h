@@ -161,8 +161,9 @@ class Dialog {
   void End(int32_t result);
   void Changed(int index);
   bool IsNumeric(int index) const;
-  // A numeric field's number, clamped to its range when `check` says so (with the message).
-  int32_t ParseNumber(int index, bool check);
+  // A numeric field's number; out of its range: the range message and the smallest number.
+  int32_t CheckedNumber(int index);
+  int32_t ReportOutOfRange(int index);
   int64_t RawNumber(int index) const;
   bool NumberInRange(int index, int64_t number) const;
   void SetNumberText(int index, int32_t value);

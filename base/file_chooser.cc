@@ -8,8 +8,12 @@ namespace {
 
 constexpr const char* kAllFiles = "All Files (*)";
 
-bool Choose(Frontend& frontend, FileChooserRequest request, std::string_view defaultExtension,
-            std::string& path, int* filterIndex) {
+bool Choose(Frontend& frontend, FileChooserRequest request, std::string_view defaultTitle,
+            std::string_view title, const std::vector<std::string>& filters,
+            std::string_view defaultExtension, std::string& path, int* filterIndex) {
+  request.title = std::string(title.empty() ? defaultTitle : title);
+  request.filters = filters;
+  request.path = path;
   if (request.filters.empty()) request.filters.push_back(kAllFiles);
   std::optional<FileChooserAnswer> answer = frontend.ChooseFile(request);
   if (!answer || answer->path.empty()) return false;
@@ -33,11 +37,9 @@ bool ChooseOpenFile(Frontend& frontend, std::string_view title,
                     std::string& path, bool mustExist) {
   FileChooserRequest request;
   request.mode = FileChooserRequest::Mode::Open;
-  request.title = title.empty() ? "Open" : std::string(title);
-  request.filters = filters;
-  request.path = path;
   request.mustExist = mustExist;
-  return Choose(frontend, std::move(request), defaultExtension, path, nullptr);
+  return Choose(frontend, std::move(request), "Open", title, filters, defaultExtension, path,
+                nullptr);
 }
 
 bool ChooseSaveFile(Frontend& frontend, std::string_view title,
@@ -45,11 +47,9 @@ bool ChooseSaveFile(Frontend& frontend, std::string_view title,
                     std::string& path, int& filterIndex) {
   FileChooserRequest request;
   request.mode = FileChooserRequest::Mode::Save;
-  request.title = title.empty() ? "Save As" : std::string(title);
-  request.filters = filters;
-  request.path = path;
   request.filterIndex = filterIndex;
-  return Choose(frontend, std::move(request), defaultExtension, path, &filterIndex);
+  return Choose(frontend, std::move(request), "Save As", title, filters, defaultExtension, path,
+                &filterIndex);
 }
 
 }  // namespace codalith

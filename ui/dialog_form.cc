@@ -340,15 +340,11 @@ bool DialogForm::eventFilter(QObject* watched, QEvent* event) {
       AfterUserAction();
       return true;
     }
-  } else if (event->type() == QEvent::MouseButtonDblClick) {
-    if (dialog_.control(index).type == ControlType::RadioButton ||
-        dialog_.control(index).type == ControlType::Custom) {
-      dialog_.Notify(index, dialog_.control(index).type == ControlType::Custom
-                                ? ControlNotice::Clicked
-                                : ControlNotice::DoubleClicked);
-      AfterUserAction();
-      return true;
-    }
+  } else if (event->type() == QEvent::MouseButtonDblClick &&
+             dialog_.control(index).type == ControlType::RadioButton) {
+    dialog_.Notify(index, ControlNotice::DoubleClicked);
+    AfterUserAction();
+    return true;
   } else if (event->type() == QEvent::MouseButtonRelease &&
              dialog_.control(index).type == ControlType::Custom) {
     dialog_.Notify(index, ControlNotice::Clicked);
