@@ -70,14 +70,6 @@ ListChoice BatchFrontend::ChooseFromList(std::string_view title,
   return {0, initialRow};
 }
 
-bool BatchFrontend::RunDialog(DialogModel& dialog) {
-  if (dialogAnswers.empty()) return Frontend::RunDialog(dialog);
-  Emit("dialog: " + dialog.DialogTitle());
-  DialogScript script = std::move(dialogAnswers.front());
-  dialogAnswers.pop_front();
-  return script(dialog);
-}
-
 void BatchFrontend::SetStatusText(std::string_view text) {
   if (text.empty()) return;
   Emit("status: " + std::string(text));
@@ -137,6 +129,15 @@ bool BatchFrontend::ExpectDialog(std::string title, std::initializer_list<std::s
 
 void BatchFrontend::RunModal(Dialog& dialog) {
   dialog.Open();
+  if (!dialogScripts.empty()) {
+    Emit("dialog: " + dialog.title());
+    std::function<void(Dialog&)> script = std::move(dialogScripts.front());
+    dialogScripts.pop_front();
+    script(dialog);
+    if (!dialog.ended()) dialog.PressDefault();
+    if (!dialog.ended()) dialog.Abandon();
+    return;
+  }
   bool answered =
       !templateAnswers.empty() && SameTitle(templateAnswers.front().title, dialog.title());
   if (IsPromptBox(dialog) && !answered) {

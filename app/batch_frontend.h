@@ -32,7 +32,6 @@ class BatchFrontend : public Frontend {
                             const std::vector<std::string>& buttons, int initialRow) override;
   // Writes "dialog: TITLE" and plays the next script of dialogAnswers on the dialog's model;
   // without one, asks with prompts as any front end without the forms does.
-  bool RunDialog(DialogModel& dialog) override;
   // Writes "dialog: TITLE" and plays the next of templateAnswers when it names this dialog;
   // otherwise (or when the answer does not fit) the dialog is cancelled with a line saying so.
   void RunModal(Dialog& dialog) override;
@@ -66,18 +65,9 @@ class BatchFrontend : public Frontend {
   std::deque<std::optional<std::string>> promptAnswers;
   // Answers given to the next list dialogs.
   std::deque<ListChoice> listAnswers;
-  // Scripts for the next dialogs: each acts on the dialog's model as a user would (typing,
-  // checking boxes, pressing keys) and answers whether the dialog closed with a button.
-  using DialogScript = std::function<bool(DialogModel&)>;
-  std::deque<DialogScript> dialogAnswers;
-  // A script for the next dialog, which must be a `Model`; the script answers what a press
-  // gave (anything that tests true when the dialog closed).
-  template <typename Model, typename Script>
-  void AnswerDialog(Script script) {
-    dialogAnswers.push_back([script](DialogModel& d) -> bool {
-      return static_cast<bool>(script(dynamic_cast<Model&>(d)));
-    });
-  }
+  // Scripts for the next dialogs (tests): each works on the opened dialog as a user would;
+  // a dialog still open afterwards gets its default button pressed, then is abandoned.
+  std::deque<std::function<void(Dialog&)>> dialogScripts;
   // Answers to the next template dialogs, in order (app/dialog_answers.h).
   std::deque<DialogAnswer> templateAnswers;
   // Queues an answer to the dialog titled `title`: lines as in an answers file

@@ -367,7 +367,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(339, Tool(kClipWindow, kFileUnlessLow, "Paste From Clip", "Pastes the selected clip at the cursor."));  // clip window
   t.Put(340, Tool(kClipWindow, kUnlessLow, "View Clip", "Opens the selected clip in a window."));  // clip window
   t.Put(341, Cmd(kNoMasks, "Delete All Clips", "Deletes all named clips."));  // clip management
-  t.Put(342, Cmd(kUnlessLow, "Open Files...", "Opens files of the current project.", HandleOpenFile));  // opening
+  t.Put(342, Cmd(kUnlessLow, "Open Files...", "Opens files of the current project.", HandleOpenFiles));  // opening
   t.Put(343, Cmd(kNoMasks, "Activate View Menu", "Opens the View menu."));  // menu activation
   t.Put(344, Cmd(kSelectionUnlessLow, "Cut To Clip...", "Cuts the selection to a named clip."));  // named clips
   t.Put(345, Cmd(kUnlessLow, "Change the SDK Help File", "Chooses the help file that SDK Help uses."));

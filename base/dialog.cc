@@ -290,6 +290,23 @@ void Dialog::Notify(int index, ControlNotice notice) {
   --nesting_;
 }
 
+bool Dialog::KeyPressed(uint32_t keyCode) {
+  if (ended_ || nesting_ != 0) return false;
+  ++nesting_;
+  refuse_ = cancel_ = false;
+  press_ = 0;
+  int32_t code = static_cast<int32_t>(keyCode);
+  DialogEventArgs args;
+  args.value = &code;
+  const bool handled = Send(DialogEvent::KeyPressed, args) != 0;
+  if (!ended_ && press_ != 0) {
+    int next = IndexOf(press_);
+    if (next >= 0 && enabled(next)) Activate(next, ControlNotice::Clicked);
+  }
+  --nesting_;
+  return handled;
+}
+
 void Dialog::Activate(int index, ControlNotice notice) {
   refuse_ = cancel_ = false;
   press_ = 0;
@@ -592,6 +609,17 @@ void Dialog::SetFlag(int32_t id, uint32_t flag, bool on) {
 
 void Dialog::SetListSorted(int32_t id, bool on) {
   SetFlag(id, control_flag::kSorted, on);
+}
+
+void Dialog::RefreshList(int32_t id) {
+  int i = IndexOf(id);
+  if (i < 0) return;
+  Control& c = controls_[i];
+  c.record.value = -1;
+  c.shownFirst = 0;
+  c.shownEnd = -1;
+  if (view_) view_->ItemsChanged(i);
+  Changed(i);
 }
 
 void Dialog::LinkEditToList(int32_t listId, int32_t editId) {

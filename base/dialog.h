@@ -60,6 +60,9 @@ class Dialog {
   void UserSetText(int index, std::string text);
   // The user chose `item` in a list or drop-down list, or a radio button (item ignored).
   void UserSelect(int index, int32_t item);
+  // A key the focused control does not take (a key code as the key table holds it): the
+  // callback may act on it, pressing a control with PressControl. True when it was handled.
+  bool KeyPressed(uint32_t keyCode);
   // Enter: presses the default button; nothing without one.
   void PressDefault();
   // Escape or the close box: the dialog ends with kCancelId unless the callback refuses.
@@ -126,6 +129,8 @@ class Dialog {
   void SetDefaultButton(int32_t id);
   void SelectListItem(int32_t id, int32_t item);
   void SetListSorted(int32_t id, bool on);
+  // The list's items were replaced: nothing selected, every item shown.
+  void RefreshList(int32_t id);
   void LinkEditToList(int32_t listId, int32_t editId);
   void SetProgramText(int32_t id, bool on);
   bool IsProgramText(int32_t id) const;

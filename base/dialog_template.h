@@ -103,7 +103,9 @@ enum class DialogEvent : int32_t {
   PaintCustom = 22,
   SetCustom = 25,  // a custom control's value is being set to *value
   GetCustom = 26,  // a custom control's value is read into *value
-  Idle = 100,      // quiet for 20 ms, and before every closing question
+  KeyPressed = 30,  // a key the focused control does not take, its key code in *value; the
+                    // callback answers 1 when it handled the key
+  Idle = 100,       // quiet for 20 ms, and before every closing question
 };
 
 struct DialogEventArgs {

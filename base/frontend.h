@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/dialog_model.h"
 #include "base/file_chooser.h"
 
 namespace codalith {
@@ -73,10 +72,6 @@ class Frontend {
                                     int /*initialRow*/) {
     return {};
   }
-  // Runs a dialog (base/dialog.h) until it closes; its answer is in the model. True when it
-  // closed with a button, false when it was cancelled. A front end without a form for the
-  // model runs it with prompts.
-  virtual bool RunDialog(DialogModel& dialog) { return dialog.RunWithPrompts(*this); }
   // Shows a dialog made from a template (base/dialog.h) and lets the user work in it until it
   // ends. A front end that cannot show dialogs opens it and abandons it (cancelled).
   virtual void RunModal(Dialog& dialog);

@@ -9,6 +9,8 @@ namespace codalith {
 
 namespace opt {
 constexpr uint32_t kBackgroundSync = 1u << 0;    // "Background synchronization every"
+// File lists of the Open, Insert File and search dialogs show the project's files.
+constexpr uint32_t kFileListsShowProject = 1u << 4;
 constexpr uint32_t kSuppressWarnings = 1u << 6;  // "Suppress warning messages"
 // New projects: "Use Configuration from" Project, "Use Workspace from" Project, "Change to root
 // directory when opened".

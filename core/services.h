@@ -72,6 +72,8 @@ class ProjectService {
   virtual bool IsReadOnly(App&) { return false; }
   // The current project's folder; "" without one.
   virtual std::string Directory(App&) { return {}; }
+  // The full paths of the project's files, in the order of its file index.
+  virtual std::vector<std::string> FilePaths(App&) { return {}; }
   virtual void OpenLast(App&) {}  // at start-up, first instance without -p
   virtual bool OpenByName(App&, const std::string& name);
   virtual void Close(App&) {}

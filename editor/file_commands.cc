@@ -13,10 +13,13 @@
 #include "buffers/file_save.h"
 #include "buffers/line_store.h"
 #include "core/app.h"
+#include "core/services.h"
 #include "editor/caret_placement.h"
 #include "editor/edit_ops.h"
+#include "editor/file_list_dialog.h"
 #include "editor/file_manage_commands.h"
 #include "parse/document_type.h"
+#include "parse/wildcard.h"
 #include "platform/fs_util.h"
 #include "storage/disk_file_table.h"
 #include "view/document_window.h"
@@ -181,6 +184,44 @@ CommandStatus HandleOpenFile(App& app, CommandNumber) {
     return CommandStatus::Cancelled;
   }
   return OpenFileInWindow(app, name, 0) ? CommandStatus::Done : CommandStatus::Failed;
+}
+
+namespace {
+bool IsWorkspaceName(std::string_view path) {
+  return path.size() >= 3 && EqualIgnoringAsciiCase(path.substr(path.size() - 3), ".WK");
+}
+}  // namespace
+
+// Open Files...: with a project open, the file list dialog over the project's files (or the
+// folder's); one file opens as Open... would open it, "All" opens every listed file, leaving
+// workspaces alone, and asks whether to go on after a file that fails. Without a project, the
+// platform's chooser.
+CommandStatus HandleOpenFiles(App& app, CommandNumber command) {
+  if (!app.projects->IsOpen(app)) return HandleOpenFile(app, command);
+  FileListDialogOptions o;
+  o.title = "Open";
+  o.firstButton = "&Open";
+  o.allowWholeProject = true;
+  o.showAll = true;
+  o.start = app.options.Has(opt::kFileListsShowProject) ? FileListStart::ProjectFiles
+                                                        : FileListStart::FolderFiles;
+  o.singleAction = [&app](const std::string& path) {
+    OpenPath(app, path, /*byExtension=*/true, /*askToCreate=*/false);
+  };
+  FileListDialogResult r = RunFileListDialog(app, o);
+  if (r.button == kOkId) {
+    return StatusOf(OpenPath(app, r.path, /*byExtension=*/true, /*askToCreate=*/true));
+  }
+  if (r.button != kFileListAllId) return CommandStatus::Cancelled;
+  CommandStatus status = CommandStatus::Done;
+  for (const FileListEntry& e : r.list) {
+    if (e.tag == kFolderEntry || IsWorkspaceName(e.path)) continue;
+    if (OpenPath(app, e.path, /*byExtension=*/false, /*askToCreate=*/false) == 0) continue;
+    status = CommandStatus::Failed;
+    if (Alert(AlertKind::YesNo, "Do you want to continue opening other files?") != AlertButton::Yes)
+      break;
+  }
+  return status;
 }
 
 CommandStatus HandleCloseFile(App& app, CommandNumber) {

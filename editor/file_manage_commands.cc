@@ -19,8 +19,10 @@
 #include "buffers/output_file.h"
 #include "buffers/outside_changes.h"
 #include "core/app.h"
+#include "core/services.h"
 #include "editor/edit_ops.h"
 #include "editor/file_commands.h"
+#include "editor/file_list_dialog.h"
 #include "parse/document_type.h"
 #include "platform/file_io.h"
 #include "platform/fs_util.h"
@@ -198,13 +200,18 @@ CommandStatus HandleDeleteFile(App& app, CommandNumber) {
   return CommandStatus::Done;
 }
 
+// Insert File...: the file list dialog over the project's files (or the folder's).
 CommandStatus HandleInsertFile(App& app, CommandNumber) {
   if (!app.windows.current()) return CommandStatus::Failed;
-  std::string name = app.dirs.workingFolder() + "/";
-  if (!ChooseOpenFile(app.frontend, "Insert File", ChooserFilters(app.docTypes), "", name, true)) {
-    return CommandStatus::Cancelled;
-  }
-  bool ok = InsertFileAtCaret(app, name);
+  FileListDialogOptions o;
+  o.title = "Insert File";
+  o.firstButton = "&Insert";
+  o.mustExist = true;
+  o.allowWholeProject = true;
+  o.start = app.projects->IsOpen(app) ? FileListStart::ProjectFiles : FileListStart::FolderFiles;
+  FileListDialogResult r = RunFileListDialog(app, o);
+  if (r.button != kOkId) return CommandStatus::Cancelled;
+  bool ok = InsertFileAtCaret(app, r.path);
   app.frontend.RefreshWindows();
   return ok ? CommandStatus::Done : CommandStatus::Failed;
 }

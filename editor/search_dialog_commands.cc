@@ -69,10 +69,8 @@ std::optional<SearchDialogResult> RunSearchDialog(App& app, DocumentWindow& w,
   start.forwardKeys = KeysFinding(app, kCmdSearchForward);
   start.backwardKeys = KeysFinding(app, kCmdSearchBackward);
 
-  SearchDialogModel dialog(start, &ProgramEditHistory());
-  app.frontend.RunDialog(dialog);
-  const std::optional<SearchDialogResult>& result = dialog.answer();
-  if (!result || result->button == Button::Cancel) return std::nullopt;
+  const std::optional<SearchDialogResult> result = RunSearchDialog(app.frontend, start);
+  if (result->button == Button::Cancel) return std::nullopt;
   const SearchDialogState& st = result->state;
   // Only "Files..." closes with an empty pattern field; the current pattern then stays.
   if (!st.pattern.empty()) {

@@ -11,12 +11,14 @@
 #include "buffers/file_load.h"
 #include "buffers/file_save.h"
 #include "core/app.h"
+#include "editor/file_list_dialog.h"
 #include "platform/file_io.h"
 #include "platform/fs_util.h"
 #include "project/base_project.h"
 #include "project/current_project.h"
 #include "project/lookup_commands.h"
 #include "project/project_dialogs.h"
+#include "project/project_file_paths.h"
 #include "project/project_list.h"
 #include "project/project_lock.h"
 #include "project/project_membership.h"
@@ -88,7 +90,8 @@ bool CreateProjectNamed(App& app, const std::string& input) {
 }
 
 // Removing all files: the file list's remove-all choice.
-CommandStatus RemoveAllFiles(App& app, ProjectHandle h) {
+// Removes every listed file, last first, after asking whether to delete them from disk too.
+CommandStatus RemoveListedFiles(App& app, ProjectHandle h, const std::vector<FileListEntry>& list) {
   bool deleteToo = false;
   if (Alert(AlertKind::YesNo, "Do you want to delete the files from disk also?") ==
       AlertButton::Yes) {
@@ -96,12 +99,12 @@ CommandStatus RemoveAllFiles(App& app, ProjectHandle h) {
     deleteToo = Alert(AlertKind::YesNo, "Are you SURE you want to delete the files?", true) ==
                 AlertButton::Yes;
   }
-  std::vector<std::string> paths;
-  for (size_t i = 0; i < FileCount(h); ++i)
-    paths.push_back(FilePath(h, static_cast<int32_t>(FileEntryRecord(FileIndexEntry(h, i)))));
   bool ok = true;
-  for (auto it = paths.rbegin(); it != paths.rend(); ++it)
-    ok &= RemoveProjectFile(app, h, *it, deleteToo, /*quiet=*/true);
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    if (it->tag == kFolderEntry) continue;
+    ok &= RemoveProjectFile(app, h, AbsolutePath(it->path, app.dirs.workingFolder()), deleteToo,
+                            /*quiet=*/true);
+  }
   FlushAllDatabases();
   return Status(ok);
 }
@@ -223,20 +226,47 @@ CommandStatus HandleRemoveProject(App& app, CommandNumber) {
   return CommandStatus::Done;
 }
 
+// Add File...: the file list dialog over the folder's files that are not yet in the project and
+// whose type is added to projects. "Add" on a file adds it and opens the dialog again (its
+// Cancel then reads "Close"); "Single" adds and stays; "All" adds every listed file, or with
+// "Subdirs Also" every eligible file of the folder's tree.
 CommandStatus HandleAddFile(App& app, CommandNumber) {
   ProjectHandle h = CurrentProject();
   OpenProject* p = GetProject(h);
   if (!p || RefuseReadOnly(*p)) return CommandStatus::Failed;
-  const std::string title = Format("Add to Project: \"%s\"", p->name);
   bool any = false;
+  FileListDialogOptions o;
+  o.title = Format("Add to Project: \"%s\"", p->name);
+  o.firstButton = "&Add";
+  o.mustExist = true;
+  o.showAll = true;
+  o.showSubdirs = true;
+  o.filter = [&app, h](const std::string& path) {
+    return FindFile(h, path) < 0 && IncludedInProjects(app.docTypes, path);
+  };
+  o.singleAction = [&](const std::string& path) {
+    if (AddFile(app, h, path)) any = true;
+  };
   for (;;) {
-    auto answer = app.frontend.Prompt(title, "File or folder:", "");
-    if (!answer || answer->empty()) break;
-    std::string path = AbsolutePath(*answer, app.dirs.workingFolder());
-    if (IsDirectory(path))
-      any |= AddDirectory(app, h, path, /*tree=*/true, /*progress=*/true).added > 0;
-    else
-      any |= AddFile(app, h, path);
+    FileListDialogResult r = RunFileListDialog(app, o);
+    if (r.button == kOkId) {
+      if (AddFile(app, h, r.path)) any = true;
+      o.cancelLabel = "Close";
+      continue;
+    }
+    if (r.button == kFileListAllId) {
+      AddResult added;
+      if (r.subdirs) {
+        added = AddDirectory(app, h, app.dirs.workingFolder(), /*tree=*/true, /*progress=*/true);
+      } else {
+        std::vector<std::string> paths;
+        for (const FileListEntry& e : r.list)
+          if (e.tag != kFolderEntry) paths.push_back(e.path);
+        added = AddFiles(app, h, paths, /*progress=*/true);
+      }
+      any |= added.added > 0;
+    }
+    break;
   }
   AttachOpenBuffers(h);
   FlushAllDatabases();
@@ -254,20 +284,31 @@ CommandStatus HandleAddFileList(App& app, CommandNumber) {
   return Status(r.failed == 0);
 }
 
+// Remove File...: the file list dialog over the project's files, the current file in the field.
 CommandStatus HandleRemoveFile(App& app, CommandNumber) {
   ProjectHandle h = CurrentProject();
   OpenProject* p = GetProject(h);
   if (!p || RefuseReadOnly(*p)) return CommandStatus::Failed;
-  FileBuffer* b = app.windows.currentBuffer();
-  std::string initial = b && b->project == h ? b->name : std::string();
-  auto answer =
-      app.frontend.Prompt(Format("Remove from Project: \"%s\"", p->name), "File:", initial);
-  if (!answer || answer->empty()) return CommandStatus::Cancelled;
-  if (*answer == "*") return RemoveAllFiles(app, h);
-  bool ok =
-      RemoveProjectFile(app, h, AbsolutePath(*answer, app.dirs.workingFolder()), false, false);
+  FileListDialogOptions o;
+  o.title = Format("Remove from Project: \"%s\"", p->name);
+  o.firstButton = "&Remove";
+  o.allowWholeProject = true;
+  o.showAll = true;
+  o.start = FileListStart::ProjectFiles;
+  bool any = false;
+  o.singleAction = [&](const std::string& path) {
+    if (RemoveProjectFile(app, h, path, /*deleteFromDisk=*/false, /*quiet=*/false)) any = true;
+  };
+  if (FileBuffer* b = app.windows.currentBuffer(); b && b->project == h) o.path = b->name;
+  FileListDialogResult r = RunFileListDialog(app, o);
+  CommandStatus status = any ? CommandStatus::Done : CommandStatus::Cancelled;
+  if (r.button == kFileListAllId) {
+    status = RemoveListedFiles(app, h, r.list);
+  } else if (r.button == kOkId) {
+    status = Status(RemoveProjectFile(app, h, r.path, /*deleteFromDisk=*/false, /*quiet=*/false));
+  }
   FlushAllDatabases();
-  return Status(ok);
+  return status;
 }
 
 CommandStatus HandleSynchronizeFiles(App& app, CommandNumber command) {
@@ -386,6 +427,11 @@ class ProjectOperations final : public ProjectService {
     OpenProject* p = Current();
     return p && (p->state & kProjReadOnly);
   }
+  std::string Directory(App&) override {
+    OpenProject* p = Current();
+    return p ? p->directory : std::string();
+  }
+  std::vector<std::string> FilePaths(App&) override { return ProjectFilePaths(CurrentProject()); }
   void OpenLast(App& app) override { OpenLastProject(app); }
   bool OpenByName(App& app, const std::string& name) override {
     return OpenProjectByName(app, name);

@@ -5,7 +5,6 @@
 
 #include "base/frontend.h"
 #include "base/key_code.h"
-#include "base/edit_history.h"
 #include "search/search_options.h"
 
 namespace codalith {
@@ -153,97 +152,173 @@ uint32_t StoreSearchDialogOptions(const SearchDialogState& state, uint32_t optio
   return options;
 }
 
-SearchDialogModel::SearchDialogModel(SearchDialogState start, EditHistory* history)
-    : state_(std::move(start)), history_(history) {}
+namespace {
 
-std::string& SearchDialogModel::Field(SearchDialogField field) {
-  return field == SearchDialogField::Pattern ? state_.pattern : state_.replacement;
-}
+using CT = ControlType;
+namespace cf = control_flag;
 
-void SearchDialogModel::SetText(SearchDialogField field, std::string_view text) {
-  Field(field) = std::string(CutAtCharBoundary(text, kDialogFieldLength));
-}
-
-void SearchDialogModel::SetChecked(SearchDialogBox box, bool on) {
-  state_.Set(box, on);
-  if (!on) return;
-  switch (box) {
+// Checking a scope box clears the boxes it cannot go with.
+void ClearOthers(Dialog& d, Box checked) {
+  auto clear = [&d](Box box) {
+    if (d.HasControl(SearchDialogBoxId(box))) d.SetControlValue(SearchDialogBoxId(box), 0);
+  };
+  switch (checked) {
     case Box::WrapAround:
-      state_.Set(Box::WholeFile, false);
+      clear(Box::WholeFile);
       break;
     case Box::Selection:
-      state_.Set(Box::WholeFile, false);
-      state_.Set(Box::WrapAround, false);
+      clear(Box::WholeFile);
+      clear(Box::WrapAround);
       break;
     case Box::WholeFile:
-      state_.Set(Box::Selection, false);
-      state_.Set(Box::WrapAround, false);
+      clear(Box::Selection);
+      clear(Box::WrapAround);
       break;
     default:
       break;
   }
 }
 
-void SearchDialogModel::PressWord() {
-  if (!state_.cursorWord.empty()) SetText(SearchDialogField::Pattern, state_.cursorWord);
+ControlRecord BoxRecord(int32_t row, int32_t column, SearchDialogBox box) {
+  return {row, column, 1, 27, SearchDialogBoxLabel(box), CT::CheckBox, 0, SearchDialogBoxId(box)};
 }
 
-bool SearchDialogModel::Enabled(SearchDialogButton button) const {
-  const std::vector<Button> buttons = SearchDialogButtons(state_.kind);
-  if (std::find(buttons.begin(), buttons.end(), button) == buttons.end()) return false;
-  switch (button) {
-    case Button::Search:
-    case Button::All:
-    case Button::Replace:
-      return !state_.pattern.empty();
-    case Button::Cancel:
-    case Button::Files:
-      return true;
+ControlRecord ButtonRecord(int32_t row, SearchDialogKind kind, SearchDialogButton button,
+                           uint32_t flags, int32_t id) {
+  return {row, 49, 1, 12, SearchDialogButtonText(kind, button), CT::PushButton, flags, id};
+}
+
+}  // namespace
+
+SearchDialogRun::SearchDialogRun(const SearchDialogState& start)
+    : start_(start),
+      pattern_(start.pattern),
+      replacement_(start.replacement),
+      backward_(start.backward) {
+  for (size_t i = 0; i < kSearchDialogBoxCount; ++i) boxes_[i] = start.checked[i];
+  const SearchDialogKind kind = start.kind;
+  const uint32_t closing = cf::kCloses | cf::kStores;
+  template_.title = SearchDialogTitle(kind);
+  template_.width = 63;
+  auto& c = template_.controls;
+  c.push_back(
+      {1, 2, 1, 6, SearchDialogFieldLabel(kind, SearchDialogField::Pattern), CT::StaticText});
+  c.push_back({1, 9, 1, 30, "", CT::Edit, 0, kSearchPatternId, 0, kDialogFieldLength + 1});
+  c.push_back({1, 40, 1, 7, "&Word", CT::PushButton, 0, kSearchWordId});
+  if (kind == SearchDialogKind::Search) {
+    template_.height = 10;
+    int32_t row = 3;
+    for (SearchDialogBox b : {Box::CaseSensitive, Box::RegularExpressions, Box::WrapAround,
+                              Box::SelectWhenFound, Box::WholeWords})
+      c.push_back(BoxRecord(row++, 2, b));
+    c.push_back({3, 31, 350, 16, "Search", CT::GroupBox});
+    c.push_back({0, 0, 0, 0, nullptr, CT::RadioGroup, 0, kSearchDirectionId});
+    c.push_back({4, 32, 1, 14, "Forward", CT::RadioButton});
+    c.push_back({5, 32, 1, 14, "Backward", CT::RadioButton});
+    c.push_back(BoxRecord(7, 31, Box::Selection));
+    c.push_back(BoxRecord(8, 31, Box::WholeFile));
+    c.push_back(ButtonRecord(1, kind, SearchDialogButton::Search, cf::kDefault | closing, kOkId));
+    c.push_back(ButtonRecord(3, kind, SearchDialogButton::Cancel, cf::kCancel, kCancelId));
+    c.push_back(ButtonRecord(5, kind, SearchDialogButton::All, closing, kSearchAllId));
+    c.push_back(ButtonRecord(7, kind, SearchDialogButton::Files, closing, kSearchFilesId));
+  } else {
+    template_.height = 11;
+    c.push_back({250, 2, 1, 6, SearchDialogFieldLabel(kind, SearchDialogField::Replacement),
+                 CT::StaticText});
+    c.push_back({250, 9, 1, 30, "", CT::Edit, 0, kSearchReplacementId, 0, kDialogFieldLength + 1});
+    int32_t row = 4;
+    for (SearchDialogBox b : {Box::CaseSensitive, Box::RegularExpressions, Box::WrapAround,
+                              Box::OneOccurrencePerLine, Box::WholeWords, Box::PreserveOldCase})
+      c.push_back(BoxRecord(row++, 2, b));
+    c.push_back({4, 31, 350, 16, "Search", CT::GroupBox});
+    c.push_back({5, 32, 1, 14, SearchDialogBoxLabel(Box::Selection), CT::CheckBox, 0,
+                 SearchDialogBoxId(Box::Selection)});
+    c.push_back({6, 32, 1, 14, SearchDialogBoxLabel(Box::WholeFile), CT::CheckBox, 0,
+                 SearchDialogBoxId(Box::WholeFile)});
+    c.push_back(BoxRecord(8, 31, Box::ConfirmReplacements));
+    c.push_back(ButtonRecord(1, kind, SearchDialogButton::Replace, cf::kDefault | closing, kOkId));
+    c.push_back(ButtonRecord(3, kind, SearchDialogButton::Cancel, cf::kCancel, kCancelId));
+    c.push_back(ButtonRecord(5, kind, SearchDialogButton::Files, closing, kSearchFilesId));
   }
-  return false;
+  c.push_back({0, 0, 0, 0, nullptr, CT::End});
+  template_.callback = [this](Dialog& d, DialogEvent event, DialogEventArgs& args) {
+    return Event(d, event, args);
+  };
 }
 
-std::optional<SearchDialogResult> SearchDialogModel::Press(SearchDialogButton button) {
-  if (!Enabled(button)) return std::nullopt;
-  answer_ = SearchDialogResult{button, state_};
-  return answer_;
-}
-
-bool SearchDialogModel::RunWithPrompts(Frontend& frontend) {
-  const char* title = SearchDialogTitle(state_.kind);
-  for (SearchDialogField field : {SearchDialogField::Pattern, SearchDialogField::Replacement}) {
-    if (field == SearchDialogField::Replacement && state_.kind != SearchDialogKind::Replace) break;
-    const auto text =
-        frontend.Prompt(title, SearchDialogFieldLabel(state_.kind, field), Field(field));
-    if (!text) return false;
-    SetText(field, *text);
+DialogData SearchDialogRun::data() {
+  // One word per value-holding control, in the table's order.
+  DialogData data;
+  for (const ControlRecord& r : template_.controls) {
+    if (r.id == kSearchPatternId) data.push_back(&pattern_);
+    if (r.id == kSearchReplacementId) data.push_back(&replacement_);
+    if (r.id == kSearchDirectionId) data.push_back(&backward_);
+    if (r.type == CT::CheckBox) data.push_back(&boxes_[static_cast<size_t>(r.id - 110)]);
   }
-  return Press(SearchDialogButtons(state_.kind).front()).has_value();
+  return data;
 }
 
-bool SearchDialogModel::IsSearchKey(uint32_t keyCode) const {
-  const uint32_t key = NormalizeKey(keyCode);
-  return key != 0 && (Contains(state_.forwardKeys, key) || Contains(state_.backwardKeys, key));
-}
-
-std::optional<SearchDialogResult> SearchDialogModel::PressKey(uint32_t keyCode) {
-  if (!IsSearchKey(keyCode)) return std::nullopt;
-  if (state_.kind == SearchDialogKind::Search)
-    state_.backward = Contains(state_.backwardKeys, NormalizeKey(keyCode));
-  return Press(SearchDialogButtons(state_.kind).front());
-}
-
-const std::string& SearchDialogModel::Recall(SearchDialogField field, bool up) {
-  std::string& text = Field(field);
-  if (history_ != nullptr) {
-    const std::string recalled = history_->Recall(text, up);
-    if (!recalled.empty()) SetText(field, recalled);
+int32_t SearchDialogRun::Event(Dialog& d, DialogEvent event, DialogEventArgs& args) {
+  switch (event) {
+    case DialogEvent::Opened:
+    case DialogEvent::Idle: {
+      const bool pattern = d.ControlHasText(kSearchPatternId);
+      d.EnableControl(kOkId, pattern);
+      if (d.HasControl(kSearchAllId)) d.EnableControl(kSearchAllId, pattern);
+      return 0;
+    }
+    case DialogEvent::Activated:
+      if (args.id == kSearchWordId) {
+        if (!start_.cursorWord.empty()) d.SetControlText(kSearchPatternId, start_.cursorWord);
+        d.FocusControl(kSearchPatternId);
+      } else if (args.id >= 110 && args.id < 110 + static_cast<int32_t>(kSearchDialogBoxCount) &&
+                 d.GetControlValue(args.id) != 0) {
+        ClearOthers(d, static_cast<SearchDialogBox>(args.id - 110));
+      }
+      Event(d, DialogEvent::Idle, args);
+      return 0;
+    case DialogEvent::KeyPressed: {
+      const uint32_t key = NormalizeKey(static_cast<uint32_t>(*args.value));
+      const bool forward = key != 0 && Contains(start_.forwardKeys, key);
+      const bool backward = key != 0 && Contains(start_.backwardKeys, key);
+      if (!forward && !backward) return 0;
+      if (d.HasControl(kSearchDirectionId)) d.SetControlValue(kSearchDirectionId, backward);
+      Event(d, DialogEvent::Idle, args);
+      d.PressControl(kOkId);
+      return 1;
+    }
+    default:
+      return 0;
   }
-  return text;
 }
 
-void SearchDialogModel::LeaveField(SearchDialogField field) {
-  if (history_ != nullptr) history_->Enter(Field(field));
+SearchDialogResult SearchDialogRun::Result(int32_t closedWith) const {
+  SearchDialogResult r;
+  switch (closedWith) {
+    case kOkId:
+      r.button = start_.kind == SearchDialogKind::Search ? Button::Search : Button::Replace;
+      break;
+    case kSearchAllId:
+      r.button = Button::All;
+      break;
+    case kSearchFilesId:
+      r.button = Button::Files;
+      break;
+    default:
+      r.button = Button::Cancel;
+      return r;
+  }
+  r.state = start_;
+  r.state.pattern = std::string(CutAtCharBoundary(pattern_, kDialogFieldLength));
+  r.state.replacement = std::string(CutAtCharBoundary(replacement_, kDialogFieldLength));
+  for (size_t i = 0; i < kSearchDialogBoxCount; ++i) r.state.checked[i] = boxes_[i] != 0;
+  r.state.backward = backward_ != 0;
+  return r;
+}
+
+SearchDialogResult RunSearchDialog(Frontend& frontend, const SearchDialogState& start) {
+  SearchDialogRun run(start);
+  return run.Result(RunDialog(frontend, run.dialogTemplate(), run.data()));
 }
 
 }  // namespace codalith

@@ -1,8 +1,7 @@
 #pragma once
-// The Search and Replace dialogs as plain data: what they show, how their check boxes clear
-// each other, which buttons may be pressed, and what closing them answers. The Qt forms
-// (ui/search_dialog_form.h) and the scripted answers of batch runs both drive this model, so
-// the rules hold the same wherever the dialog is shown.
+// The Search and Replace dialogs: their tables, how their check boxes clear each other, which
+// buttons may be pressed, and what closing them answers. The dialog runs on the dialog toolkit,
+// so the Qt form, the scripted answers of batch runs and the tests all drive the same rules.
 //
 // Search: "F&ind:" with "Word"; "Case Sensitive", "Use Regular Expressions", "Wrap Around",
 //   "Select When Found", "Whole Words Only"; a "Search" group with "Forward" and "Backward";
@@ -28,11 +27,11 @@
 #include <string_view>
 #include <vector>
 
-#include "base/dialog_model.h"
+#include "base/dialog.h"
 
 namespace codalith {
 
-class EditHistory;
+class Frontend;
 
 inline constexpr std::size_t kDialogFieldLength = 255;
 
@@ -98,48 +97,41 @@ SearchDialogState StartSearchDialog(SearchDialogKind kind, uint32_t options,
 // The Replace dialog's "Wrap Around" is for one run and is never stored.
 uint32_t StoreSearchDialogOptions(const SearchDialogState& state, uint32_t options);
 
-class SearchDialogModel final : public DialogModel {
+// Control ids: the first button ("Search" or "Replace") is kOkId, "Cancel" kCancelId.
+inline constexpr int32_t kSearchAllId = 3;
+inline constexpr int32_t kSearchFilesId = 4;
+inline constexpr int32_t kSearchPatternId = 101;
+inline constexpr int32_t kSearchWordId = 102;
+inline constexpr int32_t kSearchReplacementId = 103;
+inline constexpr int32_t kSearchDirectionId = 104;  // the radio group Forward / Backward
+inline constexpr int32_t SearchDialogBoxId(SearchDialogBox box) {
+  return 110 + static_cast<int32_t>(box);
+}
+
+// One showing of the dialog: its table and data block, filled from `start`, and the answer
+// read back from them once the dialog has closed.
+class SearchDialogRun {
  public:
-  // `history` is the edit history the fields recall from and enter into (none: no history).
-  explicit SearchDialogModel(SearchDialogState start, EditHistory* history = nullptr);
+  explicit SearchDialogRun(const SearchDialogState& start);
+  SearchDialogRun(const SearchDialogRun&) = delete;
+  SearchDialogRun& operator=(const SearchDialogRun&) = delete;
 
-  const SearchDialogState& state() const { return state_; }
-
-  // Texts are cut to kDialogFieldLength bytes, as the fields hold no more.
-  void SetText(SearchDialogField field, std::string_view text);
-  // Checks or clears a box, applying the clearing rules.
-  void SetChecked(SearchDialogBox box, bool on);
-  void SetBackward(bool backward) { state_.backward = backward; }
-  // "Word": the word at the cursor replaces the pattern field (nothing when there is none).
-  void PressWord();
-
-  bool Enabled(SearchDialogButton button) const;
-  // A button pressed: the answer when it closes the dialog, nullopt when it cannot be pressed.
-  // The answer is kept as the dialog's answer().
-  std::optional<SearchDialogResult> Press(SearchDialogButton button);
-  const std::optional<SearchDialogResult>& answer() const { return answer_; }
-
-  // Whether the key (a key code as the key table holds it) is bound to a search direction.
-  bool IsSearchKey(uint32_t keyCode) const;
-  // A key pressed inside the dialog: for a search key, the direction is set and the first
-  // button pressed; nullopt when the key is not a search key or the button cannot be pressed.
-  std::optional<SearchDialogResult> PressKey(uint32_t keyCode);
-
-  // Up (`up`) or Down in a field: the history's recall; the field then holds the result.
-  const std::string& Recall(SearchDialogField field, bool up);
-  // The field lost the focus: its text enters the history.
-  void LeaveField(SearchDialogField field);
-
-  std::string DialogTitle() const override { return SearchDialogTitle(state_.kind); }
-  // Asks for the pattern (and the replacement) with prompts and presses the first button.
-  bool RunWithPrompts(Frontend& frontend) override;
+  const DialogTemplate& dialogTemplate() const { return template_; }
+  DialogData data();
+  // The answer for a dialog that closed with the control `closedWith`.
+  SearchDialogResult Result(int32_t closedWith) const;
 
  private:
-  std::string& Field(SearchDialogField field);
+  int32_t Event(Dialog& d, DialogEvent event, DialogEventArgs& args);
 
-  SearchDialogState state_;
-  EditHistory* history_;
-  std::optional<SearchDialogResult> answer_;
+  SearchDialogState start_;
+  DialogTemplate template_;
+  std::string pattern_, replacement_;
+  std::array<int32_t, kSearchDialogBoxCount> boxes_{};
+  int32_t backward_ = 0;
 };
+
+// Shows the dialog through `frontend`; Cancel when it was cancelled or could not be shown.
+SearchDialogResult RunSearchDialog(Frontend& frontend, const SearchDialogState& start);
 
 }  // namespace codalith

@@ -16,6 +16,7 @@
 #include <QStyle>
 
 #include "base/edit_history.h"
+#include "ui/key_translation.h"
 
 namespace codalith {
 
@@ -88,6 +89,7 @@ void DialogForm::Build() {
     widgets_[static_cast<size_t>(i)] = w;
     if (w == nullptr) continue;
     w->setObjectName(QStringLiteral("control%1").arg(dialog_.control(i).id));
+    w->installEventFilter(this);
     Place(i, w);
     if (dialog_.control(i).type == ControlType::GroupBox) w->lower();
   }
@@ -112,7 +114,6 @@ QWidget* DialogForm::MakeWidget(int index) {
           dialog_.UserSetText(index, ToUtf8(edit->toPlainText()));
           AfterUserAction();
         });
-        edit->installEventFilter(this);
         return edit;
       }
       auto* edit = new QLineEdit(this);
@@ -123,7 +124,6 @@ QWidget* DialogForm::MakeWidget(int index) {
         dialog_.UserSetText(index, ToUtf8(text));
         AfterUserAction();
       });
-      edit->installEventFilter(this);
       return edit;
     }
     case ControlType::StaticText:
@@ -161,7 +161,6 @@ QWidget* DialogForm::MakeWidget(int index) {
         ControlChanged(index);
         AfterUserAction();
       });
-      radio->installEventFilter(this);
       return radio;
     }
     case ControlType::List: {
@@ -207,7 +206,6 @@ QWidget* DialogForm::MakeWidget(int index) {
     case ControlType::Custom: {
       auto* custom = new QLabel(this);
       custom->setFrameStyle(QFrame::Box | QFrame::Plain);
-      custom->installEventFilter(this);
       return custom;
     }
     default:
@@ -329,6 +327,13 @@ bool DialogForm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut && dialog_.control(index).type == ControlType::Edit) {
     dialog_.EditFieldLeft(index);
   } else if (event->type() == QEvent::KeyPress) {
+    // A key with a key code of its own (not plain typing) goes to the dialog first: some
+    // dialogs act on the program's command keys.
+    const TranslatedKey code = TranslateKeyEvent(*static_cast<QKeyEvent*>(event));
+    if (code.keyCode != 0 && dialog_.KeyPressed(code.keyCode)) {
+      AfterUserAction();
+      return true;
+    }
     auto* edit = qobject_cast<QLineEdit*>(widget);
     int key = static_cast<QKeyEvent*>(event)->key();
     if (edit && (key == Qt::Key_Up || key == Qt::Key_Down)) {

@@ -26,7 +26,6 @@
 #include "ui/input_watcher.h"
 #include "ui/list_dialog.h"
 #include "ui/progress_box.h"
-#include "ui/search_dialog_form.h"
 #include "view/document_window.h"
 #include "view/window_list.h"
 
@@ -273,15 +272,6 @@ void QtFrontend::PumpModeless(Dialog& dialog, int ms) {
 void QtFrontend::CloseModeless(Dialog& dialog) {
   modeless_.erase(&dialog);
   PostPaint();
-}
-
-bool QtFrontend::RunDialog(DialogModel& dialog) {
-  if (endingSession_.load()) return false;
-  auto* search = dynamic_cast<SearchDialogModel*>(&dialog);
-  if (search == nullptr) return Frontend::RunDialog(dialog);
-  const bool closed = RunSearchDialogForm(DialogOwner(), *search);
-  PostPaint();
-  return closed;
 }
 
 void QtFrontend::ProgressBegin(std::string_view title) {

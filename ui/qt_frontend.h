@@ -47,7 +47,6 @@ class QtFrontend final : public Frontend {
                                     std::string_view initial) override;
   ListChoice ChooseFromList(std::string_view title, const std::vector<std::string>& rows,
                             const std::vector<std::string>& buttons, int initialRow) override;
-  bool RunDialog(DialogModel& dialog) override;
   void RunModal(Dialog& dialog) override;
   std::optional<FileChooserAnswer> ChooseFile(const FileChooserRequest& request) override;
   void ShowModeless(Dialog& dialog) override;

@@ -220,7 +220,7 @@ TEST_F(FileManageTest, OpenLastReopensTheClosedFileAndInsertFileCopiesText) {
   DocumentWindow* w = Open("x\ny\n");
   Show(w);
   Caret(w, 1, 0);
-  Answer("ins.txt");
+  frontend().ExpectDialog("Insert File", {"set File Name = ins.txt", "press Insert"});
   EXPECT_TRUE(Run(kCmdInsertFile));
   EXPECT_EQ(Text(w), "x\nA\nB\ny\n");
   EXPECT_EQ(FindFileBuffer(dir_.File("ins.txt")), nullptr);

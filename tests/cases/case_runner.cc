@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -76,6 +77,9 @@ class CaseRun {
     const std::optional<std::string> exec = ReadIfPresent(source_ / "exec");
     std::vector<std::string> args = ArgsFile("args");
     if (fs::exists(source_ / "answers")) {
+      // Dialog titles may name the case's files by their full paths.
+      std::ofstream(work_ / "answers", std::ios::binary | std::ios::trunc)
+          << Replace(ReadFileBytes((source_ / "answers").string()), "$CASE", work_.string());
       args.insert(args.begin(), (work_ / "answers").string());
       args.insert(args.begin(), "--answers");
     }

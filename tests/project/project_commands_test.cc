@@ -68,7 +68,8 @@ TEST_F(ProjectCommandsTest, OpeningAProjectMakesItsFolderTheWorkingFolder) {
   ASSERT_TRUE(Run(kCmdOpenProject));
   EXPECT_EQ(app().dirs.workingFolder(), dir_.File("one"));
   EXPECT_EQ(CurrentDirectory(), processFolder);
-  ui().promptAnswers = {"a.c", std::string()};
+  ui().ExpectDialog(AddFileTitle(), {"set File Name = a.c", "press Add"});
+  ui().ExpectDialog(AddFileTitle(), {"escape"});
   ASSERT_TRUE(Run(kCmdAddFile));
   EXPECT_EQ(StoredPaths(CurrentProject()), std::vector<std::string>{"a.c"});
   ui().promptAnswers = {"doc.txt"};

@@ -66,8 +66,14 @@ class ProjectOpsTest : public LineStoreTest {
   }
 
   // Creates project `base` in the test folder as the current project (no files yet).
+  // The title of the current project's Add File dialog.
+  std::string AddFileTitle() {
+    return "Add to Project: \"" + GetProject(CurrentProject())->name + "\"";
+  }
   ProjectHandle NewProject(const std::string& base = "APP") {
-    ui().promptAnswers = {dir_.File(base), std::string()};
+    ui().promptAnswers = {dir_.File(base)};
+    // New Project goes on to Add File..., which is closed.
+    ui().ExpectDialog("Add to Project: \"" + dir_.File(base) + "\"", {"escape"});
     EXPECT_TRUE(Run(kCmdNewProject));
     return CurrentProject();
   }

@@ -26,7 +26,9 @@ TEST_F(ProjectSyncTest, AddTreeThenSynchronizeStoresEveryEligibleFile) {
 
   // With background synchronization on, adding only records the files.
   app().options.word |= opt::kBackgroundSync;
-  ui().promptAnswers = {dir_.File("src"), std::string()};
+  // The folder is entered, then "All" with "Subdirs Also" takes its whole tree.
+  ui().ExpectDialog(AddFileTitle(), {"set File Name = " + dir_.File("src"), "press Add",
+                                     "set Subdirs Also = on", "press All"});
   ASSERT_TRUE(Run(kCmdAddFile));
   // Files sort by name first; hidden folders and types kept out of projects are left out.
   EXPECT_EQ(StoredPaths(h), (std::vector<std::string>{"src/a.c", "src/sub/b.h", "src/notes.txt"}));
@@ -45,7 +47,11 @@ TEST_F(ProjectSyncTest, SynchronizeFollowsTheDiskAndKeepsFilesOfMissingFolders) 
   std::string gone = Write("gone.c", "int gamma(void) { return 1; }\n");
   Write("mnt/far.c", "int faraway(void) { return 1; }\n");
   ProjectHandle h = NewProject();
-  ui().promptAnswers = {a, gone, dir_.File("mnt/far.c"), std::string()};
+  // "Single" adds and stays; "Add" adds and opens the dialog again, which is closed.
+  ui().ExpectDialog(AddFileTitle(),
+                    {"set File Name = " + a, "press Single", "set File Name = " + gone,
+                     "press Single", "set File Name = " + dir_.File("mnt/far.c"), "press Add"});
+  ui().ExpectDialog(AddFileTitle(), {"press Close"});
   ASSERT_TRUE(Run(kCmdAddFile));
   ASSERT_TRUE(Run(kCmdSynchronizeFilesQuietly));
   ASSERT_TRUE(HasSymbol(h, "gamma"));

@@ -130,25 +130,25 @@ TEST_F(SearchCommandsTest, SearchingForTheSelectionOrTheWordAtTheCursor) {
 
 TEST_F(SearchCommandsTest, SearchDialogTakesThePatternAndTheSelectionsLines) {
   DocumentWindow* w = Open("foo\nbar\nbar foo\nfoo\n");
-  frontend().promptAnswers.push_back(std::nullopt);
+  frontend().ExpectDialog("Search", {"set Find = bar", "escape"});
   EXPECT_FALSE(Run(kCmdSearch));
   EXPECT_EQ(CurrentSearch().pattern, "");
 
   Caret(w, 0, 0);
-  frontend().promptAnswers.push_back("bar");
+  frontend().ExpectDialog("Search", {"set Find = bar"});
   EXPECT_TRUE(Run(kCmdSearch));
   EXPECT_EQ(w->selection.range, Range(1, 0, 1, 3));
   EXPECT_EQ(CurrentSearch().pattern, "bar");
 
   // Lines 1 and 2 selected: the search stays inside them, once.
   Sel(w, 1, 0, 3, 0);
-  frontend().promptAnswers.push_back("foo");
+  frontend().ExpectDialog("Search", {"set Find = foo"});
   EXPECT_TRUE(Run(kCmdSearch));
   EXPECT_EQ(w->selection.range, Range(2, 4, 2, 7));
   EXPECT_FALSE(CurrentSearch().oneShotRange.has_value());
   // Line 1 selected whole: `foo` lies only in later lines.
   Sel(w, 1, 0, 2, 0);
-  frontend().promptAnswers.push_back("foo");
+  frontend().ExpectDialog("Search", {"set Find = foo"});
   EXPECT_FALSE(Run(kCmdSearch));
   EXPECT_TRUE(Said("status: Pattern not Found"));
 }
@@ -158,7 +158,7 @@ TEST_F(SearchCommandsTest, ReplaceAllCountsAndUndoesAsOneStep) {
   DocumentWindow* w = Open(text);
   Options(0, kSearchConfirmReplacements);
   Options(kSearchBackward);
-  frontend().promptAnswers = {"a", "x"};
+  frontend().ExpectDialog("Replace", {"set Old = a", "set New = x"});
   EXPECT_TRUE(Run(kCmdReplace));
   EXPECT_EQ(Text(w), "x1 x2\nb\nx3\n");
   EXPECT_TRUE(Said("status: 3 replacements"));
@@ -167,7 +167,7 @@ TEST_F(SearchCommandsTest, ReplaceAllCountsAndUndoesAsOneStep) {
   EXPECT_TRUE(Run(kCmdUndo));
   EXPECT_EQ(Text(w), text);
 
-  frontend().promptAnswers = {"zz", ""};
+  frontend().ExpectDialog("Replace", {"set Old = zz", "set New = "});
   EXPECT_TRUE(Run(kCmdReplace));
   EXPECT_TRUE(Said("status: No replacements"));
   EXPECT_EQ(Text(w), text);
@@ -175,7 +175,7 @@ TEST_F(SearchCommandsTest, ReplaceAllCountsAndUndoesAsOneStep) {
 
 TEST_F(SearchCommandsTest, ReplaceAsksForEachMatchWhenConfirming) {
   DocumentWindow* w = Open("a a a\na\n");
-  frontend().promptAnswers = {"a", "b"};  // old and new
+  frontend().ExpectDialog("Replace", {"set Old = a", "set New = b"});
   for (const char* button : {"No", "Yes", "All"}) {
     frontend().ExpectDialog("Replace ?", {std::string("press ") + button});
   }
@@ -183,7 +183,7 @@ TEST_F(SearchCommandsTest, ReplaceAsksForEachMatchWhenConfirming) {
   EXPECT_EQ(Text(w), "a b b\nb\n");
   EXPECT_TRUE(Said("status: 3 replacements"));
 
-  frontend().promptAnswers = {"a", "c"};
+  frontend().ExpectDialog("Replace", {"set Old = a", "set New = c"});
   frontend().ExpectDialog("Replace ?", {"press Yes"});  // the second question is not answered
   Run(kCmdReplace);
   EXPECT_EQ(Text(w), "c b b\nb\n");
@@ -209,9 +209,9 @@ TEST_F(SearchCommandsTest, GoToLine) {
 
 TEST_F(SearchCommandsTest, SearchReplaceAndLoadSearchStringEnterTheEditHistory) {
   DocumentWindow* w = Open("foo bar\nbaz foo\n");
-  fx_->frontend.promptAnswers = {std::string("bar")};
+  fx_->frontend.ExpectDialog("Search", {"set Find = bar"});
   EXPECT_TRUE(Run(kCmdSearch));
-  fx_->frontend.promptAnswers = {std::string("baz"), std::string("qux")};
+  fx_->frontend.ExpectDialog("Replace", {"set Old = baz", "set New = qux"});
   fx_->frontend.ExpectDialog("Replace ?", {"press All"});
   EXPECT_TRUE(Run(kCmdReplace));
   Caret(w, 1, 5);

@@ -1,5 +1,5 @@
 // Search... and Replace... through the dispatcher, with the dialogs answered by scripts that
-// act on the dialog model as a user would.
+// work the dialog as a user would.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,13 +9,14 @@
 
 #include "app/batch_frontend.h"
 #include "app/command_table.h"
+#include "base/edit_history.h"
 #include "base/key_code.h"
 #include "buffers/editing_fixture.h"
 #include "buffers/file_buffer.h"
 #include "editor/results_buffer.h"
 #include "editor/search_commands.h"
-#include "base/edit_history.h"
 #include "search/search_dialog.h"
+#include "search/search_dialog_driver.h"
 #include "search/search_options.h"
 
 namespace codalith {
@@ -23,6 +24,11 @@ namespace {
 
 using Box = SearchDialogBox;
 using Button = SearchDialogButton;
+using codalith::testing::Press;
+using codalith::testing::SetBackward;
+using codalith::testing::SetBox;
+using codalith::testing::Shown;
+using codalith::testing::Type;
 
 // Rows 125 and 126 get a handler that counts its runs (the multi-file dialogs are elsewhere).
 int g_filesRuns[2];
@@ -58,14 +64,20 @@ class SearchDialogCommandsTest : public EditingTest {
   // The state the dialog opened with is kept in `opened_`.
   void Answer(std::string pattern, Button button, std::vector<std::pair<Box, bool>> clicks = {},
               std::optional<std::string> replacement = std::nullopt) {
-    frontend().AnswerDialog<SearchDialogModel>(
-        [this, pattern, button, clicks, replacement](SearchDialogModel& d) {
-          opened_ = d.state();
-          d.SetText(SearchDialogField::Pattern, pattern);
-          if (replacement) d.SetText(SearchDialogField::Replacement, *replacement);
-          for (const auto& [box, on] : clicks) d.SetChecked(box, on);
-          return d.Press(button);
-        });
+    Script([this, pattern, button, clicks, replacement](Dialog& d) {
+      Type(d, kSearchPatternId, pattern);
+      if (replacement) Type(d, kSearchReplacementId, *replacement);
+      for (const auto& [box, on] : clicks) SetBox(d, box, on);
+      Press(d, button);
+    });
+  }
+  // A script for the next dialog; what the dialog showed when it opened is kept in `opened_`.
+  void Script(std::function<void(Dialog&)> script) {
+    frontend().dialogScripts.push_back([this, script](Dialog& d) {
+      opened_ = Shown(d, d.HasControl(kSearchReplacementId) ? SearchDialogKind::Replace
+                                                            : SearchDialogKind::Search);
+      script(d);
+    });
   }
   static void Options(uint32_t on, uint32_t off = 0) {
     SearchOptions& o = CurrentSearch().options;
@@ -90,9 +102,14 @@ TEST_F(SearchDialogCommandsTest, SearchDialogOpensFromTheWindowAndStoresWhatItCl
   DocumentWindow* w = Open("alpha beta\nbeta\ngamma beta\n");
   Options(kSearchWrapAround);
   Sel(w, 0, 7, 0, 8);  // inside "beta": Word widens to the whole word
-  Answer("beta", Button::Cancel);
+  std::string word;
+  Script([&word](Dialog& d) {
+    codalith::testing::Click(d, kSearchWordId);
+    word = d.GetControlText(kSearchPatternId);
+    Press(d, Button::Cancel);
+  });
   EXPECT_FALSE(Run(kCmdSearch));
-  EXPECT_EQ(opened_.cursorWord, "beta");
+  EXPECT_EQ(word, "beta");
   EXPECT_TRUE(opened_.Checked(Box::WrapAround));
   EXPECT_FALSE(opened_.Checked(Box::Selection));
   EXPECT_EQ(CurrentSearch().pattern, "");
@@ -101,16 +118,12 @@ TEST_F(SearchDialogCommandsTest, SearchDialogOpensFromTheWindowAndStoresWhatItCl
   // The keys the table binds to Search Forward and Search Backward reach the dialog.
   app().keys.BindKey(kCmdSearchForward, kKeyFunction | 0x72);
   app().keys.BindKey(kCmdSearchBackward, kKeyFunction | kKeyShift | 0x72);
-  frontend().AnswerDialog<SearchDialogModel>([this](SearchDialogModel& d) {
-    opened_ = d.state();
-    d.PressWord();
-    return d.PressKey(kKeyFunction | kKeyShift | 0x72);
+  Script([](Dialog& d) {
+    codalith::testing::Click(d, kSearchWordId);
+    d.KeyPressed(kKeyFunction | kKeyShift | 0x72);
   });
   Caret(w, 2, 3);  // inside "gamma"
   EXPECT_TRUE(Run(kCmdSearch));
-  EXPECT_NE(std::find(opened_.forwardKeys.begin(), opened_.forwardKeys.end(),
-                      NormalizeKey(kKeyFunction | 0x72)),
-            opened_.forwardKeys.end());
   EXPECT_EQ(CurrentSearch().pattern, "gamma");
   EXPECT_TRUE(CurrentSearch().options.Has(kSearchBackward));
   EXPECT_GE(configChanges_, 1);
@@ -119,11 +132,11 @@ TEST_F(SearchDialogCommandsTest, SearchDialogOpensFromTheWindowAndStoresWhatItCl
 
   // Unchecking Select When Found is stored, and the cursor only moves to the match.
   Caret(w, 0, 0);
-  frontend().AnswerDialog<SearchDialogModel>([](SearchDialogModel& d) {
-    d.SetText(SearchDialogField::Pattern, "beta");
-    d.SetBackward(false);
-    d.SetChecked(Box::SelectWhenFound, false);
-    return d.Press(Button::Search);
+  Script([](Dialog& d) {
+    Type(d, kSearchPatternId, "beta");
+    SetBackward(d, false);
+    SetBox(d, Box::SelectWhenFound, false);
+    Press(d, Button::Search);
   });
   EXPECT_TRUE(Run(kCmdSearch));
   EXPECT_FALSE(CurrentSearch().options.Has(kSearchSelectWhenFound | kSearchBackward));
@@ -166,11 +179,11 @@ TEST_F(SearchDialogCommandsTest, ScopeBoxesDecideWhereTheSearchRuns) {
     Sel(w, c.selection.lnFirst, c.selection.ichFirst, c.selection.lnLast, c.selection.ichLim);
     const bool backward = c.backward;
     auto clicks = c.clicks;
-    frontend().AnswerDialog<SearchDialogModel>([clicks, backward](SearchDialogModel& d) {
-      d.SetText(SearchDialogField::Pattern, "foo");
-      d.SetBackward(backward);
-      for (const auto& [box, on] : clicks) d.SetChecked(box, on);
-      return d.Press(Button::Search);
+    Script([clicks, backward](Dialog& d) {
+      Type(d, kSearchPatternId, "foo");
+      SetBackward(d, backward);
+      for (const auto& [box, on] : clicks) SetBox(d, box, on);
+      Press(d, Button::Search);
     });
     EXPECT_EQ(Run(kCmdSearch), c.found);
     if (c.found) {

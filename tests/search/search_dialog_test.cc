@@ -1,12 +1,14 @@
-// The Search and Replace dialog model: starting states, the check boxes that clear each other,
-// the buttons that can be pressed, the search keys, and what is stored.
+// The Search and Replace dialogs run without a window: starting states, the check boxes that
+// clear each other, the buttons that can be pressed, the search keys, and what is stored.
 
 #include "search/search_dialog.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "base/key_code.h"
-#include "base/edit_history.h"
+#include "search/search_dialog_driver.h"
 #include "search/search_options.h"
 
 namespace codalith {
@@ -15,6 +17,23 @@ namespace {
 using Box = SearchDialogBox;
 using Button = SearchDialogButton;
 using Kind = SearchDialogKind;
+using namespace codalith::testing;
+
+// One dialog opened on `start`, worked on directly.
+struct Opened {
+  explicit Opened(const SearchDialogState& start)
+      : run(start), dialog(std::make_unique<Dialog>(run.dialogTemplate(), run.data())) {
+    dialog->Open();
+  }
+  Dialog& d() { return *dialog; }
+  SearchDialogState shown() { return Shown(*dialog, run.Result(kOkId).state.kind); }
+  bool Enabled(Button b) {
+    return dialog->HasControl(ButtonId(b)) && dialog->enabled(dialog->IndexOf(ButtonId(b)));
+  }
+  SearchDialogResult result() { return run.Result(dialog->result()); }
+  SearchDialogRun run;
+  std::unique_ptr<Dialog> dialog;
+};
 
 // The boxes as a string of the checked ones' initials, in a fixed order: W(rap), S(election),
 // F(whole File), C(ase sensitive), O(ne occurrence), V(select when found).
@@ -72,36 +91,39 @@ TEST(SearchDialogModel, CheckingScopeBoxesClearsTheOthers) {
     SearchDialogState s;
     for (const char* p = c.start; *p; ++p)
       s.Set(*p == 'W' ? Box::WrapAround : *p == 'S' ? Box::Selection : Box::WholeFile, true);
-    SearchDialogModel m(s);
-    m.SetChecked(c.box, c.on);
-    EXPECT_EQ(Checked(m.state()), c.after);
+    Opened m(s);
+    SetBox(m.d(), c.box, c.on);
+    EXPECT_EQ(Checked(m.shown()), c.after);
   }
 }
 
 TEST(SearchDialogModel, PatternButtonsNeedAPatternAndWordFillsIt) {
   for (Kind kind : {Kind::Search, Kind::Replace}) {
+    SCOPED_TRACE(SearchDialogTitle(kind));
     SearchDialogState s = StartSearchDialog(kind, 0, "", "", false);
     s.cursorWord = "token_1";
-    SearchDialogModel m(s);
-    const Button first = SearchDialogButtons(kind).front();
+    Opened m(s);
+    const Button first = kind == Kind::Search ? Button::Search : Button::Replace;
     EXPECT_FALSE(m.Enabled(first));
-    EXPECT_EQ(m.Press(first), std::nullopt);
     EXPECT_TRUE(m.Enabled(Button::Files));
     EXPECT_TRUE(m.Enabled(Button::Cancel));
     EXPECT_FALSE(m.Enabled(Button::All));
-    EXPECT_FALSE(m.Enabled(kind == Kind::Search ? Button::Replace : Button::Search));
-    m.PressWord();
-    EXPECT_EQ(m.state().pattern, "token_1");
+    Click(m.d(), kSearchWordId);
+    EXPECT_EQ(m.shown().pattern, "token_1");
     EXPECT_EQ(m.Enabled(Button::All), kind == Kind::Search);
-    ASSERT_TRUE(m.Press(first).has_value());
-    EXPECT_EQ(m.Press(first)->button, first);
-    m.SetText(SearchDialogField::Pattern, "");
+    EXPECT_TRUE(m.Enabled(first));
+    Type(m.d(), kSearchPatternId, "");
     EXPECT_FALSE(m.Enabled(first));
+    Type(m.d(), kSearchPatternId, "typed");
+    Press(m.d(), first);
+    ASSERT_TRUE(m.d().ended());
+    EXPECT_EQ(m.result().button, first);
+    EXPECT_EQ(m.result().state.pattern, "typed");
   }
   // Without a word at the cursor, "Word" leaves the field alone.
-  SearchDialogModel m(StartSearchDialog(Kind::Search, 0, "kept", "", false));
-  m.PressWord();
-  EXPECT_EQ(m.state().pattern, "kept");
+  Opened m(StartSearchDialog(Kind::Search, 0, "kept", "", false));
+  Click(m.d(), kSearchWordId);
+  EXPECT_EQ(m.shown().pattern, "kept");
 }
 
 TEST(SearchDialogModel, SearchKeysSetTheDirectionAndPressTheFirstButton) {
@@ -112,59 +134,56 @@ TEST(SearchDialogModel, SearchKeysSetTheDirectionAndPressTheFirstButton) {
     SearchDialogState s = StartSearchDialog(kind, 0, "", "", false);
     s.forwardKeys = {f3};
     s.backwardKeys = {shiftF3};
-    SearchDialogModel m(s);
-    EXPECT_FALSE(m.IsSearchKey(other));
-    EXPECT_EQ(m.PressKey(other), std::nullopt);
-    EXPECT_TRUE(m.IsSearchKey(shiftF3));
-    EXPECT_EQ(m.PressKey(shiftF3), std::nullopt) << "the first button cannot be pressed yet";
-    m.SetText(SearchDialogField::Pattern, "x");
-    auto closed = m.PressKey(shiftF3);
-    ASSERT_TRUE(closed.has_value());
-    EXPECT_EQ(closed->button, SearchDialogButtons(kind).front());
-    EXPECT_EQ(closed->state.backward, kind == Kind::Search);
-    closed = m.PressKey(f3);
-    ASSERT_TRUE(closed.has_value());
-    EXPECT_FALSE(closed->state.backward);
+    Opened m(s);
+    EXPECT_FALSE(m.d().KeyPressed(other));
+    EXPECT_TRUE(m.d().KeyPressed(shiftF3));
+    EXPECT_FALSE(m.d().ended()) << "the first button cannot be pressed yet";
+    Type(m.d(), kSearchPatternId, "x");
+    EXPECT_TRUE(m.d().KeyPressed(shiftF3));
+    ASSERT_TRUE(m.d().ended());
+    EXPECT_EQ(m.result().button, kind == Kind::Search ? Button::Search : Button::Replace);
+    EXPECT_EQ(m.result().state.backward, kind == Kind::Search);
+
+    Opened again(s);
+    Type(again.d(), kSearchPatternId, "x");
+    SetBackward(again.d(), true);
+    EXPECT_TRUE(again.d().KeyPressed(f3));
+    ASSERT_TRUE(again.d().ended());
+    EXPECT_FALSE(again.result().state.backward);
   }
 }
 
 TEST(SearchDialogModel, StoresOnlyTheOptionsTheDialogShows) {
   const uint32_t others = kSearchListLineNumbers | kSearchFindNonMatching;
   // Search: the checked state of its boxes and the direction replace the stored bits.
-  SearchDialogModel search(
-      StartSearchDialog(Kind::Search, others | kSearchIgnoreCase, "p", "", false));
-  search.SetChecked(Box::CaseSensitive, true);
-  search.SetChecked(Box::WrapAround, true);
-  search.SetChecked(Box::SelectWhenFound, false);
-  search.SetBackward(true);
-  EXPECT_EQ(
-      StoreSearchDialogOptions(search.state(), others | kSearchIgnoreCase | kSearchSelectWhenFound),
-      others | kSearchWrapAround | kSearchBackward);
+  Opened search(StartSearchDialog(Kind::Search, others | kSearchIgnoreCase, "p", "", false));
+  SetBox(search.d(), Box::CaseSensitive, true);
+  SetBox(search.d(), Box::WrapAround, true);
+  SetBox(search.d(), Box::SelectWhenFound, false);
+  SetBackward(search.d(), true);
+  Press(search.d(), Button::Search);
+  EXPECT_EQ(StoreSearchDialogOptions(search.result().state,
+                                     others | kSearchIgnoreCase | kSearchSelectWhenFound),
+            others | kSearchWrapAround | kSearchBackward);
 
   // Replace: its "Wrap Around" is never stored, whichever way it is checked or stored.
   for (uint32_t wrap : {0u, kSearchWrapAround}) {
-    SearchDialogModel replace(
+    Opened replace(
         StartSearchDialog(Kind::Replace, others | wrap | kSearchIgnoreCase, "p", "r", false));
-    replace.SetChecked(Box::WrapAround, wrap == 0);
-    replace.SetChecked(Box::PreserveOldCase, true);
-    replace.SetChecked(Box::ConfirmReplacements, false);
-    EXPECT_EQ(StoreSearchDialogOptions(
-                  replace.state(), others | wrap | kSearchConfirmReplacements | kSearchIgnoreCase),
-              others | wrap | kSearchPreserveOldCase | kSearchIgnoreCase);
+    SetBox(replace.d(), Box::WrapAround, wrap == 0);
+    SetBox(replace.d(), Box::PreserveOldCase, true);
+    SetBox(replace.d(), Box::ConfirmReplacements, false);
+    Press(replace.d(), Button::Replace);
+    EXPECT_EQ(
+        StoreSearchDialogOptions(replace.result().state,
+                                 others | wrap | kSearchConfirmReplacements | kSearchIgnoreCase),
+        others | wrap | kSearchPreserveOldCase | kSearchIgnoreCase);
   }
-}
-
-TEST(SearchDialogModel, FieldsRecallAndEnterTheEditHistory) {
-  EditHistory history;
-  history.Enter("older");
-  history.Enter("newest");
-  SearchDialogModel m(StartSearchDialog(Kind::Replace, 0, "", "", false), &history);
-  EXPECT_EQ(m.Recall(SearchDialogField::Replacement, true), "newest");
-  EXPECT_EQ(m.Recall(SearchDialogField::Replacement, true), "older");
-  EXPECT_EQ(m.state().pattern, "");
-  m.SetText(SearchDialogField::Pattern, "typed");
-  m.LeaveField(SearchDialogField::Pattern);
-  EXPECT_EQ(history.Front(), "typed");
+  // Cancel answers Cancel, whatever was typed.
+  Opened cancelled(StartSearchDialog(Kind::Search, 0, "p", "", false));
+  Type(cancelled.d(), kSearchPatternId, "q");
+  cancelled.d().Escape();
+  EXPECT_EQ(cancelled.result().button, Button::Cancel);
 }
 
 }  // namespace
