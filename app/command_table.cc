@@ -23,9 +23,11 @@
 #include "app/key_assignments.h"
 #include "app/key_lists.h"
 #include "base/command_context.h"
+#include "editor/document_options_dialog.h"
 #include "editor/editing_commands.h"
 #include "editor/file_commands.h"
 #include "editor/file_manage_commands.h"
+#include "editor/language_options_dialog.h"
 #include "editor/mouse_actions.h"
 #include "editor/search_commands.h"
 #include "editor/symbol_navigation.h"
@@ -212,7 +214,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(66, Cmd(kFileUnlessLow, "Go To Line...", "Moves the cursor to a line number.", HandleGoToLine));
   t.Put(67, Cmd(kUnlessReadOnlyOrLow, "Project Options...", "Changes the options of the current project.", HandleProjectOptions));
   t.Put(68, Cmd(kFileUnlessLow, "Select Paragraph", "Selects whole paragraphs.", HandleCursorCommand));  // cursor movement and selection
-  t.Put(69, Cmd(kUnlessLow, "Document Options...", "Changes the options of the document types."));
+  t.Put(69, Cmd(kUnlessLow, "Document Options...", "Changes the options of the document types.", HandleDocumentOptions));
   t.Put(70, Cmd(kUnlessLow, "Page Setup...", "Changes the page layout for printing."));
   t.Put(71, Cmd(kUnlessLow, "General Options...", "Changes the general program options."));
   t.Put(72, Cmd(kUnlessLow, "Key Assignments...", "Assigns commands to keys.", HandleKeyAssignments));
@@ -401,7 +403,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(373, Cmd(kNoMasks, "Activate System Menu", "Opens the program's system menu."));  // menu activation
   t.Put(405, Cmd(kFileUnlessLow, "Go To Previous Link", "Jumps to the position of the previous source link."));  // links
   t.Put(408, Cmd(kUnlessLow, "Syntax Color...", "Changes the colors of syntax elements."));
-  t.Put(409, Cmd(kUnlessLow, "Language Options...", "Changes the keywords and options of a language."));
+  t.Put(409, Cmd(kUnlessLow, "Language Options...", "Changes the keywords and options of a language.", HandleLanguageOptions));
   t.Put(410, Cmd(kUnlessLow, "Activate Search Results", "Shows the search results file."));
   t.Put(411, Cmd(kUnlessLow, "Complete Symbol", "Completes the word at the cursor to a symbol name.", HandleCompleteSymbol));  // context window
   t.Put(417, Cmd(kOtherWindowUnlessLow, "Last Window", "Activates the window used before the current one."));

@@ -48,6 +48,10 @@ int FindControl(const Dialog& dialog, const std::string& name) {
   size_t slash = name.find('/');
   std::string group = slash == std::string::npos ? std::string() : Trimmed(name.substr(0, slash));
   std::string own = slash == std::string::npos ? name : Trimmed(name.substr(slash + 1));
+  // Names are compared as the labels are: without trailing dots and colons ("Browse.." is
+  // "Browse", "File Name:" is "File Name").
+  while (!own.empty() && (own.back() == '.' || own.back() == ':' || own.back() == ' '))
+    own.pop_back();
   for (int i = 0; i < dialog.controlCount(); ++i) {
     ControlType type = dialog.control(i).type;
     if (type == ControlType::StaticText || type == ControlType::GroupBox) continue;

@@ -8,7 +8,7 @@
 //   set Project name = kernel
 //   set Case sensitive = on
 //   press OK
-// A control is named by its label without '&' and a trailing ':' (an edit field or list by the
+// A control is named by its label without '&' and trailing dots and ':' (an edit field or list by the
 // label just before it), without regard to case; "GROUP/NAME" picks the one inside the group box
 // GROUP where two controls share a name; "#ID" names it by its id. "escape" closes the dialog as
 // its close box does. Without a press, the dialog's default button is pressed at the end.

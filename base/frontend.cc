@@ -49,4 +49,9 @@ std::optional<FileChooserAnswer> Frontend::ChooseFile(const FileChooserRequest& 
   return FileChooserAnswer{*name, request.filterIndex};
 }
 
+std::optional<std::string> Frontend::ChooseFont(std::string_view title,
+                                                const std::string& description, bool /*screen*/) {
+  return Prompt(title, "Font:", description);
+}
+
 }  // namespace codalith

@@ -84,6 +84,11 @@ class Frontend {
   // The platform's Open or Save As chooser (base/file_chooser.h); nullopt when cancelled. A
   // front end without one asks for the name with a prompt.
   virtual std::optional<FileChooserAnswer> ChooseFile(const FileChooserRequest& request);
+  // The platform's font chooser on a font description (base/font_description.h; empty: the
+  // fixed-pitch system font), offering screen or printer fonts; nullopt when cancelled. A
+  // front end without one asks for the description with a prompt.
+  virtual std::optional<std::string> ChooseFont(std::string_view title,
+                                                const std::string& description, bool screen);
 
   // --- progress box -----------------------------------------------------------------------
   virtual void ProgressBegin(std::string_view title) = 0;

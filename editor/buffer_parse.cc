@@ -57,6 +57,10 @@ BufferSymbols& SymbolsOf(FileBuffer& buffer) {
   return StateOf(buffer).symbols;
 }
 
+void MarkSymbolsStale(FileBuffer& buffer) {
+  MarkStale(buffer);
+}
+
 bool SymbolsStale(const FileBuffer& buffer) {
   return !buffer.parseState || static_cast<const ParseState&>(*buffer.parseState).stale;
 }

@@ -29,6 +29,8 @@ class FileBufferLines final : public LineSource {
 // The buffer's symbols (created empty and stale on first use).
 BufferSymbols& SymbolsOf(FileBuffer& buffer);
 bool SymbolsStale(const FileBuffer& buffer);
+// The buffer's symbols are read again at the next parse (its document type may have changed).
+void MarkSymbolsStale(FileBuffer& buffer);
 
 // Parses the buffer by its document type when its list is stale. In the background the parse
 // gives way to pending input (and stays stale, to be retried).

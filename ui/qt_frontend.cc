@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -211,6 +212,20 @@ void QtFrontend::RunModal(Dialog& dialog) {
   DialogForm form(DialogOwner(), dialog);
   form.RunModal();
   PostPaint();
+}
+
+std::optional<std::string> QtFrontend::ChooseFont(std::string_view title,
+                                                  const std::string& description, bool /*screen*/) {
+  if (endingSession_.load()) return std::nullopt;
+  QFont initial = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  if (!description.empty()) initial.fromString(FromUtf8(description));
+  bool ok = false;
+  // Printers take the same outline fonts as the screen here.
+  QFont chosen = QFontDialog::getFont(&ok, initial, DialogOwner(), FromUtf8(title),
+                                      QFontDialog::DontUseNativeDialog);
+  PostPaint();
+  if (!ok) return std::nullopt;
+  return ToUtf8(chosen.toString());
 }
 
 std::optional<FileChooserAnswer> QtFrontend::ChooseFile(const FileChooserRequest& request) {

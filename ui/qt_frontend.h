@@ -49,6 +49,8 @@ class QtFrontend final : public Frontend {
                             const std::vector<std::string>& buttons, int initialRow) override;
   void RunModal(Dialog& dialog) override;
   std::optional<FileChooserAnswer> ChooseFile(const FileChooserRequest& request) override;
+  std::optional<std::string> ChooseFont(std::string_view title, const std::string& description,
+                                        bool screen) override;
   void ShowModeless(Dialog& dialog) override;
   void PumpModeless(Dialog& dialog, int ms) override;
   void CloseModeless(Dialog& dialog) override;
