@@ -172,13 +172,13 @@ TEST_F(SaveAllTest, ExitStopsWhenTheSaveItAskedForFails) {
   SetFileSystem(&faulty);
   fx_->frontend.answers.push_back(AlertButton::Yes);
   const size_t buffers = AllFileBuffers().size();
+  const std::string path = w_[kNamed]->Buffer().name;
   EXPECT_FALSE(CloseSession(app()));
   SetFileSystem(nullptr);
   EXPECT_EQ(AllFileBuffers().size(), buffers);
-  EXPECT_EQ(app().windows.byCreation().size(), 4u);
+  ASSERT_EQ(app().windows.byCreation().size(), 4u);
   EXPECT_FALSE(Saved(kNamed));
   EXPECT_EQ(Questions(), std::vector<std::string>{Asked(kNamed)});
-  const std::string path = w_[kNamed]->Buffer().name;
   EXPECT_EQ(fx_->frontend.lines.back(),
             "error: " + Format(kMsgSaveError, path, "No space left on the disk"));
   // Healed, the same exit questions save the file and close everything.
