@@ -190,6 +190,19 @@ int CopyOwnership(int written, const std::string& target, const FileStat& st) {
   return fs.SetMode(fd, st.mode & 07777);
 }
 
+// The written text copied into the program's temporary folder, so that an in-place save does
+// not leave the file it writes from beside the user's; the original when no copy can be made.
+int MoveToTempFolder(int written) {
+  const int moved = NewTempFile("TFXXXXXX", std::nullopt, TempDirectory(), nullptr);
+  if (moved == kNoDiskFile) return written;
+  if (!CopyBytes(written, 0, moved, DiskFileSize(written)) || !FlushDiskFile(moved, false)) {
+    DiscardDiskFile(moved);
+    return written;
+  }
+  DiscardDiskFile(written);
+  return moved;
+}
+
 // Writes `size` bytes that `read` gives into the file at `target` itself, from its start, then
 // cuts the file to that length and fsyncs it. 0 or -errno.
 int WriteIntoFile(const std::string& target, uint64_t size,
@@ -364,9 +377,6 @@ int WriteBufferToFile(FileBuffer& b, const std::string& path, SaveFormat format,
       }
       ok = written != kNoDiskFile && WriteLines(b, written, format) && FlushDiskFile(written, true);
       if (!ok) reason = RecordedReason();
-      // The buffer's future lines, indexed from the written file before anything is replaced.
-      fresh.name = path;
-      if (ok && !(ok = LoadLines(fresh, written, -1, -1))) reason = RecordedReason(ENOMEM);
       if (ok && how == SavePath::Replace) {
         // A new file takes the mode a new file gets; a replacing one what the old one had.
         const int rc =
@@ -374,11 +384,15 @@ int WriteBufferToFile(FileBuffer& b, const std::string& path, SaveFormat format,
                    : CurrentFileSystem().SetMode(DiskFiles().Get(written)->fd.get(), NewFileMode());
         if (rc != 0 && exists) {
           how = SavePath::InPlace;  // a new file would not be what the old one was
+          written = MoveToTempFolder(written);
         } else if (rc != 0) {
           ok = false;
           reason = rc;
         }
       }
+      // The buffer's future lines, indexed from the written file before anything is replaced.
+      fresh.name = path;
+      if (ok && !(ok = LoadLines(fresh, written, -1, -1))) reason = RecordedReason(ENOMEM);
       if (ok && how == SavePath::InPlace) {
         if (const int rc = ReadFileContents(target, &before); rc != 0) {
           ok = false;

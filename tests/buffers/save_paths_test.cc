@@ -268,6 +268,8 @@ TEST_F(SavePathsTest, WhatAFileIsSurvivesTheSave) {
          f.OnlyFor(folder);
        },
        true},
+      {"attributes a new file cannot take",
+       [](FaultyFileSystem& f) { f.Fail(Op::CopyAttributes, EOPNOTSUPP); }, true},
       {"an ordinary file", [](FaultyFileSystem&) {}, false},
   };
   for (const auto& c : cases) {
