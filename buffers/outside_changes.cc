@@ -8,6 +8,7 @@
 #include "base/alerts.h"
 #include "base/last_error.h"
 #include "buffers/edit_bracket.h"
+#include "buffers/failure_reason.h"
 #include "buffers/line_listener.h"
 #include "buffers/line_store.h"
 #include "buffers/undo.h"
@@ -126,8 +127,13 @@ bool ReloadModifiedFiles(bool background, bool remember, const FileOptions& opti
       if (remember) b->askedStamp = *now;
       reload = AlertF(AlertKind::YesNo, kMsgReloadDirtyAsk, b->name) == AlertButton::Yes;
     }
-    if (reload && !ReloadBuffer(*b))
-      AlertF(AlertKind::Error, "There were errors opening \"%s\".", b->name);
+    if (!reload) continue;
+    RecordError("", "", 0);  // the reason of a failure is the error recorded after this
+    if (ReloadBuffer(*b)) continue;
+    if (const int code = GetLastError().code; code != 0)
+      AlertF(AlertKind::Error, kMsgErrorsOpeningReason, b->name, FailureReason(code));
+    else
+      AlertF(AlertKind::Error, kMsgErrorsOpening, b->name);
   }
   return true;
 }

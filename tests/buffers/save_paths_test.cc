@@ -247,6 +247,24 @@ TEST_F(SavePathsTest, ARewriteKeepingSizeAndTimeIsNoticed) {
   }
 }
 
+// A reload that finds no room for the new private copy keeps the buffer and says why.
+TEST_F(SavePathsTest, AReloadThatFailsSaysWhy) {
+  const std::string path = dir_.File("r.txt");
+  WriteFileBytes(path, "one\n");
+  FileBuffer* b = Open(path);
+  ASSERT_NE(b, nullptr);
+  WriteFileBytes(path, "other program\n");
+  FaultyFileSystem faulty;
+  faulty.DiskFullAfter(0);
+  SetFileSystem(&faulty);
+  frontend_.lines.clear();
+  EXPECT_TRUE(ReloadModifiedFiles(false, false, Options()));
+  SetFileSystem(nullptr);
+  EXPECT_EQ(Alerts(), std::vector<std::string>{
+                          Format(kMsgErrorsOpeningReason, path, "No space left on the disk")});
+  EXPECT_EQ(Lines(*b), std::vector<std::string>{"one"});
+}
+
 // Hard links and a folder that may not be written are saved in place: the file keeps its
 // inode, every name sees the new text, and no temporary file is left in the folder. A normal
 // save keeps the mode and the extended attributes, and fsyncs the folder after the rename.
