@@ -211,9 +211,11 @@ struct CommandServer::State {
   // Closes connections whose request stayed incomplete and silent too long; the time until
   // the next one would expire (-1: none can).
   int ExpireIdle();
+  // Whether a connection could give up its slot: one still sending its request.
+  bool CanEvict() const;
   // Frees a slot for a new client: the connection idle longest among those still sending
-  // their request is closed. False when every slot holds a complete request.
-  bool EvictOldestIdle();
+  // their request is closed.
+  void EvictOldestIdle();
   void ReadFrom(Connection& c);
   void WriteTo(Connection& c);
   void ApplyReplies();
@@ -235,21 +237,26 @@ int CommandServer::State::ExpireIdle() {
   return static_cast<int>(next);
 }
 
-bool CommandServer::State::EvictOldestIdle() {
+bool CommandServer::State::CanEvict() const {
+  return std::any_of(connections.begin(), connections.end(),
+                     [](const auto& c) { return c->phase == Connection::Phase::Reading; });
+}
+
+void CommandServer::State::EvictOldestIdle() {
   Connection* oldest = nullptr;
   for (auto& c : connections) {
     if (c->phase != Connection::Phase::Reading) continue;
     if (!oldest || c->lastActivityMs < oldest->lastActivityMs) oldest = c.get();
   }
-  if (!oldest) return false;
+  if (!oldest) return;
   oldest->phase = Connection::Phase::Closed;
   std::erase_if(connections, [](const auto& c) { return c->phase == Connection::Phase::Closed; });
-  return true;
 }
 
 void CommandServer::State::AcceptAll(bool* pauseAccept) {
   for (;;) {
-    if (connections.size() >= kMaxConnections && !EvictOldestIdle()) return;
+    // Full of complete requests: new clients wait in the backlog.
+    if (connections.size() >= kMaxConnections && !CanEvict()) return;
     int fd = accept4(listenFd.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
@@ -261,6 +268,7 @@ void CommandServer::State::AcceptAll(bool* pauseAccept) {
     }
     UniqueFd conn(fd);
     if (!PeerIsSameUser(fd)) continue;  // closed unread
+    if (connections.size() >= kMaxConnections) EvictOldestIdle();
     auto c = std::make_unique<Connection>();
     c->fd = std::move(conn);
     c->lastActivityMs = NowMs();
@@ -347,10 +355,7 @@ void CommandServer::State::Run() {
     fds.push_back({wakeFd.get(), POLLIN, 0});
     // With every slot taken the listener is still watched while some connection could give up
     // its slot; when all hold complete requests, new clients wait in the backlog.
-    const bool canEvict = std::any_of(connections.begin(), connections.end(), [](const auto& c) {
-      return c->phase == Connection::Phase::Reading;
-    });
-    const bool listening = !pauseAccept && (connections.size() < kMaxConnections || canEvict);
+    const bool listening = !pauseAccept && (connections.size() < kMaxConnections || CanEvict());
     fds.push_back({listening ? listenFd.get() : -1, POLLIN, 0});
     for (const auto& c : connections) {
       short events = c->phase == Connection::Phase::Reading   ? POLLIN
