@@ -2,8 +2,8 @@
 // The platform file interface. Every file operation of the program goes through the
 // program-wide FileSystem: the bytes the disk-file table, the page cache and the save code
 // move, and also renames, deletions, folder listings, real paths, free space, writability
-// checks and lock files, so that tests can put a FaultyFileSystem in its place and make any of
-// them fail, or make the disk fill up.
+// checks, owners, extended attributes, folder syncs and lock files, so that tests can put a
+// FaultyFileSystem in its place and make any of them fail, or make the disk fill up.
 //
 // Conventions: calls return 0 (or a descriptor, or a byte count) on success and -errno on
 // failure; nothing throws. Descriptors are opened close-on-exec. Paths are byte strings and
