@@ -6,9 +6,11 @@
 // and the project queries then start in a few milliseconds instead of paying for loading and
 // relocating the Qt libraries, which dominated short runs such as one --lookup.
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +34,7 @@ namespace {
 
 const char kUsage[] =
     "usage: codalith [--batch] [options] [+LINE] [FILE]...\n"
-    "       codalith --exec 'STRING'\n"
+    "       codalith --exec 'STRING' [--timeout SECONDS]\n"
     "       codalith --symbols FILE...\n"
     "       codalith --batch -p PROJECT --lookup SYMBOL | --symbol-list\n"
     "\n"
@@ -40,7 +42,8 @@ const char kUsage[] =
     "                 default answer; the command socket and idle work run as usual\n"
     "  --exec STRING  send an execute string such as '[OPEN(a.c)][RUNCMD(Save)]' to the\n"
     "                 instance running on the same program directory; the exit status is\n"
-    "                 its answer (0, 1 after a syntax error) or 2 when no instance runs\n"
+    "                 its answer (0, 1 after a syntax error), 2 when no instance runs, or 3\n"
+    "                 when --timeout SECONDS passed without an answer\n"
     "  --symbols      parse the files by their document types and print their symbols,\n"
     "                 one a line: NAME, TYPE, FILE and LINE separated by tabs\n"
     "  --lookup SYMBOL  print the definitions of SYMBOL in PROJECT, its symbol path and the\n"
@@ -61,14 +64,17 @@ const char kUsage[] =
     "\n"
     "The program directory is $CODALITH_HOME, else $XDG_DATA_HOME/codalith.\n";
 
-int RunExec(const std::string& text) {
+// The exit status of --exec when no answer came within --timeout.
+constexpr int kExecTimedOut = 3;
+
+int RunExec(const std::string& text, std::optional<int> timeoutMs) {
   std::string error;
   auto path = codalith::CommandSocketPath(codalith::ProgramDirectoryPath(), &error);
   if (!path) {
     fprintf(stderr, "codalith: %s\n", error.c_str());
     return 2;
   }
-  codalith::ExecResult r = codalith::SendExecuteString(*path, text);
+  codalith::ExecResult r = codalith::SendExecuteString(*path, text, timeoutMs);
   switch (r.status) {
     case codalith::ExecResult::Status::Replied:
       return r.code;
@@ -79,8 +85,21 @@ int RunExec(const std::string& text) {
     case codalith::ExecResult::Status::Failed:
       fprintf(stderr, "codalith: %s\n", r.error.c_str());
       return 2;
+    case codalith::ExecResult::Status::TimedOut:
+      fprintf(stderr, "codalith: %s\n", r.error.c_str());
+      return kExecTimedOut;
   }
   return 2;
+}
+
+// "--timeout SECONDS" in milliseconds: a whole or decimal number of seconds, at most a day.
+std::optional<int> TimeoutMs(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  const double seconds = std::strtod(text, &end);
+  if (errno != 0 || end == text || *end != '\0' || !(seconds >= 0) || seconds > 86400)
+    return std::nullopt;
+  return static_cast<int>(seconds * 1000);
 }
 
 // The folder of the running executable.
@@ -136,7 +155,16 @@ int main(int argc, char** argv) {
         fprintf(stderr, "codalith: --exec needs an execute string\n");
         return 2;
       }
-      return RunExec(argv[i + 1]);
+      std::optional<int> timeoutMs;
+      for (int j = 1; j < argc; ++j) {
+        if (std::string(argv[j]) != "--timeout" || j == i + 1) continue;
+        timeoutMs = j + 1 < argc ? TimeoutMs(argv[j + 1]) : std::nullopt;
+        if (!timeoutMs) {
+          fprintf(stderr, "codalith: --timeout needs a number of seconds\n");
+          return 2;
+        }
+      }
+      return RunExec(argv[i + 1], timeoutMs);
     } else if (a == "--answers" && i + 1 < argc) {
       answersFile = argv[++i];
     } else if (a == "--help") {

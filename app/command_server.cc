@@ -1,8 +1,11 @@
 #include "app/command_server.h"
 
+#include <cstdio>
+
 #include "app/exec_string.h"
 #include "base/alerts.h"
 #include "base/command_numbers.h"
+#include "base/format.h"
 #include "core/app.h"
 #include "core/command_dispatch.h"
 #include "core/main_loop.h"
@@ -66,7 +69,7 @@ int RunExecuteString(App& app, const std::string& text) {
       case ExecuteStringReader::Step::End:
         return 0;
       case ExecuteStringReader::Step::SyntaxError:
-        AlertF(AlertKind::Info, kExecSyntaxErrorFormat, text);
+        AlertF(AlertKind::Info, kExecSyntaxErrorFormat, SyntaxErrorText(text));
         return 1;
       case ExecuteStringReader::Step::Item:
         if (!RunItem(app, item)) return 0;
@@ -75,12 +78,27 @@ int RunExecuteString(App& app, const std::string& text) {
   }
 }
 
+namespace {
+
+// A program that runs without its server must say so: scripts that drive it would otherwise
+// wait or fail without a hint. Told on stderr and in the status bar.
+void ReportNoServer(const std::string& error) {
+  const std::string text = Format(kMsgNoCommandServer, error);
+  std::fprintf(stderr, "codalith: %s\n", text.c_str());
+  ShowStatus(text);
+}
+
+}  // namespace
+
 void StartCommandServer(App& app) {
   app.loop->executeRunner = RunExecuteString;
   if (!app.firstInstance) return;
   std::string error;
   auto path = CommandSocketPath(app.dirs.program, &error);
-  if (!path) return;
+  if (!path) {
+    ReportNoServer(error);
+    return;
+  }
   CommandServer::Callbacks callbacks;
   MessageQueue* queue = &app.queue;
   callbacks.onRequest = [queue](uint64_t id, std::string text) {
@@ -89,8 +107,13 @@ void StartCommandServer(App& app) {
     m.replyId = id;
     queue->Post(std::move(m));
   };
-  app.server = CommandServer::Start(*path, std::move(callbacks), &error);
-  if (!app.server) return;
+  CommandServer::StartFailure failure = CommandServer::StartFailure::None;
+  app.server = CommandServer::Start(*path, std::move(callbacks), &error, &failure);
+  if (!app.server) {
+    // Another live instance serving this program directory is no fault of this one.
+    if (failure != CommandServer::StartFailure::AlreadyServed) ReportNoServer(error);
+    return;
+  }
   CommandServer* server = app.server.get();
   app.loop->executeReply = [server](uint64_t id, int code) { server->Reply(id, code); };
 }

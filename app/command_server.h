@@ -10,8 +10,12 @@ namespace codalith {
 
 struct App;
 
+inline constexpr const char* kMsgNoCommandServer =
+    "No command server: %s (codalith --exec cannot reach this instance)";
+
 // Starts serving (first instance only; others leave the socket to it) and installs the
-// runner in the main loop. Failing to serve is not a start-up failure.
+// runner in the main loop. Failing to serve is not a start-up failure, but it is reported on
+// stderr and in the status bar with its reason (kMsgNoCommandServer).
 void StartCommandServer(App& app);
 void StopCommandServer(App& app);
 

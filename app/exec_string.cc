@@ -4,6 +4,8 @@ namespace codalith {
 
 ExecuteStringReader::Step ExecuteStringReader::Next(ExecuteItem& item) {
   if (final_ != Step::Item) return final_;
+  if (pos_ == 0 && !closePending_ && text_.find('\0') != std::string_view::npos)
+    return final_ = Step::SyntaxError;
   if (closePending_) {
     if (pos_ >= text_.size() || text_[pos_] != ']') return final_ = Step::SyntaxError;
     ++pos_;
@@ -37,6 +39,15 @@ ExecuteStringReader::Step ExecuteStringReader::Next(ExecuteItem& item) {
   pos_ = close + 1;
   closePending_ = true;
   return Step::Item;
+}
+
+std::string SyntaxErrorText(std::string_view text) {
+  const bool cut = text.size() > kSyntaxErrorShownBytes;
+  std::string shown(text.substr(0, kSyntaxErrorShownBytes));
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  if (cut) shown += "...";
+  return shown;
 }
 
 namespace {

@@ -3,7 +3,9 @@
 //
 //   "[" NAME "(" ARGUMENT ")" "]"
 //
-// with no characters between items. ARGUMENT is raw text up to the first ")", or a double-quoted
+// with no characters between items. A NUL byte anywhere in the string is a syntax error: no
+// file name or command name can hold one, and cutting the name there would run another
+// command than the one sent. ARGUMENT is raw text up to the first ")", or a double-quoted
 // string that runs to the next double quote not escaped by a backslash (the backslash and the
 // escaped character are kept as they are) and must be followed directly by ")". An empty
 // argument is allowed ("[EXIT()]"). Anything that does not start with "[" ends the string
@@ -18,9 +20,13 @@
 
 namespace codalith {
 
-// Shown (as an information message, with the whole command text) after a syntax error; the
-// acknowledgement then carries return code 1.
+// Shown (as an information message, with the command text) after a syntax error; the
+// acknowledgement then carries return code 1. A text longer than kSyntaxErrorShownBytes is cut
+// there and ends in "..." (a string of a megabyte is no message), and control characters are
+// shown as "?" so that the message stays one readable line.
 inline constexpr std::string_view kExecSyntaxErrorFormat = "DDE Exec syntax error: %s";
+inline constexpr std::size_t kSyntaxErrorShownBytes = 200;
+std::string SyntaxErrorText(std::string_view text);
 
 struct ExecuteItem {
   std::string name;      // as written; compare with LookupDdeCommand

@@ -101,6 +101,9 @@ struct FileBuffer {
   std::string sourceName;
   std::string sourceDetail;
   FileStamp copyStamp;
+  // The user's file as it was when copyStamp was taken: inode and change time as well, so that
+  // a rewrite that restores the size and modification time is still an outside change.
+  FileIdentity copyIdentity;
   FileStamp askedStamp;
   int32_t editDepth = 0;
   int lineEndStyle = kStyleLf;

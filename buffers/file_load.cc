@@ -7,6 +7,7 @@
 
 #include "base/alerts.h"
 #include "base/last_error.h"
+#include "buffers/failure_reason.h"
 #include "buffers/line_store.h"
 #include "buffers/undo.h"
 #include "platform/file_io.h"
@@ -47,12 +48,40 @@ std::optional<FileStamp> UserFileStamp(const FileBuffer& b) {
   return GetFileStamp(b.name);
 }
 
+namespace {
+
+// The identity of an open disk file, through its descriptor.
+std::optional<FileIdentity> DiskFileIdentity(int file) {
+  const DiskFile* f = DiskFiles().Get(file);
+  FileStat st;
+  if (!f || CurrentFileSystem().FStat(f->fd.get(), &st) != 0) return std::nullopt;
+  return FileIdentityFromStat(st);
+}
+
+}  // namespace
+
+bool SameVersionAsLoaded(const FileBuffer& b, const std::string& path) {
+  FileStat st;
+  if (CurrentFileSystem().Stat(path, &st) != 0) return false;
+  if (FileStampFromStat(st) != b.copyStamp) return false;
+  // A buffer loaded before identities were kept compares by stamp alone.
+  return b.copyIdentity.inode == 0 || FileIdentityFromStat(st) == b.copyIdentity;
+}
+
+void TakeCopyStamp(FileBuffer& b, const std::string& path) {
+  FileStat st;
+  if (CurrentFileSystem().Stat(path, &st) != 0) return;
+  b.copyStamp = FileStampFromStat(st);
+  b.copyIdentity = FileIdentityFromStat(st);
+}
+
 bool MakePrivateCopy(FileBuffer& b) {
   const int user = b.backingFile;
   if (user == kNoDiskFile || user == ScratchFile() || (b.flags & kBufPrivateCopy)) return false;
   for (int attempt = 0; attempt < kCopyAttempts; ++attempt) {
     std::optional<FileStamp> before = GetFileStamp(user);
-    if (!before) return false;
+    std::optional<FileIdentity> identity = DiskFileIdentity(user);
+    if (!before || !identity) return false;
     int copy = NewTempFile("TFXXXXXX", std::nullopt, TempDirectory(), nullptr);
     if (copy == kNoDiskFile) return false;
     bool ok;
@@ -61,11 +90,12 @@ bool MakePrivateCopy(FileBuffer& b) {
       ok = CopyBytes(user, 0, copy, DiskFileSize(user)) && FlushDiskFile(copy, false);
     }
     std::optional<FileStamp> after = GetFileStamp(user);
+    std::optional<FileIdentity> identityAfter = DiskFileIdentity(user);
     if (!ok) {
       DiscardDiskFile(copy);
       return false;
     }
-    if (after != before) {  // written to while being copied: the copy may be torn
+    if (after != before || identityAfter != identity) {  // written to while being copied
       DiscardDiskFile(copy);
       continue;
     }
@@ -73,6 +103,7 @@ bool MakePrivateCopy(FileBuffer& b) {
     CloseDiskFile(user);
     b.backingFile = copy;
     b.copyStamp = *before;
+    b.copyIdentity = *identity;
     b.flags |= kBufPrivateCopy;
     return true;
   }
@@ -80,8 +111,12 @@ bool MakePrivateCopy(FileBuffer& b) {
 }
 
 FileBuffer* LoadFileBuffer(const std::string& path, const FileOptions& options, bool readOnly,
-                           LoadFailure* failure) {
+                           LoadFailure* failure, int* reason) {
   *failure = LoadFailure::kOther;
+  int ignored = 0;
+  if (!reason) reason = &ignored;
+  *reason = 0;
+  RecordError("", "", 0);  // the reason of a failure below is the error recorded after this
   const bool memoryLowBefore = IsMemoryLow();
   const uint32_t errorsBefore = DiskFileErrors();
   FileBuffer* b = nullptr;
@@ -95,19 +130,28 @@ FileBuffer* LoadFileBuffer(const std::string& path, const FileOptions& options, 
         *failure = LoadFailure::kNotFound;
       else if (!(errors & kDiskErrOpen))
         *failure = LoadFailure::kReported;  // the disk layer said why (a file of 4 GB or more)
+      *reason = GetLastError().code;
       FreeFileBuffer(b, false);
       return nullptr;
     }
     b->backingFile = file;
     std::optional<FileStamp> stamp = GetFileStamp(file);
+    std::optional<FileIdentity> identity = DiskFileIdentity(file);
     if (stamp) b->copyStamp = *stamp;
+    if (identity) b->copyIdentity = *identity;
     bool ok = stamp.has_value();
-    if (ok && options.privateCopy) ok = MakePrivateCopy(*b);
+    if (ok && options.privateCopy && !MakePrivateCopy(*b)) {
+      *failure = LoadFailure::kNoPrivateCopy;
+      *reason = GetLastError().code;
+      FreeFileBuffer(b, false);
+      return nullptr;
+    }
     if (ok) {
       AlertSuppression quiet;  // read errors are reported once, as errors opening the file
       ok = LoadLines(*b, b->backingFile, -1, -1);
     }
     if (!ok || (!memoryLowBefore && IsMemoryLow())) {
+      *reason = GetLastError().code;
       if (!memoryLowBefore && IsMemoryLow()) *failure = LoadFailure::kNoMemory;
       FreeFileBuffer(b, false);
       return nullptr;
@@ -179,8 +223,22 @@ OpenResult OpenFileBuffer(const std::string& path, const FileOptions& options, b
     return result;
   }
   LoadFailure failure;
-  result.buffer = LoadFileBuffer(path, options, readOnly, &failure);
+  int reason = 0;
+  result.buffer = LoadFileBuffer(path, options, readOnly, &failure, &reason);
+  if (!result.buffer && failure == LoadFailure::kNoPrivateCopy) {
+    PlaySound(kSoundWarning);
+    if (AlertF(AlertKind::YesNo, kMsgNoPrivateCopy, path, FailureReason(reason)) !=
+        AlertButton::Yes) {
+      ShowStatus("");
+      result.status = 2;
+      return result;
+    }
+    FileOptions withoutCopy = options;
+    withoutCopy.privateCopy = false;
+    result.buffer = LoadFileBuffer(path, withoutCopy, readOnly, &failure, &reason);
+  }
   ShowStatus("");
+  if (!result.buffer && exists && !st.regular) reason = kErrNotRegularFile;
   if (result.buffer) {
     result.created = true;
     NotifyOpened(*result.buffer);
@@ -196,7 +254,10 @@ OpenResult OpenFileBuffer(const std::string& path, const FileOptions& options, b
     case LoadFailure::kReported:
       break;
     default:
-      AlertF(AlertKind::Error, kMsgErrorsOpening, path);
+      if (reason != 0)
+        AlertF(AlertKind::Error, kMsgErrorsOpeningReason, path, FailureReason(reason));
+      else
+        AlertF(AlertKind::Error, kMsgErrorsOpening, path);
       break;
   }
   SetCommandFailed(true);

@@ -27,15 +27,23 @@ inline constexpr const char* kMsgDoesNotExist = "\"%s\" does not exist.";
 inline constexpr const char* kMsgCreateIt = "\"%s\" does not exist.  Create it?";
 inline constexpr const char* kMsgNoMemoryToOpen = "Not enough memory to open \"%s\".";
 inline constexpr const char* kMsgErrorsOpening = "There were errors opening \"%s\".";
+inline constexpr const char* kMsgErrorsOpeningReason = "There were errors opening \"%s\": %s.";
+// The private copy lives in the program's temporary folder; a full disk there must not keep
+// the user from opening a file. Without the copy the file is read in place: another program
+// that rewrites it is then noticed before a save, but its unchanged lines cannot be kept.
+inline constexpr const char* kMsgNoPrivateCopy =
+    "A private copy of \"%s\" cannot be made: %s.\n\nOpen the file without a private copy "
+    "(other programs' changes to it are then not protected against)?";
 
-enum class LoadFailure { kNone, kNotFound, kNoMemory, kReported, kOther };
+enum class LoadFailure { kNone, kNotFound, kNoMemory, kReported, kNoPrivateCopy, kOther };
 
 // Loads `path` (an absolute path) into a new buffer named by it, with a private copy when
 // `options.privateCopy`. `readOnly` (a read-only project) flags the buffer read-only. Shows
 // nothing except what the disk layer itself reports (a file of 4 GB or more); on failure
-// nothing is left behind (no buffer, no open file) and `failure` says why.
+// nothing is left behind (no buffer, no open file) and `failure` says why, with the errno in
+// `*reason` when given (0 when unknown).
 FileBuffer* LoadFileBuffer(const std::string& path, const FileOptions& options, bool readOnly,
-                           LoadFailure* failure);
+                           LoadFailure* failure, int* reason = nullptr);
 
 struct OpenResult {
   FileBuffer* buffer = nullptr;  // the buffer, already open or new; nullptr: see status
@@ -45,8 +53,9 @@ struct OpenResult {
 
 // OpenFile without the window: the buffer that has this name, or a newly loaded one. With
 // `askToCreate` a missing file is offered for creation ("Create it?"): Yes gives an empty
-// buffer with that name and no backing file. Every failure is reported here, once, and
-// changes nothing.
+// buffer with that name and no backing file. A private copy that cannot be made is reported
+// with its reason, and the file is opened without one when the user agrees. Every failure is
+// reported here, once, with its reason, and changes nothing.
 OpenResult OpenFileBuffer(const std::string& path, const FileOptions& options, bool askToCreate,
                           bool readOnly = false);
 
@@ -67,7 +76,8 @@ void AdoptLoadedText(FileBuffer& buffer, FileBuffer& fresh);
 
 // Replaces the buffer's backing file (the user's file, open) by a private temporary copy of
 // it: the runs move to the copy at the same offsets, the user's file is closed, its stamp
-// becomes `copyStamp` and flag kBufPrivateCopy is set. False (nothing changed) on failure.
+// becomes `copyStamp` (and its identity `copyIdentity`) and flag kBufPrivateCopy is set.
+// False (nothing changed) on failure, with the errno in the last-error record.
 bool MakePrivateCopy(FileBuffer& buffer);
 
 // The open disk file whose path is `path` (byte for byte), or kNoDiskFile.
@@ -78,5 +88,11 @@ bool IsWritablePath(const std::string& path);
 
 // The stamp of the user's file now (by path), or nullopt when it cannot be looked at.
 std::optional<FileStamp> UserFileStamp(const FileBuffer& buffer);
+
+// Whether the file at `path` is still the version the buffer took its bytes from: the stamp
+// and, where known, the inode and change time. False when it cannot be looked at.
+bool SameVersionAsLoaded(const FileBuffer& buffer, const std::string& path);
+// The buffer's copy stamp and identity taken from the file at `path` now.
+void TakeCopyStamp(FileBuffer& buffer, const std::string& path);
 
 }  // namespace codalith

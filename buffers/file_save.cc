@@ -3,12 +3,15 @@
 
 #include "buffers/file_save.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <new>
 
 #include "base/alerts.h"
 #include "base/last_error.h"
 #include "buffers/edit_bracket.h"
+#include "buffers/failure_reason.h"
 #include "buffers/file_load.h"
 #include "buffers/line_store.h"
 #include "buffers/undo.h"
@@ -27,19 +30,6 @@ constexpr size_t kWriteChunk = 64 * 1024;
 std::string RealTarget(const std::string& path) {
   std::string resolved;
   return CurrentFileSystem().RealPath(path, &resolved) == 0 ? resolved : path;
-}
-
-// Permission bits the new file takes: those of the file it replaces, or what a newly created
-// file would get under the process's umask.
-uint32_t TargetMode(const std::string& target) {
-  FileStat st;
-  if (CurrentFileSystem().Stat(target, &st) == 0) return st.mode & 07777;
-  return NewFileMode();
-}
-
-bool SetMode(int file, uint32_t mode) {
-  const DiskFile* f = DiskFiles().Get(file);
-  return f && CurrentFileSystem().SetMode(f->fd.get(), mode) == 0;
 }
 
 // Free bytes on the file system of `folder`; nullopt when the file system cannot tell. An
@@ -113,47 +103,67 @@ bool WriteLines(FileBuffer& b, int file, SaveFormat format) {
 
 namespace {
 
+// The errno of the failure recorded last (the disk-file table records every failure it meets),
+// or `fallback` when none was.
+int RecordedReason(int fallback = EIO) {
+  const int code = GetLastError().code;
+  return code != 0 ? code : fallback;
+}
+
+void ForgetRecordedReason() {
+  RecordError("", "", 0);
+}
+
 // A backup copy written and synced under a temporary name in the backup folder; it takes the
-// backup's name only once the save has replaced the file, so that a failed save leaves an
-// older backup alone. file == kNoDiskFile: no backup is to be made.
+// backup's name only once the save has replaced the file (or, in place, just before the file
+// is written), so that a failed save leaves an older backup alone. file == kNoDiskFile: no
+// backup is to be made.
 struct PendingBackup {
   int file = kNoDiskFile;
   std::string path;
 };
 
-bool PrepareBackup(const std::string& path, const std::string& backupDir,
-                   const std::string& workingDir, PendingBackup* out) {
+// 0, or -errno when the copy cannot be made.
+int PrepareBackup(const std::string& path, const std::string& backupDir,
+                  const std::string& workingDir, PendingBackup* out) {
   *out = PendingBackup{};
-  if (backupDir.empty()) return true;
-  if (AbsolutePath(backupDir, workingDir) == AbsolutePath(workingDir, "/")) return true;
+  if (backupDir.empty()) return 0;
+  if (AbsolutePath(backupDir, workingDir) == AbsolutePath(workingDir, "/")) return 0;
   const std::string backupPath = JoinPath(backupDir, BaseName(path));
-  if (backupPath == path || DiskFileHoldingPath(backupPath) != kNoDiskFile) return true;
+  if (backupPath == path || DiskFileHoldingPath(backupPath) != kNoDiskFile) return 0;
   FileStat st;
-  if (CurrentFileSystem().Stat(path, &st) != 0) return true;  // nothing to keep
+  if (CurrentFileSystem().Stat(path, &st) != 0) return 0;  // nothing to keep
+  AlertSuppression quiet;  // the caller reports the failure with its reason
+  ForgetRecordedReason();
   int source = OpenDiskFile(path, false, true);
-  if (source == kNoDiskFile) return false;
+  if (source == kNoDiskFile) return -RecordedReason();
   int copy = NewTempFile("TFXXXXXX", std::nullopt, backupDir, nullptr);
   bool ok = copy != kNoDiskFile && CopyBytes(source, 0, copy, DiskFileSize(source)) &&
             FlushDiskFile(copy, true);
+  const int reason = ok ? 0 : -RecordedReason();
   CloseDiskFile(source);
   if (!ok) {
     if (copy != kNoDiskFile) DiscardDiskFile(copy);
-    return false;
+    return reason;
   }
   out->file = copy;
   out->path = backupPath;
-  return true;
+  return 0;
 }
 
-bool CommitBackup(PendingBackup& backup) {
-  if (backup.file == kNoDiskFile) return true;
-  bool ok = RenameDiskFile(backup.file, backup.path);
-  if (ok)
+int CommitBackup(PendingBackup& backup) {
+  if (backup.file == kNoDiskFile) return 0;
+  ForgetRecordedReason();
+  const bool ok = RenameDiskFile(backup.file, backup.path);
+  const int reason = ok ? 0 : -RecordedReason();
+  if (ok) {
     CloseDiskFile(backup.file);
-  else
+    CurrentFileSystem().SyncDirectory(DirName(backup.path));
+  } else {
     DiscardDiskFile(backup.file);
+  }
   backup.file = kNoDiskFile;
-  return ok;
+  return reason;
 }
 
 void DropBackup(PendingBackup& backup) {
@@ -161,12 +171,94 @@ void DropBackup(PendingBackup& backup) {
   backup.file = kNoDiskFile;
 }
 
+// Gives the new file `written` what the file it replaces has: owner and group, extended
+// attributes (POSIX ACLs among them) and mode. 0, or -errno when any of them cannot be given.
+int CopyOwnership(int written, const std::string& target, const FileStat& st) {
+  FileSystem& fs = CurrentFileSystem();
+  const DiskFile* w = DiskFiles().Get(written);
+  if (!w) return -EBADF;
+  const int fd = w->fd.get();
+  FileStat mine;
+  int rc = fs.FStat(fd, &mine);
+  if (rc == 0 && (mine.owner != st.owner || mine.group != st.group))
+    rc = fs.SetOwner(fd, st.owner, st.group);
+  if (rc != 0) return rc;
+  UniqueFd source = fs.OpenOwned(target, OpenHow::Read, &rc);
+  if (!source.valid()) return rc;
+  if ((rc = fs.CopyAttributes(source.get(), fd)) != 0) return rc;
+  // Last: a change of owner clears the set-user and set-group bits.
+  return fs.SetMode(fd, st.mode & 07777);
+}
+
+// The written text copied into the program's temporary folder, so that an in-place save does
+// not leave the file it writes from beside the user's; the original when no copy can be made.
+int MoveToTempFolder(int written) {
+  const int moved = NewTempFile("TFXXXXXX", std::nullopt, TempDirectory(), nullptr);
+  if (moved == kNoDiskFile) return written;
+  if (!CopyBytes(written, 0, moved, DiskFileSize(written)) || !FlushDiskFile(moved, false)) {
+    DiscardDiskFile(moved);
+    return written;
+  }
+  DiscardDiskFile(written);
+  return moved;
+}
+
+// Writes `size` bytes that `read` gives into the file at `target` itself, from its start, then
+// cuts the file to that length and fsyncs it. 0 or -errno.
+int WriteIntoFile(const std::string& target, uint64_t size,
+                  const std::function<bool(uint64_t at, char* into, size_t n)>& read) {
+  FileSystem& fs = CurrentFileSystem();
+  int rc = 0;
+  UniqueFd fd = fs.OpenOwned(target, OpenHow::ReadWrite, &rc);
+  if (!fd.valid()) return rc;
+  std::string chunk(kWriteChunk, '\0');
+  for (uint64_t at = 0; at < size;) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(kWriteChunk, size - at));
+    if (!read(at, chunk.data(), n)) return -RecordedReason();
+    const int64_t put = fs.WriteAt(fd.get(), chunk.data(), n, at);
+    if (put < 0) return static_cast<int>(put);
+    if (put == 0) return -ENOSPC;
+    at += static_cast<uint64_t>(put);
+  }
+  if ((rc = fs.Truncate(fd.get(), size)) != 0) return rc;
+  if ((rc = fs.Sync(fd.get())) != 0) return rc;
+  return fd.Close();
+}
+
+// The written text copied into the file's own inode; when that fails part way, the bytes the
+// file held before (`before`) are written back. 0 or -errno; *restored says whether the file
+// holds its previous bytes after a failure.
+int SaveInPlace(int written, const std::string& target, const std::string& before, bool* restored) {
+  *restored = true;
+  ForgetRecordedReason();
+  const int rc =
+      WriteIntoFile(target, DiskFileSize(written), [written](uint64_t at, char* into, size_t n) {
+        return SeekDiskFile(written, static_cast<uint32_t>(at)) &&
+               ReadBytes(written, into, static_cast<uint32_t>(n)) == static_cast<int64_t>(n);
+      });
+  if (rc == 0) return 0;
+  *restored = WriteIntoFile(target, before.size(), [&before](uint64_t at, char* into, size_t n) {
+                std::memcpy(into, before.data() + at, n);
+                return true;
+              }) == 0;
+  return rc;
+}
+
 }  // namespace
 
-bool MakeBackup(const std::string& path, const std::string& backupDir,
-                const std::string& workingDir) {
+int MakeBackup(const std::string& path, const std::string& backupDir,
+               const std::string& workingDir) {
   PendingBackup backup;
-  return PrepareBackup(path, backupDir, workingDir, &backup) && CommitBackup(backup);
+  if (int rc = PrepareBackup(path, backupDir, workingDir, &backup); rc != 0) return rc;
+  return CommitBackup(backup);
+}
+
+SavePath PlannedSavePath(const std::string& target, const FileStat& st) {
+  if (st.links > 1) return SavePath::InPlace;
+  if (CurrentFileSystem().CheckWritable(DirName(target)) != 0) return SavePath::InPlace;
+  const uint32_t me = ProcessUserId();
+  if (me != 0 && st.owner != me) return SavePath::InPlace;
+  return SavePath::Replace;
 }
 
 void RefreshReadOnly(FileBuffer& b) {
@@ -192,8 +284,9 @@ int WriteBufferToFile(FileBuffer& b, const std::string& path, SaveFormat format,
   if (hadBacking) {
     QuietEditFailures quiet;
     AlertSuppression quietAlerts;
+    ForgetRecordedReason();
     if (!DetachDiskFile(previous, &b)) {
-      AlertF(AlertKind::Error, kMsgSaveError, path);
+      AlertF(AlertKind::Error, kMsgSaveError, path, FailureReason(RecordedReason()));
       return kSaveFailed;
     }
   }
@@ -201,12 +294,17 @@ int WriteBufferToFile(FileBuffer& b, const std::string& path, SaveFormat format,
   if (inPlace && !privateCopy) {
     // The runs read the user's file itself: its bytes must still be the ones loaded.
     std::optional<FileStamp> held = GetFileStamp(previous);
-    if (!held || *held != b.copyStamp) {
+    const DiskFile* heldFile = DiskFiles().Get(previous);
+    FileStat heldStat;
+    const bool heldSame =
+        held && *held == b.copyStamp && heldFile &&
+        CurrentFileSystem().FStat(heldFile->fd.get(), &heldStat) == 0 &&
+        (b.copyIdentity.inode == 0 || FileIdentityFromStat(heldStat) == b.copyIdentity);
+    if (!heldSame) {
       AlertF(AlertKind::Error, kMsgRewrittenInPlace, path);
       return kSaveFailed;
     }
-    std::optional<FileStamp> now = GetFileStamp(path);
-    if (now != b.copyStamp) {
+    if (!SameVersionAsLoaded(b, path)) {
       // Replaced or removed by another program; the open file still holds the loaded text.
       PlaySound(kSoundWarning);
       if (AlertF(AlertKind::YesNo, kMsgChangedOutsideOverwrite, path) != AlertButton::Yes)
@@ -219,64 +317,147 @@ int WriteBufferToFile(FileBuffer& b, const std::string& path, SaveFormat format,
       acquired = true;
     }
   } else if (inPlace) {
-    std::optional<FileStamp> now = GetFileStamp(path);
-    if (now) {
-      int probe = OpenDiskFile(path, false, false);
+    if (GetFileStamp(path)) {
+      const int rc = CurrentFileSystem().CheckWritable(path);
+      int probe = rc == 0 ? OpenDiskFile(path, false, false) : kNoDiskFile;
       bool writable = probe != kNoDiskFile && !(DiskFileFlags(probe) & kDfReadOnly);
       if (probe != kNoDiskFile) CloseDiskFile(probe);
+      if (rc != 0) {
+        AlertF(AlertKind::Error, kMsgCannotSaveTo, path, FailureReason(rc));
+        return kSaveFailed;
+      }
       if (!writable) {
         AlertF(AlertKind::Error, kMsgBusy, path);
         return kSaveFailed;
       }
     }
-    if (now != b.copyStamp) {
+    if (!SameVersionAsLoaded(b, path)) {
       PlaySound(kSoundWarning);
       if (AlertF(AlertKind::YesNo, kMsgChangedOutsideOverwrite, path) != AlertButton::Yes)
         return kSaveFailed;
     }
   }
+  auto fail = [&](int reason) {
+    if (acquired) ReleaseWriteAccess(previous);
+    ShowStatus("");
+    AlertF(AlertKind::Error, kMsgSaveError, path, FailureReason(reason));
+    return kSaveFailed;
+  };
+
+  const std::string target = RealTarget(path);
+  FileStat targetStat;
+  const bool exists = CurrentFileSystem().Stat(target, &targetStat) == 0;
+  if (exists && !targetStat.regular) return fail(kErrNotRegularFile);
+  SavePath how = exists ? PlannedSavePath(target, targetStat) : SavePath::Replace;
 
   ShowStatusF(kMsgSaving, path);
-  const std::string target = RealTarget(path);
   int written = kNoDiskFile;
   PendingBackup backup;
   FileBuffer fresh;
   bool ok = false;
+  int reason = 0;
+  std::string before;  // in place: the file's bytes, written back if the write fails
+  bool restored = true;
+  std::string backupPath;  // in place: the backup made before the file was written
   {
-    // Failures are reported once, below, as the save's own error.
+    // Failures are reported once, below, as the save's own error with its reason.
     AlertSuppression quiet;
     QuietEditFailures quietEdits;
+    ForgetRecordedReason();
     try {
-      const uint32_t mode = TargetMode(target);
-      written = NewTempFile("TFXXXXXX", std::nullopt, DirName(target), nullptr);
-      ok = written != kNoDiskFile && WriteLines(b, written, format) &&
-           FlushDiskFile(written, true) && SetMode(written, mode);
+      // In place the temporary file is only the source of the bytes: it goes to the program's
+      // temporary folder, or the target's when that one cannot take it.
+      const std::string folder = DirName(target);
+      if (how == SavePath::InPlace) {
+        written = NewTempFile("TFXXXXXX", std::nullopt, TempDirectory(), nullptr);
+        if (written == kNoDiskFile && CurrentFileSystem().CheckWritable(folder) == 0)
+          written = NewTempFile("TFXXXXXX", std::nullopt, folder, nullptr);
+      } else {
+        written = NewTempFile("TFXXXXXX", std::nullopt, folder, nullptr);
+      }
+      ok = written != kNoDiskFile && WriteLines(b, written, format) && FlushDiskFile(written, true);
+      if (!ok) reason = RecordedReason();
+      if (ok && how == SavePath::Replace) {
+        // A new file takes the mode a new file gets; a replacing one what the old one had.
+        const int rc =
+            exists ? CopyOwnership(written, target, targetStat)
+                   : CurrentFileSystem().SetMode(DiskFiles().Get(written)->fd.get(), NewFileMode());
+        if (rc != 0 && exists) {
+          how = SavePath::InPlace;  // a new file would not be what the old one was
+          written = MoveToTempFolder(written);
+        } else if (rc != 0) {
+          ok = false;
+          reason = rc;
+        }
+      }
       // The buffer's future lines, indexed from the written file before anything is replaced.
       fresh.name = path;
-      if (ok) ok = LoadLines(fresh, written, -1, -1);
-      if (ok && inPlace) ok = PrepareBackup(target, options.backupDir, options.workingDir, &backup);
-      if (ok) {
-        int holder = DiskFileHoldingPath(target);
-        ok = holder == previous && holder != kNoDiskFile ? RenameDiskFileOver(written, holder)
-                                                         : RenameDiskFile(written, target);
+      if (ok && !(ok = LoadLines(fresh, written, -1, -1))) reason = RecordedReason(ENOMEM);
+      if (ok && how == SavePath::InPlace) {
+        if (const int rc = ReadFileContents(target, &before); rc != 0) {
+          ok = false;
+          reason = rc;
+        }
       }
     } catch (const std::bad_alloc&) {
       RaiseLowMemory();
       ok = false;
+      reason = ENOMEM;
+    }
+  }
+
+  // The previous version goes to the backup folder. When no copy can be made there (a full
+  // or missing backup folder), the user decides whether the save goes on without one.
+  if (ok && inPlace && exists) {
+    if (int rc = PrepareBackup(target, options.backupDir, options.workingDir, &backup); rc != 0) {
+      PlaySound(kSoundWarning);
+      if (AlertF(AlertKind::YesNo, kMsgBackupFailed, path, FailureReason(rc)) != AlertButton::Yes) {
+        DiscardDiskFile(written);
+        if (acquired) ReleaseWriteAccess(previous);
+        ShowStatus("");
+        return kSaveCancelled;
+      }
+    }
+  }
+
+  if (ok) {
+    AlertSuppression quiet;
+    QuietEditFailures quietEdits;
+    if (how == SavePath::Replace) {
+      const int holder = DiskFileHoldingPath(target);
+      ForgetRecordedReason();
+      ok = holder == previous && holder != kNoDiskFile ? RenameDiskFileOver(written, holder)
+                                                       : RenameDiskFile(written, target);
+      if (!ok) reason = RecordedReason();
+    } else {
+      // The backup takes its name before the file's own bytes are overwritten.
+      if (backup.file != kNoDiskFile && CommitBackup(backup) == 0) backupPath = backup.path;
+      if (const int rc = SaveInPlace(written, target, before, &restored); rc != 0) {
+        ok = false;
+        reason = rc;
+      }
     }
   }
   if (!ok) {
     DropBackup(backup);
     if (written != kNoDiskFile) DiscardDiskFile(written);
-    if (acquired) ReleaseWriteAccess(previous);
-    ShowStatus("");
-    AlertF(AlertKind::Error, kMsgSaveError, path);
-    return kSaveFailed;
+    if (!restored) {
+      if (acquired) ReleaseWriteAccess(previous);
+      ShowStatus("");
+      if (backupPath.empty())
+        AlertF(AlertKind::Error, kMsgSaveIncomplete, path, FailureReason(reason));
+      else
+        AlertF(AlertKind::Error, kMsgSaveDamaged, path, FailureReason(reason), backupPath);
+      return kSaveFailed;
+    }
+    return fail(reason);
   }
 
   // The file on disk is the new text: from here nothing fails that the buffer depends on.
-  // A backup that cannot take its name is left out; the save itself has succeeded.
-  {
+  // The folder is synced so that the rename survives a power cut; a backup that cannot take
+  // its name is left out, the save itself has succeeded.
+  if (how == SavePath::Replace) {
+    CurrentFileSystem().SyncDirectory(DirName(target));
     AlertSuppression quiet;
     CommitBackup(backup);
   }
@@ -289,15 +470,22 @@ int WriteBufferToFile(FileBuffer& b, const std::string& path, SaveFormat format,
   }
   b.backingFile = written;
   ReleaseWriteAccess(written);  // the backing file is kept open for reading only
+  if (how == SavePath::InPlace) {
+    // The written temporary file holds the saved text: it is the buffer's private copy.
+    b.flags |= kBufPrivateCopy;
+  } else {
+    b.flags &= ~kBufPrivateCopy;
+  }
   if (b.name != path) {
     b.name = path;
     b.project = -1;
     b.projectFile = -1;
   }
-  b.flags &= ~(kBufPrivateCopy | kBufReadOnly | kBufDirty);
-  if (std::optional<FileStamp> stamp = GetFileStamp(written)) b.copyStamp = *stamp;
+  b.flags &= ~(kBufReadOnly | kBufDirty);
+  TakeCopyStamp(b, path);
   b.askedStamp = FileStamp{};
-  if (options.privateCopy) MakePrivateCopy(b);  // on failure the buffer reads the file itself
+  // On failure the buffer reads the file itself (or, in place, the written copy).
+  if (options.privateCopy && !(b.flags & kBufPrivateCopy)) MakePrivateCopy(b);
   SetSomethingChanged(true);
   ShowStatus("");
   CheckInvariants(b);
@@ -331,6 +519,11 @@ int SaveFile(FileBuffer& b, bool saveAs, const std::optional<std::string>& name,
   bool needDialog = (saveAs && !name) || (b.flags & kBufReadOnly) || (b.flags & kBufCapture) ||
                     b.backingFile == kNoDiskFile;
   if ((b.flags & kBufCapture) && !b.displayName.empty()) initial.clear();
+  if ((b.flags & kBufReadOnly) && !saveAs) {
+    // Say why the file's own name is not offered before asking for another one.
+    const int rc = CurrentFileSystem().CheckWritable(b.name);
+    AlertF(AlertKind::Info, kMsgReadOnlySaveAs, b.name, FailureReason(rc != 0 ? rc : EACCES));
+  }
   if (needDialog) {
     std::optional<SaveAsChoice> choice = dialog ? dialog(b, initial) : std::nullopt;
     if (!choice) return kSaveCancelled;

@@ -2,16 +2,29 @@
 // Saving buffers: the four formats, writing a buffer to a file (in place or under a new name),
 // backups, and the checks of the Save command.
 //
-// Every save follows one path, whatever the target:
-//   1. write the text into a temporary file in the target's folder, flush and fsync it;
-//   2. index the written file as the buffer's future lines (nothing in the buffer changes yet);
-//   3. with backups on and the target present, copy the target into the backup folder under a
-//      temporary name, fsync it and rename it over the backup's name;
-//   4. rename the temporary file over the target in one atomic step;
-//   5. only then: the buffer takes the new lines, its undo list is dropped, and the previous
-//      backing file is released (its disk slot stayed valid, and readable, until here).
-// A failure in steps 1 to 4 removes the temporary file and leaves the file on disk, the backup
-// and the buffer (text, runs, dirty flag, undo list, backing file) exactly as they were.
+// Every save writes the text into a temporary file first (in the target's folder, or in the
+// program's temporary folder when the target's folder may not be written), flushes and fsyncs
+// it, and indexes it as the buffer's future lines; nothing in the buffer changes yet. With
+// backups on and the target present, a copy of the target is written under a temporary name in
+// the backup folder and fsynced. Then one of two paths replaces the text:
+//
+//   Replace (the usual one): the temporary file takes the target's owner and group, its mode
+//   and its extended attributes (which carry POSIX ACLs), is renamed over the target in one
+//   atomic step, and the folder is fsynced so that the rename survives a power cut.
+//
+//   In place, when that would change what the file is: the file has more than one name (hard
+//   links), its folder may not be written, or its owner, group, mode or attributes cannot all
+//   be given to a new file. The backup takes its name first (through its temporary and a
+//   rename), then the new bytes are written into the file's own inode, which is truncated to
+//   the new length and fsynced. The file keeps its inode, links, owner and attributes.
+//
+// Only then does the buffer take the new lines; its undo list is dropped and the previous
+// backing file is released. A failure before the replacement removes the temporary file and
+// leaves the file on disk, the backup and the buffer exactly as they were; an in-place write
+// that fails part way writes the previous bytes back. Every failure message gives its reason.
+//
+// When the backup copy cannot be made, the user is told why and asked whether to save without
+// one: the save of the user's file never depends on free space in another folder.
 //
 // Round trip: saving an unchanged buffer in the format it was loaded with gives back the bytes
 // of the file, for any line ends, line lengths and byte values. Lines are read whole
@@ -25,18 +38,31 @@
 
 #include "buffers/file_buffer.h"
 #include "buffers/file_options.h"
+#include "platform/file_io.h"
 
 namespace codalith {
 
 inline constexpr const char* kMsgSaving = "Saving %s";
 inline constexpr const char* kMsgReadOnlyCannotSave = "\"%s\" is Read-Only.  Cannot save.";
+inline constexpr const char* kMsgCannotSaveTo = "Cannot save to \"%s\": %s.";
 inline constexpr const char* kMsgSaveTargetOpen = "Cannot save to %s because it is already open.";
 inline constexpr const char* kMsgFileAlreadyOpen = "File is already open: %s";
 inline constexpr const char* kMsgNoDiskSpace =
     "Not enough disk space to save \"%s\".  %ld more bytes are required.";
 inline constexpr const char* kMsgBusy = "\"%s\" is busy.\nIt's not available for write access.";
 inline constexpr const char* kMsgSaveError =
-    "There was an error saving \"%s\".\nThe file is not saved.";
+    "There was an error saving \"%s\": %s.\nThe file is not saved.";
+// An in-place write failed part way and the previous bytes could not be written back either.
+inline constexpr const char* kMsgSaveDamaged =
+    "There was an error saving \"%s\": %s.\nThe file may be incomplete; its previous version "
+    "is in \"%s\".";
+inline constexpr const char* kMsgSaveIncomplete =
+    "There was an error saving \"%s\": %s.\nThe file may be incomplete; the text is still "
+    "here and is not saved.";
+inline constexpr const char* kMsgBackupFailed =
+    "The backup copy of \"%s\" cannot be made: %s.\n\nSave the file without a backup?";
+inline constexpr const char* kMsgReadOnlySaveAs =
+    "\"%s\" cannot be written: %s.  Choose another name to save it under.";
 inline constexpr const char* kMsgChangedOutsideOverwrite =
     "%s has been changed outside of Codalith since it was loaded.\n\nDo you want to continue and "
     "overwrite it?";
@@ -78,10 +104,18 @@ int WriteBufferToFile(FileBuffer& buffer, const std::string& path, SaveFormat fo
                       const FileOptions& options);
 
 // Copies the file at `path` into `backupDir` under its own file name (a temporary file there,
-// fsynced, renamed over an older backup of that name). True when the backup was made or none
-// is to be made (no folder, the working folder, the file missing, the backup path open).
-bool MakeBackup(const std::string& path, const std::string& backupDir,
-                const std::string& workingDir);
+// fsynced, renamed over an older backup of that name, the folder fsynced). 0 when the backup
+// was made or none is to be made (no folder, the working folder, the file missing, the backup
+// path open), else -errno.
+int MakeBackup(const std::string& path, const std::string& backupDir,
+               const std::string& workingDir);
+
+// Which way a save replaces an existing file (see the top of this file).
+enum class SavePath { Replace, InPlace };
+// The path a save of the existing regular file `target` (stat `st`) takes before it tries to
+// give a new file the target's owner and attributes: in place for a file with hard links, a
+// folder that may not be written, or an owner other than the process (unless it is root).
+SavePath PlannedSavePath(const std::string& target, const FileStat& st);
 
 // What the Save As dialog returns.
 struct SaveAsChoice {

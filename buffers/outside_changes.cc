@@ -8,11 +8,13 @@
 #include "base/alerts.h"
 #include "base/last_error.h"
 #include "buffers/edit_bracket.h"
+#include "buffers/failure_reason.h"
 #include "buffers/line_listener.h"
 #include "buffers/line_store.h"
 #include "buffers/undo.h"
 #include "platform/file_io.h"
 #include "platform/file_stamp.h"
+#include "platform/fs_util.h"
 #include "storage/disk_file_table.h"
 
 namespace codalith {
@@ -23,7 +25,7 @@ constexpr int kCopyAttempts = 3;
 
 // Copies the file at `path`, read through its own descriptor, into a new temporary file;
 // `stamp` is its stamp, unchanged from before the copy to after it. kNoDiskFile on failure.
-int CopyPathToTemp(const std::string& path, FileStamp* stamp) {
+int CopyPathToTemp(const std::string& path, FileStamp* stamp, FileIdentity* identity) {
   FileSystem& fs = CurrentFileSystem();
   for (int attempt = 0; attempt < kCopyAttempts; ++attempt) {
     int fd = fs.Open(path, OpenHow::Read);
@@ -42,8 +44,9 @@ int CopyPathToTemp(const std::string& path, FileStamp* stamp) {
     }
     ok = ok && FlushDiskFile(copy, false) && fs.FStat(fd, &after) == 0;
     fs.Close(fd);
-    if (ok && FileStampFromStat(before) == FileStampFromStat(after)) {
+    if (ok && FileIdentityFromStat(before) == FileIdentityFromStat(after)) {
       *stamp = FileStampFromStat(before);
+      *identity = FileIdentityFromStat(before);
       return copy;
     }
     if (copy != kNoDiskFile) DiscardDiskFile(copy);
@@ -56,19 +59,19 @@ int CopyPathToTemp(const std::string& path, FileStamp* stamp) {
 
 bool ChangedOutside(const FileBuffer& b) {
   if (b.backingFile == kNoDiskFile || b.backingFile == ScratchFile()) return false;
-  std::optional<FileStamp> now = GetFileStamp(b.name);
-  return now && *now != b.copyStamp;
+  return PathExists(b.name) && !SameVersionAsLoaded(b, b.name);
 }
 
 bool ReloadBuffer(FileBuffer& b) {
   if (b.backingFile == kNoDiskFile || b.backingFile == ScratchFile()) return false;
   FileStamp stamp;
+  FileIdentity identity;
   int copy;
   FileBuffer fresh;
   {
     AlertSuppression quiet;
     QuietEditFailures quietEdits;
-    copy = CopyPathToTemp(b.name, &stamp);
+    copy = CopyPathToTemp(b.name, &stamp, &identity);
     if (copy == kNoDiskFile) return false;
     bool ok = false;
     try {
@@ -92,6 +95,7 @@ bool ReloadBuffer(FileBuffer& b) {
   b.backingFile = copy;
   b.flags |= kBufPrivateCopy;
   b.copyStamp = stamp;
+  b.copyIdentity = identity;
   b.askedStamp = FileStamp{};
   CheckInvariants(b);
   // Redraw everything; the text is the file's again, so the buffer is not dirty.
@@ -123,8 +127,13 @@ bool ReloadModifiedFiles(bool background, bool remember, const FileOptions& opti
       if (remember) b->askedStamp = *now;
       reload = AlertF(AlertKind::YesNo, kMsgReloadDirtyAsk, b->name) == AlertButton::Yes;
     }
-    if (reload && !ReloadBuffer(*b))
-      AlertF(AlertKind::Error, "There were errors opening \"%s\".", b->name);
+    if (!reload) continue;
+    RecordError("", "", 0);  // the reason of a failure is the error recorded after this
+    if (ReloadBuffer(*b)) continue;
+    if (const int code = GetLastError().code; code != 0)
+      AlertF(AlertKind::Error, kMsgErrorsOpeningReason, b->name, FailureReason(code));
+    else
+      AlertF(AlertKind::Error, kMsgErrorsOpening, b->name);
   }
   return true;
 }

@@ -21,7 +21,8 @@ inline constexpr const char* kMsgReloadDirtyAsk =
     "%s has been changed both inside AND outside of the editor.\n\nDo you want to reload the "
     "file again and lose changes made here?";
 
-// True when the buffer's user file exists and its stamp differs from `copyStamp`.
+// True when the buffer's user file exists and is not the version it was loaded from: its
+// stamp differs from `copyStamp`, or its inode or change time from `copyIdentity`.
 bool ChangedOutside(const FileBuffer& buffer);
 
 // Replaces the buffer's text by the user's file as it is now: a new private copy (also for a

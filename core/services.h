@@ -131,7 +131,7 @@ class SessionService {
   virtual bool WritesCheckpoints() { return false; }
   virtual void WriteCheckpoint(App&) {}
   virtual void DiscardRecoveryFile(App&) {}
-  // The save questions and the workspace; false when the user cancelled.
+  // The save questions and the workspace; false when the user cancelled or a save failed.
   virtual bool CloseSession(App&) { return true; }
   // Loads the workspace from the workspace file; windows only when `restoreWindows`.
   virtual void RestoreWorkspace(App&, bool /*restoreWindows*/) {}

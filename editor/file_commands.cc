@@ -98,8 +98,10 @@ CommandStatus StatusOf(int status) {
 bool CloseSession(App& app) {
   FileOptions options = CurrentFileOptions(app);
   CloseHooks hooks = MakeFileCloseHooks(app);
+  // A save that failed stops the close as Cancel does: the buffer stays open and modified, and
+  // the save's own message has told the user why.
   for (FileBuffer* b : UserBuffers())
-    if (QuerySave(*b, options, hooks) == 2) return false;
+    if (QuerySave(*b, options, hooks) != kSaveDone) return false;
   for (FileBuffer* b : UserBuffers()) CloseFileBuffer(*b, /*ask=*/false, options, hooks);
   for (DocumentWindow* w : std::vector<DocumentWindow*>(app.windows.byCreation())) {
     int32_t id = w->id;

@@ -36,7 +36,8 @@ bool NewFileLike(App& app, const std::string& nameLike);
 // The document window with this id got the keyboard focus: it becomes current.
 void FocusDocumentWindow(App& app, int id);
 // The exit questions: every modified file is offered for saving; false when the user
-// cancelled (the program keeps running). Then every file is closed.
+// cancelled or a save failed (the program keeps running, nothing is closed). Then every file
+// is closed.
 bool CloseSession(App& app);
 
 CommandStatus HandleNewFile(App& app, CommandNumber command);      // New

@@ -155,10 +155,14 @@ CommandStatus HandleRename(App& app, CommandNumber) {
   // A buffer that was never saved has no file to move: only its name changes. With a private
   // copy the user's file is the one renamed; the copy stays.
   if (b->backingFile >= 0 && PathExists(oldName)) {
+    // A rename sets the file's change time: the moved file is still the version loaded when
+    // it was before the move, and must not look changed by another program.
+    const bool unchanged = SameVersionAsLoaded(*b, oldName);
     if (int rc = MoveBufferFile(*b, oldName, newName); rc != 0) {
       AlertF(AlertKind::Error, kMsgCannotRename, oldName, newName, strerror(-rc));
       return CommandStatus::Failed;
     }
+    if (unchanged) TakeCopyStamp(*b, newName);
   }
   app.projects->FileRenamed(app, oldName, newName);
   b->name = newName;

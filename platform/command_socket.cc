@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -26,9 +27,14 @@
 namespace codalith {
 namespace {
 
-// More connections than this wait in the listen backlog until one closes, so that a flood of
-// half-sent requests cannot exhaust the program's descriptors.
-constexpr size_t kMaxConnections = 64;
+// More connections than this wait in the listen backlog until one closes or is made to give
+// up its slot, so that a flood of half-sent requests cannot exhaust the program's descriptors.
+constexpr size_t kMaxConnections = kMaxCommandConnections;
+
+int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 std::string ErrnoText(int err) {
   return strerror(err);
@@ -82,54 +88,6 @@ bool MakeAddress(const std::string& path, sockaddr_un* addr, std::string* error)
   addr->sun_family = AF_UNIX;
   memcpy(addr->sun_path, path.data(), path.size());
   return true;
-}
-
-// Blocking full write on a socket; MSG_NOSIGNAL so that a gone peer is an error, not SIGPIPE.
-bool SendAll(int fd, const void* data, size_t size) {
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    ssize_t n = send(fd, p, size, MSG_NOSIGNAL);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// Blocking full read; false on error or end of stream before `size` bytes.
-bool RecvAll(int fd, void* data, size_t size) {
-  char* p = static_cast<char*>(data);
-  while (size > 0) {
-    ssize_t n = recv(fd, p, size, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) return false;
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// Blocking connect that survives EINTR: an interrupted connect goes on in the background, so wait
-// for it to finish and read its outcome rather than calling connect again. Returns 0 or an errno.
-int ConnectBlocking(int fd, const sockaddr_un& addr) {
-  if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) return 0;
-  if (errno != EINTR) return errno;
-  for (;;) {
-    pollfd p{fd, POLLOUT, 0};
-    int r = poll(&p, 1, -1);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return errno;
-    int err = 0;
-    socklen_t len = sizeof err;
-    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) return errno;
-    return err;
-  }
 }
 
 // Whether something listens on `path`: a non-blocking connect either succeeds, or finds the
@@ -218,6 +176,7 @@ struct Connection {
   enum class Phase { Reading, Waiting, Writing, Closed };
   UniqueFd fd;
   Phase phase = Phase::Reading;
+  int64_t lastActivityMs = 0;  // accepted, or last bytes moved (Reading and Writing)
   unsigned char header[4] = {};
   size_t headerGot = 0;
   uint32_t length = 0;
@@ -232,6 +191,7 @@ struct Connection {
 struct CommandServer::State {
   std::string path;
   Callbacks callbacks;
+  int idleTimeoutMs = kCommandIdleTimeoutMs;
   UniqueFd listenFd;
   dev_t socketDev = 0;
   ino_t socketIno = 0;
@@ -248,13 +208,55 @@ struct CommandServer::State {
 
   void Run();
   void AcceptAll(bool* pauseAccept);
+  // Closes connections whose request stayed incomplete and silent too long; the time until
+  // the next one would expire (-1: none can).
+  int ExpireIdle();
+  // Whether a connection could give up its slot: one still sending its request.
+  bool CanEvict() const;
+  // Frees a slot for a new client: the connection idle longest among those still sending
+  // their request is closed.
+  void EvictOldestIdle();
   void ReadFrom(Connection& c);
   void WriteTo(Connection& c);
   void ApplyReplies();
 };
 
+int CommandServer::State::ExpireIdle() {
+  const int64_t now = NowMs();
+  int64_t next = -1;
+  for (auto& c : connections) {
+    if (c->phase != Connection::Phase::Reading && c->phase != Connection::Phase::Writing) continue;
+    const int64_t left = c->lastActivityMs + idleTimeoutMs - now;
+    if (left <= 0) {
+      c->phase = Connection::Phase::Closed;
+    } else if (next < 0 || left < next) {
+      next = left;
+    }
+  }
+  std::erase_if(connections, [](const auto& c) { return c->phase == Connection::Phase::Closed; });
+  return static_cast<int>(next);
+}
+
+bool CommandServer::State::CanEvict() const {
+  return std::any_of(connections.begin(), connections.end(),
+                     [](const auto& c) { return c->phase == Connection::Phase::Reading; });
+}
+
+void CommandServer::State::EvictOldestIdle() {
+  Connection* oldest = nullptr;
+  for (auto& c : connections) {
+    if (c->phase != Connection::Phase::Reading) continue;
+    if (!oldest || c->lastActivityMs < oldest->lastActivityMs) oldest = c.get();
+  }
+  if (!oldest) return;
+  oldest->phase = Connection::Phase::Closed;
+  std::erase_if(connections, [](const auto& c) { return c->phase == Connection::Phase::Closed; });
+}
+
 void CommandServer::State::AcceptAll(bool* pauseAccept) {
-  while (connections.size() < kMaxConnections) {
+  for (;;) {
+    // Full of complete requests: new clients wait in the backlog.
+    if (connections.size() >= kMaxConnections && !CanEvict()) return;
     int fd = accept4(listenFd.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
@@ -266,8 +268,10 @@ void CommandServer::State::AcceptAll(bool* pauseAccept) {
     }
     UniqueFd conn(fd);
     if (!PeerIsSameUser(fd)) continue;  // closed unread
+    if (connections.size() >= kMaxConnections) EvictOldestIdle();
     auto c = std::make_unique<Connection>();
     c->fd = std::move(conn);
+    c->lastActivityMs = NowMs();
     connections.push_back(std::move(c));
   }
 }
@@ -299,6 +303,7 @@ void CommandServer::State::ReadFrom(Connection& c) {
       c.phase = Connection::Phase::Closed;
       return;
     }
+    c.lastActivityMs = NowMs();
     if (!inHeader) {
       c.body.append(buf, static_cast<size_t>(n));
     } else if ((c.headerGot += static_cast<size_t>(n)) == 4) {
@@ -318,6 +323,7 @@ void CommandServer::State::WriteTo(Connection& c) {
       return;
     }
     c.replySent += static_cast<size_t>(n);
+    c.lastActivityMs = NowMs();
   }
   c.phase = Connection::Phase::Closed;  // one request per connection
 }
@@ -333,6 +339,7 @@ void CommandServer::State::ApplyReplies() {
       if (c->phase != Connection::Phase::Waiting || c->requestId != id) continue;
       StoreU32(c->reply, static_cast<uint32_t>(code));
       c->phase = Connection::Phase::Writing;
+      c->lastActivityMs = NowMs();
       WriteTo(*c);
       break;
     }  // no match: the client has gone; the answer is dropped
@@ -343,9 +350,12 @@ void CommandServer::State::Run() {
   std::vector<pollfd> fds;
   bool pauseAccept = false;
   for (;;) {
+    const int idleLeftMs = ExpireIdle();
     fds.clear();
     fds.push_back({wakeFd.get(), POLLIN, 0});
-    const bool listening = !pauseAccept && connections.size() < kMaxConnections;
+    // With every slot taken the listener is still watched while some connection could give up
+    // its slot; when all hold complete requests, new clients wait in the backlog.
+    const bool listening = !pauseAccept && (connections.size() < kMaxConnections || CanEvict());
     fds.push_back({listening ? listenFd.get() : -1, POLLIN, 0});
     for (const auto& c : connections) {
       short events = c->phase == Connection::Phase::Reading   ? POLLIN
@@ -353,7 +363,8 @@ void CommandServer::State::Run() {
                                                               : 0;  // Waiting: hang-ups only
       fds.push_back({c->fd.get(), events, 0});
     }
-    const int timeoutMs = pauseAccept ? 100 : -1;
+    int timeoutMs = pauseAccept ? 100 : -1;
+    if (idleLeftMs >= 0 && (timeoutMs < 0 || idleLeftMs < timeoutMs)) timeoutMs = idleLeftMs;
     pauseAccept = false;
     int r = poll(fds.data(), fds.size(), timeoutMs);
     if (r < 0) {
@@ -401,7 +412,7 @@ const std::string& CommandServer::SocketPath() const {
 
 std::unique_ptr<CommandServer> CommandServer::Start(const std::string& socketPath,
                                                     Callbacks callbacks, std::string* error,
-                                                    StartFailure* failure) {
+                                                    StartFailure* failure, int idleTimeoutMs) {
   StartFailure dummy;
   if (!failure) failure = &dummy;
   *failure = StartFailure::Error;
@@ -424,6 +435,7 @@ std::unique_ptr<CommandServer> CommandServer::Start(const std::string& socketPat
   auto state = std::make_unique<State>();
   state->path = socketPath;
   state->callbacks = std::move(callbacks);
+  state->idleTimeoutMs = idleTimeoutMs;
   state->listenFd = UniqueFd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (state->listenFd.get() < 0) {
     SetError(error, "Cannot create the command socket: " + ErrnoText(errno));
@@ -466,7 +478,7 @@ std::unique_ptr<CommandServer> CommandServer::Start(const std::string& socketPat
   // The folder already keeps others out; the socket's own mode is a second fence.
   struct stat st;
   if (chmod(socketPath.c_str(), 0600) != 0 || stat(socketPath.c_str(), &st) != 0 ||
-      listen(state->listenFd.get(), 16) != 0) {
+      listen(state->listenFd.get(), kCommandListenBacklog) != 0) {
     SetError(error, "Cannot listen on the command socket " + socketPath + ": " + ErrnoText(errno));
     unlink(socketPath.c_str());
     return nullptr;
@@ -527,21 +539,107 @@ void CommandServer::Stop() {
 // ---------------------------------------------------------------------------------------------
 // Client
 
-ExecResult SendExecuteString(const std::string& socketPath, std::string_view text) {
+namespace {
+
+// Waits until `fd` is ready for `events` or the deadline (-1: none) passes. 0 when ready,
+// ETIMEDOUT, or an errno.
+int WaitFor(int fd, short events, int64_t deadlineMs) {
+  for (;;) {
+    int wait = -1;
+    if (deadlineMs >= 0) {
+      const int64_t left = deadlineMs - NowMs();
+      if (left <= 0) return ETIMEDOUT;
+      wait = static_cast<int>(std::min<int64_t>(left, 1 << 30));
+    }
+    pollfd p{fd, events, 0};
+    const int r = poll(&p, 1, wait);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return errno;
+    if (r == 0) return ETIMEDOUT;
+    return 0;
+  }
+}
+
+// Full write or read on a non-blocking socket before the deadline: 0, ETIMEDOUT, EPIPE (the
+// peer closed) or an errno.
+int SendBefore(int fd, const void* data, size_t size, int64_t deadlineMs) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = send(fd, p, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+      if (int err = WaitFor(fd, POLLOUT, deadlineMs); err != 0) return err;
+      continue;
+    }
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int RecvBefore(int fd, void* data, size_t size, int64_t deadlineMs) {
+  char* p = static_cast<char*>(data);
+  while (size > 0) {
+    ssize_t n = recv(fd, p, size, MSG_DONTWAIT);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+      if (int err = WaitFor(fd, POLLIN, deadlineMs); err != 0) return err;
+      continue;
+    }
+    if (n == 0) return EPIPE;
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+// Connects before the deadline: 0, ETIMEDOUT or an errno. A full backlog (EAGAIN) is retried
+// until the deadline; without one it is waited out too.
+int ConnectBefore(int fd, const sockaddr_un& addr, int64_t deadlineMs) {
+  for (;;) {
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) return 0;
+    if (errno == EISCONN) return 0;
+    if (errno == EAGAIN) {
+      if (deadlineMs >= 0 && NowMs() >= deadlineMs) return ETIMEDOUT;
+      usleep(10 * 1000);
+      continue;
+    }
+    if (errno != EINPROGRESS && errno != EINTR && errno != EALREADY) return errno;
+    if (int err = WaitFor(fd, POLLOUT, deadlineMs); err != 0) return err;
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) return errno;
+    return err;
+  }
+}
+
+}  // namespace
+
+ExecResult SendExecuteString(const std::string& socketPath, std::string_view text,
+                             std::optional<int> timeoutMs) {
   ExecResult result;
   if (text.size() > kMaxExecuteStringBytes) {
     result.error =
         "The execute string is longer than " + std::to_string(kMaxExecuteStringBytes) + " bytes";
     return result;
   }
+  const int64_t deadline = timeoutMs ? NowMs() + std::max(*timeoutMs, 0) : -1;
+  auto timedOut = [&result, &timeoutMs] {
+    result.status = ExecResult::Status::TimedOut;
+    result.error = "No answer within " + std::to_string(*timeoutMs / 1000) + " seconds";
+    return result;
+  };
   sockaddr_un addr;
   if (!MakeAddress(socketPath, &addr, &result.error)) return result;
-  UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (fd.get() < 0) {
     result.error = "Cannot create a socket: " + ErrnoText(errno);
     return result;
   }
-  if (int err = ConnectBlocking(fd.get(), addr); err != 0) {
+  if (int err = ConnectBefore(fd.get(), addr, deadline); err != 0) {
+    if (err == ETIMEDOUT && timeoutMs) return timedOut();
     if (err == ENOENT || err == ECONNREFUSED) {
       result.status = ExecResult::Status::NoInstance;
       result.error = "No running instance serves " + socketPath;
@@ -552,12 +650,17 @@ ExecResult SendExecuteString(const std::string& socketPath, std::string_view tex
   }
   unsigned char header[4];
   StoreU32(header, static_cast<uint32_t>(text.size()));
-  if (!SendAll(fd.get(), header, sizeof header) || !SendAll(fd.get(), text.data(), text.size())) {
-    result.error = "The running instance closed the connection: " + ErrnoText(errno);
+  int err = SendBefore(fd.get(), header, sizeof header, deadline);
+  if (err == 0) err = SendBefore(fd.get(), text.data(), text.size(), deadline);
+  if (err == ETIMEDOUT && timeoutMs) return timedOut();
+  if (err != 0) {
+    result.error = "The running instance closed the connection: " + ErrnoText(err);
     return result;
   }
   unsigned char answer[4];
-  if (!RecvAll(fd.get(), answer, sizeof answer)) {
+  err = RecvBefore(fd.get(), answer, sizeof answer, deadline);
+  if (err == ETIMEDOUT && timeoutMs) return timedOut();
+  if (err != 0) {
     result.error = "The running instance closed the connection before answering";
     return result;
   }

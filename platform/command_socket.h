@@ -10,8 +10,15 @@
 //   server -> client:  i32 return code (little-endian), then the server closes the connection
 //
 // The server never answers before the main program has run the string, which may take a long
-// time (requests run only while no command or modal prompt runs), so clients wait without a time
-// limit. Bytes a client sends after its request are ignored.
+// time (requests run only while no command or modal prompt runs), so a client waits as long as
+// it chose to (SendExecuteString's time limit). Bytes a client sends after its request are
+// ignored.
+//
+// Slots: at most kMaxCommandConnections connections are held at once. A connection that sends
+// nothing for kCommandIdleTimeoutMs while its request is incomplete (it never wrote, or stopped
+// mid-frame) is closed, and when every slot is taken a new client makes the connection idle
+// longest (one still sending its request) give up its slot. Requests that are complete and
+// wait for their answer are never dropped.
 //
 // Who may connect: the folder is 0700 and the server checks every accepted peer with SO_PEERCRED;
 // a peer running under another user id is closed at once, before anything is read from it.
@@ -28,6 +35,10 @@
 namespace codalith {
 
 inline constexpr uint32_t kMaxExecuteStringBytes = 1u << 20;  // 1 MiB
+inline constexpr size_t kMaxCommandConnections = 64;
+inline constexpr int kCommandIdleTimeoutMs = 5000;
+// Connections the kernel queues before the server accepts them.
+inline constexpr int kCommandListenBacklog = 128;
 
 // The socket path for a program directory:
 //   $XDG_RUNTIME_DIR/codalith/<16 hex digits of a hash of the absolute directory path>.sock
@@ -64,8 +75,10 @@ class CommandServer {
   // answers (left by a crashed instance) is replaced; a path that exists but is not a socket is
   // left alone and refused. Starters are serialized by a flock on "<socketPath>.lock", so two
   // starters cannot both win. Returns nullptr on failure with *error and *failure set.
+  // `idleTimeoutMs`: how long an incomplete request may stay silent (tests shorten it).
   static std::unique_ptr<CommandServer> Start(const std::string& socketPath, Callbacks callbacks,
-                                              std::string* error, StartFailure* failure = nullptr);
+                                              std::string* error, StartFailure* failure = nullptr,
+                                              int idleTimeoutMs = kCommandIdleTimeoutMs);
 
   ~CommandServer();  // Stop()
   CommandServer(const CommandServer&) = delete;
@@ -93,14 +106,17 @@ struct ExecResult {
     Replied,     // `code` holds the instance's return code
     NoInstance,  // no socket, or nobody answers on it
     Failed,      // `error` says why (for example the connection dropped before the answer)
+    TimedOut,    // no answer within the time limit
   };
   Status status = Status::Failed;
   int32_t code = 0;
   std::string error;
 };
 
-// Client side of the protocol: sends one execute string and waits, without a time limit, for the
-// answer or for the connection to drop.
-ExecResult SendExecuteString(const std::string& socketPath, std::string_view text);
+// Client side of the protocol: sends one execute string and waits for the answer or for the
+// connection to drop; with `timeoutMs`, at most that long in all (connecting, sending and
+// waiting), then TimedOut.
+ExecResult SendExecuteString(const std::string& socketPath, std::string_view text,
+                             std::optional<int> timeoutMs = std::nullopt);
 
 }  // namespace codalith

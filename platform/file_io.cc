@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/uio.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,6 +58,13 @@ void FillStat(const struct stat& st, FileStat* out) {
   out->regular = S_ISREG(st.st_mode);
   out->directory = S_ISDIR(st.st_mode);
   out->link = S_ISLNK(st.st_mode);
+  out->device = static_cast<uint64_t>(st.st_dev);
+  out->inode = static_cast<uint64_t>(st.st_ino);
+  out->links = static_cast<uint64_t>(st.st_nlink);
+  out->owner = static_cast<uint32_t>(st.st_uid);
+  out->group = static_cast<uint32_t>(st.st_gid);
+  out->ctimeSec = static_cast<int64_t>(st.st_ctim.tv_sec);
+  out->ctimeNsec = static_cast<int64_t>(st.st_ctim.tv_nsec);
 }
 
 EntryKind KindOf(mode_t mode) {
@@ -148,6 +156,44 @@ int PosixFileSystem::Unlink(const std::string& path) {
 
 int PosixFileSystem::SetMode(int fd, uint32_t mode) {
   return ::fchmod(fd, static_cast<mode_t>(mode)) == 0 ? 0 : Errno();
+}
+
+int PosixFileSystem::SetOwner(int fd, uint32_t owner, uint32_t group) {
+  return ::fchown(fd, static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0 ? 0 : Errno();
+}
+
+int PosixFileSystem::CopyAttributes(int from, int to) {
+  ssize_t size = ::flistxattr(from, nullptr, 0);
+  if (size < 0) return errno == ENOTSUP ? 0 : Errno();
+  if (size == 0) return 0;
+  std::string names(static_cast<size_t>(size), '\0');
+  size = ::flistxattr(from, names.data(), names.size());
+  if (size < 0) return Errno();
+  names.resize(static_cast<size_t>(size));
+  std::string value;
+  for (size_t at = 0; at < names.size();) {
+    const char* name = names.c_str() + at;
+    at += std::strlen(name) + 1;
+    ssize_t n = ::fgetxattr(from, name, nullptr, 0);
+    if (n < 0) return Errno();
+    value.assign(static_cast<size_t>(n), '\0');
+    n = ::fgetxattr(from, name, value.data(), value.size());
+    if (n < 0) return Errno();
+    if (::fsetxattr(to, name, value.data(), static_cast<size_t>(n), 0) != 0) return Errno();
+  }
+  return 0;
+}
+
+int PosixFileSystem::SyncDirectory(const std::string& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return Errno();
+  int rc = ::fsync(fd) == 0 ? 0 : Errno();
+  ::close(fd);
+  // Some file systems cannot sync a folder; their renames are as durable as they get.
+  return rc == -EINVAL || rc == -EROFS ? 0 : rc;
 }
 
 int PosixFileSystem::Lock(int fd, LockHow how, LockWait wait) {
@@ -264,6 +310,10 @@ int ReadFileContents(const std::string& path, std::string* bytes, FileStat* st) 
   }
   bytes->resize(have);
   return fd.Close();
+}
+
+uint32_t ProcessUserId() {
+  return static_cast<uint32_t>(::geteuid());
 }
 
 PosixFileSystem& RealFileSystem() {
@@ -435,6 +485,21 @@ int FaultyFileSystem::Unlink(const std::string& path) {
 int FaultyFileSystem::SetMode(int fd, uint32_t mode) {
   if (int e = CheckFd(Op::SetMode, fd)) return -e;
   return inner_.SetMode(fd, mode);
+}
+
+int FaultyFileSystem::SetOwner(int fd, uint32_t owner, uint32_t group) {
+  if (int e = CheckFd(Op::SetOwner, fd)) return -e;
+  return inner_.SetOwner(fd, owner, group);
+}
+
+int FaultyFileSystem::CopyAttributes(int from, int to) {
+  if (int e = CheckFd(Op::CopyAttributes, to)) return -e;
+  return inner_.CopyAttributes(from, to);
+}
+
+int FaultyFileSystem::SyncDirectory(const std::string& path) {
+  if (int e = CheckPath(Op::SyncDirectory, path)) return -e;
+  return inner_.SyncDirectory(path);
 }
 
 int FaultyFileSystem::Lock(int fd, LockHow how, LockWait wait) {

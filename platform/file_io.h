@@ -2,8 +2,8 @@
 // The platform file interface. Every file operation of the program goes through the
 // program-wide FileSystem: the bytes the disk-file table, the page cache and the save code
 // move, and also renames, deletions, folder listings, real paths, free space, writability
-// checks and lock files, so that tests can put a FaultyFileSystem in its place and make any of
-// them fail, or make the disk fill up.
+// checks, owners, extended attributes, folder syncs and lock files, so that tests can put a
+// FaultyFileSystem in its place and make any of them fail, or make the disk fill up.
 //
 // Conventions: calls return 0 (or a descriptor, or a byte count) on success and -errno on
 // failure; nothing throws. Descriptors are opened close-on-exec. Paths are byte strings and
@@ -42,6 +42,14 @@ struct FileStat {
   bool regular = false;
   bool directory = false;
   bool link = false;  // a symbolic link (only LinkStat, which does not follow one, sees it)
+  // Identity and ownership: which file this is, how many names it has and whose it is.
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t links = 0;
+  uint32_t owner = 0;
+  uint32_t group = 0;
+  int64_t ctimeSec = 0;  // last change of the file or its attributes (any write sets it)
+  int64_t ctimeNsec = 0;
 };
 
 // What a name in a folder leads to.
@@ -80,6 +88,13 @@ class FileSystem {
   virtual int Unlink(const std::string& path) = 0;
   // Permission bits of an open file.
   virtual int SetMode(int fd, uint32_t mode) = 0;
+  // Owner and group of an open file (fchown): -EPERM where the process may not give it away.
+  virtual int SetOwner(int fd, uint32_t owner, uint32_t group) = 0;
+  // Copies every extended attribute of the open file `from` onto `to` (POSIX ACLs travel as
+  // attributes). A file system without attributes, where `from` has none, is not a failure.
+  virtual int CopyAttributes(int from, int to) = 0;
+  // Makes a folder's entries durable (fsync of the folder): a rename in it survives a crash.
+  virtual int SyncDirectory(const std::string& path) = 0;
   // Advisory whole-file lock (flock semantics: per open file, dropped at close). Without
   // waiting, -EWOULDBLOCK when another open file holds a conflicting lock.
   virtual int Lock(int fd, LockHow how, LockWait wait) = 0;
@@ -129,6 +144,9 @@ class PosixFileSystem final : public FileSystem {
   int Rename(const std::string& from, const std::string& to) override;
   int Unlink(const std::string& path) override;
   int SetMode(int fd, uint32_t mode) override;
+  int SetOwner(int fd, uint32_t owner, uint32_t group) override;
+  int CopyAttributes(int from, int to) override;
+  int SyncDirectory(const std::string& path) override;
   int Lock(int fd, LockHow how, LockWait wait) override;
   int MakeDirectory(const std::string& path, uint32_t mode) override;
   int ListDirectory(const std::string& path, std::vector<DirEntry>* out) override;
@@ -136,6 +154,9 @@ class PosixFileSystem final : public FileSystem {
   int FreeSpace(const std::string& path, uint64_t* bytes) override;
   int CheckWritable(const std::string& path) override;
 };
+
+// The effective user id of the process (who a new file belongs to).
+uint32_t ProcessUserId();
 
 // The program-wide instance. SetFileSystem(nullptr) restores the real one; tests that install
 // another restore it before they end.
@@ -163,6 +184,9 @@ class FaultyFileSystem final : public FileSystem {
     Truncate,
     Stat,  // Stat and LinkStat
     SetMode,
+    SetOwner,
+    CopyAttributes,
+    SyncDirectory,
     Lock,
     MakeDirectory,
     List,
@@ -204,6 +228,9 @@ class FaultyFileSystem final : public FileSystem {
   int Rename(const std::string& from, const std::string& to) override;
   int Unlink(const std::string& path) override;
   int SetMode(int fd, uint32_t mode) override;
+  int SetOwner(int fd, uint32_t owner, uint32_t group) override;
+  int CopyAttributes(int from, int to) override;
+  int SyncDirectory(const std::string& path) override;
   int Lock(int fd, LockHow how, LockWait wait) override;
   int MakeDirectory(const std::string& path, uint32_t mode) override;
   int ListDirectory(const std::string& path, std::vector<DirEntry>* out) override;

@@ -16,6 +16,17 @@ FileStamp FileStampFromStat(const FileStat& st) {
   return stamp;
 }
 
+FileIdentity FileIdentityFromStat(const FileStat& st) {
+  return FileIdentity{st.device,    st.inode,    st.size,     st.mtimeSec,
+                      st.mtimeNsec, st.ctimeSec, st.ctimeNsec};
+}
+
+std::optional<FileIdentity> GetFileIdentity(const std::string& path) {
+  FileStat st;
+  if (CurrentFileSystem().Stat(path, &st) != 0) return std::nullopt;
+  return FileIdentityFromStat(st);
+}
+
 std::optional<FileStamp> GetFileStamp(const std::string& path) {
   FileStat st;
   if (CurrentFileSystem().Stat(path, &st) != 0) return std::nullopt;

@@ -20,6 +20,25 @@ struct FileStamp {
 // 100 ns units between 1601-01-01 and 1970-01-01 (the epoch of stat).
 inline constexpr uint64_t kFileTimeUnixEpoch = 116'444'736'000'000'000ULL;
 
+// What tells one version of a file from another beyond its stamp: another program can rewrite
+// a file and give it back its size and modification time (touch -r, cp -p, rsync -t, tar), but
+// not its change time, and a file replaced by a new one has another inode. Held in memory only.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t mtimeSec = 0;
+  int64_t mtimeNsec = 0;
+  int64_t ctimeSec = 0;
+  int64_t ctimeNsec = 0;
+
+  bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity FileIdentityFromStat(const FileStat& st);
+// The identity of the file at `path` (a symbolic link followed), or nullopt.
+std::optional<FileIdentity> GetFileIdentity(const std::string& path);
+
 // The one conversion from the platform's stat result. Times before 1601 become 0.
 FileStamp FileStampFromStat(const FileStat& st);
 

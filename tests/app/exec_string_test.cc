@@ -82,6 +82,22 @@ TEST(ExecuteStringReader, ReportsSyntaxErrors) {
   for (const auto& c : cases) EXPECT_EQ(Read(c.in), c.out) << c.in;
 }
 
+// A NUL would cut a name or argument short and run another command than the one sent.
+TEST(ExecuteStringReader, ANulAnywhereIsASyntaxError) {
+  using namespace std::string_literals;
+  for (const std::string& in :
+       {"[RUNCMD(Save\0 All)]"s, "[OP\0EN(a.c)]"s, "[EXIT()]\0"s, "[OPEN(\"a\0.c\")]"s})
+    EXPECT_EQ(Read(in), V{"error"}) << in.size();
+}
+
+TEST(SyntaxErrorText, ShowsAShortReadableLine) {
+  EXPECT_EQ(SyntaxErrorText("[OPEN(a.c]"), "[OPEN(a.c]");
+  EXPECT_EQ(SyntaxErrorText(std::string("[a\0b\n(", 6)), "[a?b?(");
+  const std::string longText = "[OPEN(" + std::string(1 << 20, 'x');
+  const std::string shown = SyntaxErrorText(longText);
+  EXPECT_EQ(shown, longText.substr(0, kSyntaxErrorShownBytes) + "...");
+}
+
 TEST(ExecuteStringReader, StopsWhereTheCallerStopsAndStaysFinal) {
   // A command that ends the string leaves the rest unchecked: reading one item of a broken
   // string is not an error.

@@ -154,20 +154,21 @@ TEST_F(FileLoadSaveTest, SavingAfterEditsKeepsTheFilesOwnLineEnds) {
   EXPECT_EQ(ReadFileBytes(dir_.File("new.txt")), "x\ny\n");
 }
 
-// Every failure of a save leaves the file on disk, the backup and the buffer as they were.
+// Every failure of a save leaves the file on disk, the backup and the buffer as they were, and
+// its message says why.
 TEST_F(FileLoadSaveTest, AFailedSaveChangesNothing) {
   using Op = FaultyFileSystem::Op;
   const struct {
     const char* what;
     std::function<void(FaultyFileSystem&)> arm;
-    const char* message = kMsgSaveError;
+    const char* reason;  // nullptr: the busy message, which has none
   } faults[] = {
-      {"no write permission", [](FaultyFileSystem& f) { f.Fail(Op::Open, EACCES); }, kMsgBusy},
-      {"full disk", [](FaultyFileSystem& f) { f.DiskFullAfter(10); }},
-      {"failed write", [](FaultyFileSystem& f) { f.Fail(Op::Write); }},
-      {"failed rename", [](FaultyFileSystem& f) { f.Fail(Op::Rename); }},
-      {"failed backup copy", [](FaultyFileSystem& f) { f.Fail(Op::Sync, 5, 1); }},
-      {"failed fsync", [](FaultyFileSystem& f) { f.Fail(Op::Sync); }},
+      {"no write permission", [](FaultyFileSystem& f) { f.Fail(Op::Open, EACCES); }, nullptr},
+      {"full disk", [](FaultyFileSystem& f) { f.DiskFullAfter(10); }, "No space left on the disk"},
+      {"failed write", [](FaultyFileSystem& f) { f.Fail(Op::Write); }, "Input/output error"},
+      {"failed rename", [](FaultyFileSystem& f) { f.Fail(Op::Rename, EROFS); },
+       "Read-only file system"},
+      {"failed fsync", [](FaultyFileSystem& f) { f.Fail(Op::Sync); }, "Input/output error"},
   };
   const std::string original = "keep\r\nthese\r\n" + std::string(50, 'b') + "\r\nbytes";
   std::string backups = dir_.File("backup");
@@ -200,7 +201,9 @@ TEST_F(FileLoadSaveTest, AFailedSaveChangesNothing) {
       EXPECT_EQ(b->backingFile, backing);
       EXPECT_EQ(FolderNames(dir_.path()), folder);  // no temporary file left behind
       EXPECT_EQ(FolderNames(backups), std::vector<std::string>{"s.txt"});
-      EXPECT_EQ(Alerts(), std::vector<std::string>{Format(fault.message, path)});
+      const std::string message =
+          fault.reason ? Format(kMsgSaveError, path, fault.reason) : Format(kMsgBusy, path);
+      EXPECT_EQ(Alerts(), std::vector<std::string>{message});
       // Once healed, the same buffer saves, and the previous version becomes the backup.
       ASSERT_EQ(SaveFile(*b, false, std::nullopt, options, {}), 0);
       std::string expected = original;
@@ -243,7 +246,7 @@ TEST_F(FileLoadSaveTest, TheFreeSpaceCheckBeforeASave) {
     if (c.message == kMsgNoDiskSpace)
       expected = {Format(c.message, path, static_cast<int64_t>(BytesToSave(*b) - 3))};
     else if (c.message)
-      expected = {Format(c.message, path)};
+      expected = {Format(c.message, path, "No space left on the disk")};
     FaultyFileSystem faulty;
     c.arm(faulty);
     SetFileSystem(&faulty);
@@ -373,9 +376,9 @@ TEST_F(FileLoadSaveTest, WhatCannotBeOpenedIsReportedAndChangesNothing) {
     std::string path, message;
   } cases[] = {
       {dir_.File("missing.txt"), Format(kMsgDoesNotExist, dir_.File("missing.txt"))},
-      {folder, Format(kMsgErrorsOpening, folder)},
+      {folder, Format(kMsgErrorsOpeningReason, folder, "Not a regular file")},
       {huge, Format("File is too large to open: %s", huge)},
-      {longName, Format(kMsgErrorsOpening, longName)},
+      {longName, Format(kMsgErrorsOpeningReason, longName, "File name too long")},
   };
   for (bool privateCopy : {true, false}) {
     for (const auto& c : cases) {
@@ -400,7 +403,8 @@ TEST_F(FileLoadSaveTest, WhatCannotBeOpenedIsReportedAndChangesNothing) {
   frontend_.lines.clear();
   EXPECT_EQ(OpenFileBuffer(secret, Options(true), false).status, 1);
   SetFileSystem(nullptr);
-  EXPECT_EQ(Alerts(), std::vector<std::string>{Format(kMsgErrorsOpening, secret)});
+  EXPECT_EQ(Alerts(),
+            std::vector<std::string>{Format(kMsgErrorsOpeningReason, secret, "Permission denied")});
   // Opened for another purpose.
   int held = OpenDiskFile(secret, false, true);
   frontend_.lines.clear();

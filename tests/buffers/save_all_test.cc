@@ -163,5 +163,30 @@ TEST_F(SaveAllTest, IdleWorkSavesQuietlyWhileInTheBackgroundAndStillSleeps) {
   EXPECT_EQ(frontend().lastWaitMs, MainLoop::kTimerMs);
 }
 
+// Exit asks to save; when the save the user said Yes to fails, the exit stops there: nothing is
+// closed, the buffer stays modified, and the message says why.
+TEST_F(SaveAllTest, ExitStopsWhenTheSaveItAskedForFails) {
+  for (Buf other : {kClip, kDiscard, kFresh}) w_[other]->Buffer().flags &= ~kBufDirty;
+  FaultyFileSystem faulty;
+  faulty.DiskFullAfter(0);
+  SetFileSystem(&faulty);
+  fx_->frontend.answers.push_back(AlertButton::Yes);
+  const size_t buffers = AllFileBuffers().size();
+  const std::string path = w_[kNamed]->Buffer().name;
+  EXPECT_FALSE(CloseSession(app()));
+  SetFileSystem(nullptr);
+  EXPECT_EQ(AllFileBuffers().size(), buffers);
+  ASSERT_EQ(app().windows.byCreation().size(), 4u);
+  EXPECT_FALSE(Saved(kNamed));
+  EXPECT_EQ(Questions(), std::vector<std::string>{Asked(kNamed)});
+  EXPECT_EQ(fx_->frontend.lines.back(),
+            "error: " + Format(kMsgSaveError, path, "No space left on the disk"));
+  // Healed, the same exit questions save the file and close everything.
+  fx_->frontend.answers = {AlertButton::Yes};
+  EXPECT_TRUE(CloseSession(app()));
+  EXPECT_EQ(testing::ReadFileBytes(path), "text\n");
+  EXPECT_TRUE(app().windows.byCreation().empty());
+}
+
 }  // namespace
 }  // namespace codalith

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <thread>
 
 #include "e2e/program_runner.h"
+#include "platform/command_socket.h"
 
 namespace codalith::testing {
 namespace {
@@ -38,6 +41,50 @@ TEST(BatchProgram, ExitAndSuspendWithoutRecoveryEndsAsExit) {
   EXPECT_EQ(p.Wait(pid), 0);
   EXPECT_TRUE(p.ScratchFiles().empty());
   EXPECT_EQ(p.Stderr().find("will close, but files will not be saved"), std::string::npos);
+}
+
+// An instance that cannot use its socket folder (here another program made it open to all)
+// says so instead of running silently without a server.
+TEST(BatchProgram, AnUnusableSocketFolderIsReported) {
+  ProgramRunner p;
+  const std::string folder = p.home() + "/../runtime/codalith";
+  ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+  pid_t pid = p.Start({});
+  ASSERT_GT(pid, 0);
+  // --exec cannot use the folder either, and says why.
+  EXPECT_EQ(p.Exec("[EXIT()]"), 2);
+  EXPECT_NE(p.lastStderr.find("must have mode 0700"), std::string::npos) << p.lastStderr;
+  kill(pid, SIGTERM);
+  EXPECT_EQ(p.Wait(pid), 0);
+  const std::string err = p.Stderr();
+  EXPECT_NE(err.find("codalith: No command server: "), std::string::npos) << err;
+  EXPECT_NE(err.find("status: No command server: "), std::string::npos) << err;
+}
+
+// --exec --timeout gives up on an instance that does not answer, with status 3.
+TEST(BatchProgram, ExecGivesUpAfterItsTimeout) {
+  ProgramRunner p;
+  // The socket path the program computes in its own environment.
+  const char* was = getenv("XDG_RUNTIME_DIR");
+  const std::string previous = was ? was : "";
+  setenv("XDG_RUNTIME_DIR", (p.home() + "/../runtime").c_str(), 1);
+  std::string error;
+  auto path = CommandSocketPath(p.home(), &error);
+  if (was)
+    setenv("XDG_RUNTIME_DIR", previous.c_str(), 1);
+  else
+    unsetenv("XDG_RUNTIME_DIR");
+  ASSERT_TRUE(path) << error;
+  // A server that takes requests and never answers them, as a busy instance would.
+  CommandServer::Callbacks callbacks;
+  callbacks.onRequest = [](uint64_t, std::string) {};
+  auto server = CommandServer::Start(*path, std::move(callbacks), &error);
+  ASSERT_TRUE(server) << error;
+  EXPECT_EQ(p.Run({"--exec", "[EXIT()]", "--timeout", "0.5"}), 3);
+  EXPECT_NE(p.lastStderr.find("No answer within"), std::string::npos) << p.lastStderr;
+  EXPECT_EQ(p.Run({"--exec", "[EXIT()]", "--timeout", "soon"}), 2);
+  server->Stop();
 }
 
 TEST(BatchProgram, TerminationSignalEndsLikeExitAndSuspend) {

@@ -30,7 +30,7 @@ using Status = ExecResult::Status;
 // A running server whose requests land in a queue that the test drains, as the main loop would.
 class Served {
  public:
-  explicit Served(const std::string& path) {
+  explicit Served(const std::string& path, int idleTimeoutMs = kCommandIdleTimeoutMs) {
     CommandServer::Callbacks callbacks;
     callbacks.onRequest = [this](uint64_t id, std::string text) {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -38,7 +38,7 @@ class Served {
       ++received_;
       cv_.notify_all();
     };
-    server = CommandServer::Start(path, std::move(callbacks), &error, &failure);
+    server = CommandServer::Start(path, std::move(callbacks), &error, &failure, idleTimeoutMs);
   }
   ~Served() {
     if (server) server->Stop();  // no callback may outlive the queue
@@ -224,6 +224,54 @@ TEST_F(CommandSocketTest, MalformedClientsNeitherCrashNorBlockTheServer) {
   RoundTrip(s, "[EXIT()]", 0);
   EXPECT_EQ(s.Received(), 1u);
   for (int fd : idle) close(fd);
+}
+
+// Clients that never finish their request cannot keep the slots: a silent or half-sent one is
+// closed after the idle time, and with every slot taken a new client is still served, the
+// connection idle longest making room for it.
+TEST_F(CommandSocketTest, IdleAndHalfSentConnectionsGiveUpTheirSlots) {
+  Served s(path, /*idleTimeoutMs=*/300);
+  ASSERT_TRUE(s.server) << s.error;
+  const struct {
+    const char* what;
+    std::string bytes;
+  } stalled[] = {
+      {"nothing sent", ""},
+      {"half a header", std::string("\x05\x00", 2)},
+      {"stopped mid-frame", LengthPrefix(10) + "abc"},
+  };
+  for (const auto& c : stalled) {
+    int fd = RawConnect(path);
+    if (!c.bytes.empty()) RawSend(fd, c.bytes);
+    EXPECT_EQ(ReadToEnd(fd), "") << c.what;  // returns once the server closes it
+    close(fd);
+  }
+  // Every slot taken by a silent client (the long idle time keeps them all alive).
+  Served full(dir.File("full.sock"), /*idleTimeoutMs=*/600'000);
+  ASSERT_TRUE(full.server) << full.error;
+  std::vector<int> idle;
+  for (size_t i = 0; i < kMaxCommandConnections; ++i)
+    idle.push_back(RawConnect(full.server->SocketPath()));
+  auto result = std::async(std::launch::async, [&] {
+    return SendExecuteString(full.server->SocketPath(), "[EXIT()]", 60'000);
+  });
+  auto [id, text] = full.Next();
+  EXPECT_EQ(text, "[EXIT()]");
+  full.server->Reply(id, 0);
+  ExecResult r = result.get();
+  EXPECT_EQ(r.status, Status::Replied) << r.error;
+  // The first silent client gave up its slot.
+  EXPECT_EQ(ReadToEnd(idle.front()), "");
+  for (int fd : idle) close(fd);
+}
+
+// A client with a time limit gives up when no answer comes; without one it would wait.
+TEST_F(CommandSocketTest, ClientWithATimeLimitGivesUp) {
+  Served s(path);
+  ASSERT_TRUE(s.server) << s.error;
+  ExecResult r = SendExecuteString(path, "[RUNCMD(Save)]", 200);
+  EXPECT_EQ(r.status, Status::TimedOut);
+  EXPECT_EQ(s.Next().second, "[RUNCMD(Save)]");  // it was delivered, only never answered
 }
 
 TEST_F(CommandSocketTest, AnswersToGoneClientsAndUnknownIdsAreHarmless) {
