@@ -4,6 +4,7 @@
 
 #include "base/alerts.h"
 #include "base/command_numbers.h"
+#include "base/dialog.h"
 #include "base/key_code.h"
 #include "core/app.h"
 #include "core/command_dispatch.h"
@@ -12,11 +13,6 @@
 namespace codalith {
 
 namespace {
-
-KeyAssignmentsView& View() {
-  static KeyAssignmentsView view;
-  return view;
-}
 
 CommandNumber& MenuPreselection() {
   static CommandNumber command = 0;
@@ -155,15 +151,159 @@ CommandNumber TakeMenuPreselection() {
   return std::exchange(MenuPreselection(), 0);
 }
 
-void SetKeyAssignmentsView(KeyAssignmentsView view) {
-  View() = std::move(view);
+namespace {
+
+using CT = ControlType;
+namespace cf = control_flag;
+
+constexpr int32_t kCommandsId = 101, kKeysId = 102, kAddId = 103, kDeleteId = 104, kRunId = 105,
+                  kMenuId = 106, kListId = 107, kResetId = 108, kCaptureAreaId = 110;
+
+// "Add": the capture box takes every key press and click until one is assigned or Esc ends it.
+void CaptureKey(App& app, KeyAssignments& dialog, size_t command) {
+  DialogTemplate t;
+  t.title = "Add Key";
+  t.height = 8;
+  t.width = 54;
+  t.controls = {
+      {1, 2, 5, 50, kKeyCapturePrompt, CT::Custom, 0, kCaptureAreaId},
+      {0, 0, 0, 0, nullptr, CT::End},
+  };
+  t.callback = [&](Dialog& d, DialogEvent event, DialogEventArgs& args) -> int32_t {
+    if (event != DialogEvent::KeyPressed) return 0;
+    switch (dialog.OfferKey(command, static_cast<uint32_t>(*args.value))) {
+      case CaptureStep::Assigned:
+      case CaptureStep::Ended:
+        d.CancelDialog();
+        break;
+      case CaptureStep::GoOn:
+        break;
+    }
+    return 1;  // every key belongs to the capture
+  };
+  RunDialog(app.frontend, t, {});
+}
+
+// "Reset..": the layout to reset to, or 0 when cancelled.
+int AskLayout(App& app) {
+  DialogTemplate t;
+  t.title = "Reset Keyboard Assignments";
+  t.height = 6;
+  t.width = 46;
+  t.controls = {
+      {0, 1, 350, 30, "Reset Keyboard To:", CT::GroupBox},
+      {0, 0, 0, 0, nullptr, CT::RadioGroup, 0, 100},
+      {1, 2, 1, 28, KeyLayoutName(kStandardKeyLayout), CT::RadioButton},
+      {2, 2, 1, 28, KeyLayoutName(kClassicKeyLayout), CT::RadioButton},
+      {1, 33, 1, 11, "OK", CT::PushButton, cf::kOk, kOkId},
+      {3, 33, 1, 11, "Cancel", CT::PushButton, cf::kCancel, kCancelId},
+      {0, 0, 0, 0, nullptr, CT::End},
+  };
+  int32_t choice = 0;
+  if (RunDialog(app.frontend, t, {&choice}) != kOkId) return 0;
+  return choice == 1 ? kClassicKeyLayout : kStandardKeyLayout;
+}
+
+}  // namespace
+
+KeyDialogEnd RunKeyAssignmentsDialog(App& app, KeyAssignments& dialog, size_t& selected) {
+  std::vector<KeyAssignments::KeyRow> keys;
+  auto command = [&](Dialog& d) {
+    const int32_t i = d.GetControlValue(kCommandsId);
+    return i >= 0 ? static_cast<size_t>(i) : dialog.Commands().size();
+  };
+  auto refresh = [&](Dialog& d) {
+    keys = dialog.KeysOf(command(d));
+    d.RefreshList(kKeysId);
+    if (!keys.empty()) d.SelectListItem(kKeysId, 0);
+  };
+  DialogTemplate t;
+  t.title = "Keyboard Assignments";
+  t.height = 17;
+  t.width = 80;
+  t.controls = {
+      {0, 2, 1, 20, "&Command:", CT::StaticText},
+      {1, 2, 15, 38, "", CT::List, cf::kSorted, kCommandsId},
+      {0, 42, 1, 20, "&Keys:", CT::StaticText},
+      {1, 42, 15, 22, "", CT::List, 0, kKeysId},
+      {1, 66, 1, 12, "OK", CT::PushButton, cf::kDefault | cf::kCloses, kOkId},
+      {3, 66, 1, 12, "Cancel", CT::PushButton, cf::kCancel, kCancelId},
+      {5, 66, 1, 12, "&Add", CT::PushButton, 0, kAddId},
+      {7, 66, 1, 12, "&Delete", CT::PushButton, 0, kDeleteId},
+      {9, 66, 1, 12, "&Run", CT::PushButton, cf::kCloses, kRunId},
+      {11, 66, 1, 12, "&Menu..", CT::PushButton, cf::kCloses, kMenuId},
+      {13, 66, 1, 12, "&List", CT::PushButton, cf::kCloses, kListId},
+      {15, 66, 1, 12, "R&eset..", CT::PushButton, 0, kResetId},
+      {0, 0, 0, 0, nullptr, CT::End},
+  };
+  t.callback = [&](Dialog& d, DialogEvent event, DialogEventArgs& args) -> int32_t {
+    switch (event) {
+      case DialogEvent::ItemCount:
+        return static_cast<int32_t>(args.id == kCommandsId ? dialog.Commands().size()
+                                                           : keys.size());
+      case DialogEvent::ItemText: {
+        const auto item = static_cast<size_t>(args.item);
+        if (args.id == kCommandsId && item < dialog.Commands().size())
+          *args.text = dialog.Commands()[item].name;
+        if (args.id == kKeysId && item < keys.size()) *args.text = keys[item].name;
+        return 0;
+      }
+      case DialogEvent::Opened:
+        d.SelectListItem(kCommandsId,
+                         selected < dialog.Commands().size() ? static_cast<int32_t>(selected) : 0);
+        refresh(d);
+        return 0;
+      case DialogEvent::Idle:
+        d.EnableControl(kDeleteId, d.GetControlValue(kKeysId) >= 0);
+        return 0;
+      case DialogEvent::Activated:
+        switch (args.id) {
+          case kCommandsId:
+            refresh(d);
+            break;
+          case kAddId:
+            if (command(d) < dialog.Commands().size()) CaptureKey(app, dialog, command(d));
+            refresh(d);
+            break;
+          case kDeleteId: {
+            const int32_t k = d.GetControlValue(kKeysId);
+            if (k >= 0 && static_cast<size_t>(k) < keys.size())
+              dialog.DeleteKey(command(d), keys[static_cast<size_t>(k)].key);
+            refresh(d);
+            break;
+          }
+          case kResetId:
+            if (const int layout = AskLayout(app)) dialog.Reset(layout);
+            refresh(d);
+            break;
+          default:
+            break;
+        }
+        selected = command(d);
+        return 0;
+      default:
+        return 0;
+    }
+  };
+  int32_t commandItem = -1, keyItem = -1;
+  switch (RunDialog(app.frontend, t, {&commandItem, &keyItem})) {
+    case kOkId:
+      return KeyDialogEnd::Ok;
+    case kRunId:
+      return KeyDialogEnd::Run;
+    case kMenuId:
+      return KeyDialogEnd::Menu;
+    case kListId:
+      return KeyDialogEnd::List;
+    default:
+      return KeyDialogEnd::Cancel;
+  }
 }
 
 CommandStatus HandleKeyAssignments(App& app, CommandNumber) {
-  if (!View()) return CommandStatus::Failed;
   KeyAssignments dialog(app);
   size_t selected = dialog.Commands().size();
-  const KeyDialogEnd end = View()(dialog, selected);
+  const KeyDialogEnd end = RunKeyAssignmentsDialog(app, dialog, selected);
   dialog.Finish(end, selected);
   return end == KeyDialogEnd::Cancel ? CommandStatus::Cancelled : CommandStatus::Done;
 }

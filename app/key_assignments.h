@@ -1,8 +1,7 @@
 #pragma once
-// The "Keyboard Assignments" dialog (row 72, "Key Assignments..."), apart from its widgets:
-// what each button does to the live key table. The form in ui/ shows the command list and
-// the keys of the selected command, turns captured key presses and clicks into key codes, and
-// calls these; everything it changes is tested here without a window.
+// The "Keyboard Assignments" dialog (row 72, "Key Assignments..."): what each button does to
+// the live key table, and the dialog's tables. The capture box ("Add Key") takes every key
+// press and click the front end reports as a key code; everything is tested without a window.
 //
 // The dialog edits App::keys directly, so the menus show every change at once; "Cancel"
 // puts back the table as it was when the dialog opened.
@@ -88,12 +87,11 @@ class KeyAssignments {
 // over once (0: none).
 CommandNumber TakeMenuPreselection();
 
-// The form that shows the dialog: runs it modally over `dialog` and returns how it was left
-// with the selected list index. The Qt front end installs one; without it row 72 fails.
-using KeyAssignmentsView = std::function<KeyDialogEnd(KeyAssignments& dialog, size_t& selected)>;
-void SetKeyAssignmentsView(KeyAssignmentsView view);  // empty: none (tests, batch runs)
+// Shows the dialog (a table of the dialog toolkit: the command list, the selected command's
+// keys and the buttons) over `dialog`; returns how it was left, with the selected list index.
+KeyDialogEnd RunKeyAssignmentsDialog(App& app, KeyAssignments& dialog, size_t& selected);
 
-// Row 72: runs the dialog through the installed view.
+// Row 72: Key Assignments...
 CommandStatus HandleKeyAssignments(App& app, CommandNumber command);
 
 }  // namespace codalith

@@ -299,7 +299,9 @@ bool Dialog::KeyPressed(uint32_t keyCode) {
   DialogEventArgs args;
   args.value = &code;
   const bool handled = Send(DialogEvent::KeyPressed, args) != 0;
-  if (!ended_ && press_ != 0) {
+  if (cancel_) {
+    if (CloseQuestion()) End(kCancelId);
+  } else if (!ended_ && press_ != 0) {
     int next = IndexOf(press_);
     if (next >= 0 && enabled(next)) Activate(next, ControlNotice::Clicked);
   }

@@ -61,7 +61,8 @@ class Dialog {
   // The user chose `item` in a list or drop-down list, or a radio button (item ignored).
   void UserSelect(int index, int32_t item);
   // A key the focused control does not take (a key code as the key table holds it): the
-  // callback may act on it, pressing a control with PressControl. True when it was handled.
+  // callback may act on it, pressing a control with PressControl or ending the dialog with
+  // CancelDialog. True when it was handled.
   bool KeyPressed(uint32_t keyCode);
   // Enter: presses the default button; nothing without one.
   void PressDefault();
@@ -139,7 +140,7 @@ class Dialog {
   void SetDialogTitle(std::string_view text);
   // Called from the closing question (or an activation): the dialog stays open.
   void RefuseClose() { refuse_ = true; }
-  // Called from an activation: the dialog then closes as cancelled.
+  // Called from an activation or a key: the dialog then closes as cancelled.
   void CancelDialog() { cancel_ = true; }
   // Called from an activation: this control is activated next, as if clicked.
   void PressControl(int32_t id) { press_ = id; }

@@ -212,13 +212,14 @@ CommandStatus HandleOpenFiles(App& app, CommandNumber command) {
   };
   FileListDialogResult r = RunFileListDialog(app, o);
   if (r.button == kOkId) {
-    return StatusOf(OpenPath(app, r.path, /*byExtension=*/true, /*askToCreate=*/true));
+    return OpenPath(app, r.path, /*byExtension=*/true, /*askToCreate=*/true);
   }
   if (r.button != kFileListAllId) return CommandStatus::Cancelled;
   CommandStatus status = CommandStatus::Done;
   for (const FileListEntry& e : r.list) {
     if (e.tag == kFolderEntry || IsWorkspaceName(e.path)) continue;
-    if (OpenPath(app, e.path, /*byExtension=*/false, /*askToCreate=*/false) == 0) continue;
+    if (OpenPath(app, e.path, /*byExtension=*/false, /*askToCreate=*/false) == CommandStatus::Done)
+      continue;
     status = CommandStatus::Failed;
     if (Alert(AlertKind::YesNo, "Do you want to continue opening other files?") != AlertButton::Yes)
       break;

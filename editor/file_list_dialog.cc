@@ -1,6 +1,7 @@
 #include "editor/file_list_dialog.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "base/alerts.h"
@@ -279,6 +280,9 @@ class FileListRun {
   void SetFolder(const std::string& folder) { app_.dirs.working = folder; }
 
   void ListFiles(Dialog& d, const std::string& pattern, bool whole) {
+    std::vector<DirEntry> names;
+    if (const int error = whole ? 0 : fs_.ListDirectory(Folder(), &names); error != 0)
+      AlertF(AlertKind::Error, "Cannot read the folder %s: %s", Folder(), std::strerror(-error));
     Rebuild(pattern.empty() ? options_.presetPattern : pattern, whole);
     wholeProject_ = whole;
     subdirs_ = false;

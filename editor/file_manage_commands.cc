@@ -95,46 +95,53 @@ void RememberClosedFile(const std::string& name) {
   LastClosedName() = name;
 }
 
-int OpenPath(App& app, const std::string& path, bool byExtension, bool askToCreate) {
+CommandStatus OpenPath(App& app, const std::string& path, bool byExtension, bool askToCreate) {
   std::string abs = ResolveOpenPath(path, app.dirs.workingFolder());
-  if (abs.empty()) return 1;
+  if (abs.empty()) return CommandStatus::Failed;
   if (HasWildcards(BaseName(abs))) {
     // A name with wildcards opens the chooser in its folder, showing the files it matches.
     std::string chosen = abs;
     std::vector<std::string> filters = {BaseName(abs) + " (" + BaseName(abs) + ")"};
-    if (!ChooseOpenFile(app.frontend, "Open", filters, "", chosen, false)) return 2;
+    if (!ChooseOpenFile(app.frontend, "Open", filters, "", chosen, false))
+      return CommandStatus::Cancelled;
     abs = ResolveOpenPath(chosen, DirName(abs));
-    if (abs.empty()) return 1;
+    if (abs.empty()) return CommandStatus::Failed;
   }
   if (byExtension) {
     const std::string ext = UpperExtension(abs);
     if (ext == ".WK") {
-      if (HandleCloseAll(app, 0) != CommandStatus::Done) return 2;
-      return app.session->LoadWorkspace(app, abs) ? 0 : 1;
+      if (HandleCloseAll(app, 0) != CommandStatus::Done) return CommandStatus::Cancelled;
+      return app.session->LoadWorkspace(app, abs) ? CommandStatus::Done : CommandStatus::Failed;
     }
     if (ext == ".CF" || ext == ".VC") {
       bool ok = app.configuration->OpenFile(app, abs);
       app.frontend.RefreshWindows();
-      return ok ? 0 : 1;
+      return ok ? CommandStatus::Done : CommandStatus::Failed;
     }
     if (ext == ".PR") {
-      return app.projects->OpenByName(app, abs.substr(0, abs.size() - ext.size())) ? 0 : 1;
+      return app.projects->OpenByName(app, abs.substr(0, abs.size() - ext.size()))
+                 ? CommandStatus::Done
+                 : CommandStatus::Failed;
     }
     if (ext == ".CLI") {
-      return app.session->LoadClip(app, abs) ? 0 : 1;
+      return app.session->LoadClip(app, abs) ? CommandStatus::Done : CommandStatus::Failed;
     }
   }
   OpenResult r = OpenFileBuffer(abs, CurrentFileOptions(app), askToCreate);
-  if (!r.buffer) return r.status == 2 ? 2 : 1;
-  return ShowBuffer(app, *r.buffer, -1) ? 0 : 1;
+  if (!r.buffer) return r.status == 2 ? CommandStatus::Cancelled : CommandStatus::Failed;
+  return ShowBuffer(app, *r.buffer, -1) ? CommandStatus::Done : CommandStatus::Failed;
 }
 
 CommandStatus HandleRename(App& app, CommandNumber) {
   FileBuffer* b = app.windows.currentBuffer();
   if (!b) return CommandStatus::Failed;
   const std::string oldName = b->name;
-  auto answer = app.frontend.Prompt(Format("Rename %s", oldName), "New name:", oldName);
-  if (!answer || answer->empty()) return CommandStatus::Cancelled;
+  std::optional<std::string> answer = oldName;
+  int fileType = 0;
+  if (!ChooseSaveFile(app.frontend, Format("Rename %s", oldName), {"All Files (*)"}, "", *answer,
+                      fileType) ||
+      answer->empty())
+    return CommandStatus::Cancelled;
   std::string folder = DirName(oldName);
   const std::string newName =
       ResolveOpenPath(*answer, folder.empty() ? app.dirs.workingFolder() : folder);
@@ -172,8 +179,11 @@ CommandStatus HandleRename(App& app, CommandNumber) {
 
 CommandStatus HandleDeleteFile(App& app, CommandNumber) {
   FileBuffer* current = app.windows.currentBuffer();
-  auto answer = app.frontend.Prompt("Delete File", "File name:", current ? current->name : "");
-  if (!answer || answer->empty()) return CommandStatus::Cancelled;
+  std::optional<std::string> answer = current ? current->name : app.dirs.workingFolder() + "/";
+  if (!ChooseOpenFile(app.frontend, "Delete File", {"All Files (*)"}, "", *answer,
+                      /*mustExist=*/true) ||
+      answer->empty())
+    return CommandStatus::Cancelled;
   const std::string path = ResolveOpenPath(*answer, app.dirs.workingFolder());
   if (path.empty()) return CommandStatus::Failed;
   FileBuffer* b = FindFileBuffer(path);
@@ -250,9 +260,9 @@ CommandStatus HandleOpenLast(App& app, CommandNumber) {
     PlaySound(kSoundWarning);
     return CommandStatus::Failed;
   }
-  return OpenPath(app, LastClosedName(), /*byExtension=*/false, /*askToCreate=*/false) == 0
-             ? CommandStatus::Done
-             : CommandStatus::Failed;
+  const CommandStatus opened =
+      OpenPath(app, LastClosedName(), /*byExtension=*/false, /*askToCreate=*/false);
+  return opened == CommandStatus::Done ? CommandStatus::Done : CommandStatus::Failed;
 }
 
 CommandStatus HandleNextFile(App& app, CommandNumber command) {
@@ -266,9 +276,7 @@ CommandStatus HandleBrowseFiles(App& app, CommandNumber) {
   if (!ChooseOpenFile(app.frontend, "Open", ChooserFilters(app.docTypes), "", name, false)) {
     return CommandStatus::Cancelled;
   }
-  int status = OpenPath(app, name, /*byExtension=*/true, /*askToCreate=*/true);
-  return status == 0 ? CommandStatus::Done
-                     : (status == 2 ? CommandStatus::Cancelled : CommandStatus::Failed);
+  return OpenPath(app, name, /*byExtension=*/true, /*askToCreate=*/true);
 }
 
 CommandStatus HandleReloadModifiedFiles(App& app, CommandNumber) {

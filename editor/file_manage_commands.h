@@ -21,10 +21,10 @@ inline constexpr const char* kMsgDeleteAsk = "OK to delete %s?";
 inline constexpr const char* kMsgCannotRename = "Unable to rename %s to %s: %s";
 inline constexpr const char* kMsgCannotDelete = "Unable to delete %s: %s";
 
-// 0 done, 1 failed (reported), 2 cancelled. With `byExtension` the extensions .WK, .CF, .VC,
+// Failed is reported to the user. With `byExtension` the extensions .WK, .CF, .VC,
 // .PR and .CLI go to their own loaders; anything else opens as a document (offering to create
 // a missing file when `askToCreate`).
-int OpenPath(App& app, const std::string& path, bool byExtension, bool askToCreate);
+CommandStatus OpenPath(App& app, const std::string& path, bool byExtension, bool askToCreate);
 
 // Close remembers the closed buffer's name for Open Last.
 void RememberClosedFile(const std::string& name);

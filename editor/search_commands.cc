@@ -8,6 +8,7 @@
 #include "base/alerts.h"
 #include "base/command_numbers.h"
 #include "base/edit_history.h"
+#include "base/prompt_box.h"
 #include "buffers/edit_bracket.h"
 #include "buffers/line_store.h"
 #include "buffers/text_units.h"
@@ -210,8 +211,9 @@ CommandStatus HandleGoToLine(App& app, CommandNumber) {
   DocumentWindow* w = app.windows.current();
   if (w == nullptr) return CommandStatus::Failed;
   const int32_t current = w->selection.range.lnFirst;
-  const auto answer = app.frontend.Prompt("Go To", "Go to Line:", std::to_string(current + 1));
-  if (!answer) return CommandStatus::Cancelled;
+  std::optional<std::string> answer = std::to_string(current + 1);
+  if (!AskStringTitled(app.frontend, "Go To", "Go to Line:", *answer))
+    return CommandStatus::Cancelled;
   const auto number = ParseLineNumber(*answer);
   if (!number) {
     PlaySound(kSoundWarning);

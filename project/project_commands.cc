@@ -1,5 +1,7 @@
 #include "project/project_commands.h"
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "buffers/file_save.h"
 #include "core/app.h"
 #include "editor/file_list_dialog.h"
+#include "editor/file_manage_commands.h"
 #include "platform/file_io.h"
 #include "platform/fs_util.h"
 #include "project/base_project.h"
@@ -205,11 +208,20 @@ CommandStatus HandleRemoveProject(App& app, CommandNumber) {
       if (h != kNoProject) {
         AttachOpenBuffers(h);
         MakeProjectFolderCurrent(app, h);
+        size_t failed = 0;
+        std::string firstFailure;
         for (size_t i = 0; i < FileCount(h); ++i) {
           std::string path =
               FilePath(h, static_cast<int32_t>(FileEntryRecord(FileIndexEntry(h, i))));
-          if (!FindFileBuffer(path)) CurrentFileSystem().Unlink(path);
+          if (FindFileBuffer(path)) continue;
+          const int error = CurrentFileSystem().Unlink(path);
+          if (error == 0 || error == -ENOENT) continue;
+          if (failed++ == 0) firstFailure = Format(kMsgCannotDelete, path, std::strerror(-error));
         }
+        if (failed == 1) Alert(AlertKind::Error, firstFailure);
+        if (failed > 1)
+          AlertF(AlertKind::Error, "%s\n(and %d more files could not be deleted)", firstFailure,
+                 static_cast<int>(failed - 1));
         DetachBuffers(h);
         CloseDatabase(h);
       }
@@ -276,8 +288,11 @@ CommandStatus HandleAddFile(App& app, CommandNumber) {
 CommandStatus HandleAddFileList(App& app, CommandNumber) {
   ProjectHandle h = CurrentProject();
   if (!GetProject(h)) return CommandStatus::Failed;
-  auto answer = app.frontend.Prompt("Add Project Files From List", "List file:", "");
-  if (!answer || answer->empty()) return CommandStatus::Cancelled;
+  std::optional<std::string> answer = app.dirs.workingFolder() + "/";
+  if (!ChooseOpenFile(app.frontend, "Add Project Files From List", {"All Files (*)"}, "", *answer,
+                      /*mustExist=*/true) ||
+      answer->empty())
+    return CommandStatus::Cancelled;
   AddResult r = AddFileList(app, h, AbsolutePath(*answer, app.dirs.workingFolder()));
   FlushAllDatabases();
   if (r.stopped) return r.added ? CommandStatus::Done : CommandStatus::Cancelled;
@@ -326,14 +341,7 @@ CommandStatus HandleSynchronizeFiles(App& app, CommandNumber command) {
 }
 
 CommandStatus HandleProjectReport(App& app, CommandNumber) {
-  switch (RunProjectReport(app)) {
-    case 0:
-      return CommandStatus::Done;
-    case 2:
-      return CommandStatus::Cancelled;
-    default:
-      return CommandStatus::Failed;
-  }
+  return RunProjectReport(app);
 }
 
 CommandStatus HandleRebuildCorruptProject(App& app, CommandNumber) {

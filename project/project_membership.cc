@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <unordered_set>
 
 #include "base/alerts.h"
@@ -9,6 +10,7 @@
 #include "buffers/file_load.h"
 #include "buffers/line_store.h"
 #include "core/app.h"
+#include "editor/file_manage_commands.h"
 #include "platform/file_io.h"
 #include "platform/file_stamp.h"
 #include "platform/fs_util.h"
@@ -248,7 +250,16 @@ AddResult AddFiles(App& app, ProjectHandle h, const std::vector<std::string>& pa
 
 AddResult AddDirectory(App& app, ProjectHandle h, const std::string& dir, bool tree,
                        bool progress) {
-  return AddFiles(app, h, EligibleFiles(app, h, dir, tree), progress);
+  int error = 0;
+  std::vector<std::string> files = EligibleFiles(app, h, dir, tree, &error);
+  AddResult result = AddFiles(app, h, files, progress);
+  if (error != 0) {
+    // Files of a folder that cannot be read are missing from the project: say so.
+    AlertF(AlertKind::Error, "Not every folder of %s could be read: %s", dir,
+           std::strerror(-error));
+    ++result.failed;
+  }
+  return result;
 }
 
 AddResult AddFileList(App& app, ProjectHandle h, const std::string& listPath,
@@ -307,7 +318,14 @@ bool RemoveProjectFile(App& app, ProjectHandle h, const std::string& path, bool 
     return false;
   }
   bool ok = RemoveFile(h, rec);
-  if (ok && deleteFromDisk) CurrentFileSystem().Unlink(path);
+  if (ok && deleteFromDisk) {
+    // The file is out of the project either way; a delete that fails is said, not hidden.
+    const int error = CurrentFileSystem().Unlink(path);
+    if (error != 0 && error != -ENOENT) {
+      AlertF(AlertKind::Error, kMsgCannotDelete, path, std::strerror(-error));
+      return false;
+    }
+  }
   return ok;
 }
 

@@ -174,17 +174,18 @@ std::vector<std::string> ProjectReportLines(App& app, ProjectHandle h, const Rep
   return out;
 }
 
-int RunProjectReport(App& app) {
+CommandStatus RunProjectReport(App& app) {
   ProjectHandle h = CurrentProject();
   OpenProject* p = GetProject(h);
-  if (!p) return 1;
+  if (!p) return CommandStatus::Failed;
   ReportOptions& kept = CurrentReportOptions();
   ReportOptions chosen = kept;
-  if (!RunProjectReportDialog(chosen)) return 2;
+  if (!RunProjectReportDialog(chosen)) return CommandStatus::Cancelled;
   kept = chosen;
-  if (!ConfirmSynchronization(app)) return 2;
+  if (!ConfirmSynchronization(app)) return CommandStatus::Cancelled;
   std::vector<std::string> lines = ProjectReportLines(app, h, kept);
-  return ShowReportBuffer(app, p->name + ".RPT", lines) ? 0 : 1;
+  return ShowReportBuffer(app, p->name + ".RPT", lines) ? CommandStatus::Done
+                                                        : CommandStatus::Failed;
 }
 
 }  // namespace codalith

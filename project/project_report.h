@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/command_row.h"
 #include "project/project_db.h"
 
 namespace codalith {
@@ -41,6 +42,6 @@ std::vector<std::string> ProjectReportLines(App& app, ProjectHandle h,
                                             const ReportOptions& options);
 
 // The command: the options dialog, the synchronization question, the report buffer.
-int RunProjectReport(App& app);  // 0 done, 1 failed, 2 cancelled
+CommandStatus RunProjectReport(App& app);
 
 }  // namespace codalith

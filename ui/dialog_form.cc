@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -206,6 +207,10 @@ QWidget* DialogForm::MakeWidget(int index) {
     case ControlType::Custom: {
       auto* custom = new QLabel(this);
       custom->setFrameStyle(QFrame::Box | QFrame::Plain);
+      custom->setWordWrap(true);
+      custom->setTextFormat(Qt::PlainText);
+      // A custom control may take keys and clicks of its own (a key capture).
+      custom->setFocusPolicy(Qt::StrongFocus);
       return custom;
     }
     default:
@@ -319,6 +324,15 @@ void DialogForm::AfterUserAction() {
   if (dialog_.ended() && isVisible()) done(dialog_.result());
 }
 
+void DialogForm::keyPressEvent(QKeyEvent* event) {
+  const TranslatedKey code = TranslateKeyEvent(*event);
+  if (code.keyCode != 0 && dialog_.KeyPressed(code.keyCode)) {
+    AfterUserAction();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
 bool DialogForm::eventFilter(QObject* watched, QEvent* event) {
   auto* widget = qobject_cast<QWidget*>(watched);
   auto at = std::find(widgets_.begin(), widgets_.end(), widget);
@@ -350,6 +364,16 @@ bool DialogForm::eventFilter(QObject* watched, QEvent* event) {
     dialog_.Notify(index, ControlNotice::DoubleClicked);
     AfterUserAction();
     return true;
+  } else if ((event->type() == QEvent::MouseButtonPress ||
+              event->type() == QEvent::MouseButtonDblClick) &&
+             dialog_.control(index).type == ControlType::Custom) {
+    // A click as a key code first, for a custom control that takes clicks as keys.
+    const uint32_t code = TranslateMouseEvent(*static_cast<QMouseEvent*>(event),
+                                              event->type() == QEvent::MouseButtonDblClick);
+    if (code != 0 && dialog_.KeyPressed(code)) {
+      AfterUserAction();
+      return true;
+    }
   } else if (event->type() == QEvent::MouseButtonRelease &&
              dialog_.control(index).type == ControlType::Custom) {
     dialog_.Notify(index, ControlNotice::Clicked);

@@ -39,6 +39,8 @@ class DialogForm final : public QDialog, public DialogView {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Keys that reach the dialog itself (no control has the focus) go to the dialog first.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void Build();

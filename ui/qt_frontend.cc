@@ -235,6 +235,8 @@ std::optional<FileChooserAnswer> QtFrontend::ChooseFile(const FileChooserRequest
   // The program's own chooser: the same look everywhere, and no desktop portal to wait on.
   chooser->setOption(QFileDialog::DontUseNativeDialog);
   chooser->setOption(QFileDialog::ReadOnly, false);
+  // The commands ask about replacing a file themselves, where they replace one.
+  chooser->setOption(QFileDialog::DontConfirmOverwrite);
   const bool save = request.mode == FileChooserRequest::Mode::Save;
   chooser->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   chooser->setFileMode(request.mustExist || !save ? QFileDialog::ExistingFile

@@ -7,7 +7,6 @@
 #include "base/alerts.h"
 #include "core/app.h"
 #include "ui/frame_window.h"
-#include "ui/key_assignments_dialog.h"
 #include "ui/qt_frontend.h"
 
 extern "C" __attribute__((visibility("default"))) int codalith_run_window(
@@ -19,11 +18,7 @@ extern "C" __attribute__((visibility("default"))) int codalith_run_window(
   codalith::ProgramScope program(app);
   frontend.AttachWindows(&app.windows);
   codalith::SetFrontend(&frontend);
-  codalith::SetKeyAssignmentsView([&frontend](codalith::KeyAssignments& dialog, size_t& selected) {
-    return codalith::RunKeyAssignmentsDialog(frontend.frame(), dialog, selected);
-  });
   const int code = codalith::RunProgram(app, *context->args);
-  codalith::SetKeyAssignmentsView({});
   codalith::SetFrontend(nullptr);
   frontend.AttachWindows(nullptr);
   return code;

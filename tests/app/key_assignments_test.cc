@@ -8,7 +8,9 @@
 
 #include "app_fixture.h"
 #include "base/command_numbers.h"
+#include "base/dialog.h"
 #include "base/key_code.h"
+#include "core/command_dispatch.h"
 #include "core/key_table.h"
 
 namespace codalith {
@@ -24,7 +26,6 @@ class KeyAssignmentsTest : public ::testing::Test {
       return std::vector<std::string>{"MyMacro"};
     };
   }
-  ~KeyAssignmentsTest() override { SetKeyAssignmentsView({}); }
 
   std::vector<std::string> Asked() const {
     std::vector<std::string> out;
@@ -187,15 +188,48 @@ TEST_F(KeyAssignmentsTest, UserCommandsMadeForMacrosGoUnlessBoundOrQueued) {
   EXPECT_EQ(again.KeysOf(macroRow(again)).at(0).name, "Alt+F12");
 }
 
-TEST_F(KeyAssignmentsTest, TheCommandRunsTheInstalledViewAndMenuHandsOverTheSelection) {
-  EXPECT_FALSE(RunCommand(app, kCmdKeyAssignments));  // no view: nothing to show it with
-  SetKeyAssignmentsView([](KeyAssignments& dialog, size_t& selected) {
-    selected = dialog.IndexOf(kGoToLine);
-    return KeyDialogEnd::Menu;
+TEST_F(KeyAssignmentsTest, TheDialogCapturesListsAndDeletesKeysAndMenuHandsOverTheSelection) {
+  constexpr int32_t kCommandsId = 101, kKeysId = 102, kAddId = 103, kDeleteId = 104;
+  std::vector<std::string> shown;
+  auto keys = [&shown](Dialog& d) {
+    shown.clear();
+    const int list = d.IndexOf(kKeysId);
+    for (int32_t i = 0; i < d.ItemCount(list); ++i) shown.push_back(d.ItemText(list, i));
+  };
+  fx.frontend.dialogScripts.push_back([&](Dialog& d) {
+    KeyAssignments probe(app);
+    d.UserSelect(d.IndexOf(kCommandsId), static_cast<int32_t>(probe.IndexOf(kGoToLine)));
+    keys(d);
+    EXPECT_EQ(shown, (std::vector<std::string>{"F5", "Ctrl+G"}));
+    // "Add": the capture box takes Tab as a key like any other.
+    fx.frontend.dialogScripts.push_back([](Dialog& capture) {
+      capture.KeyPressed(kKeyCtrl | kKeyAlt | kVkTab);
+      EXPECT_TRUE(capture.ended()) << "an assigned key ends the capture";
+    });
+    d.Notify(d.IndexOf(kAddId), ControlNotice::Clicked);
+    keys(d);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Ctrl+Alt+Tab", "F5", "Ctrl+G"}));
+    d.UserSelect(d.IndexOf(kKeysId), 0);
+    d.Notify(d.IndexOf(kDeleteId), ControlNotice::Clicked);
+    keys(d);
+    EXPECT_EQ(shown, (std::vector<std::string>{"F5", "Ctrl+G"}));
+    d.Notify(d.IndexOf(106), ControlNotice::Clicked);  // Menu..
   });
   EXPECT_TRUE(RunCommand(app, kCmdKeyAssignments));  // then "Menu Assignments..." runs
   EXPECT_EQ(TakeMenuPreselection(), kGoToLine);
   EXPECT_EQ(TakeMenuPreselection(), 0u);
+  EXPECT_EQ(app.keys.FirstKeyForCommand(kGoToLine) & 0xFF, 0x74u) << "F5 is first again";
+
+  // Cancel puts back the table as it was.
+  fx.frontend.dialogScripts.push_back([&](Dialog& d) {
+    KeyAssignments probe(app);
+    d.UserSelect(d.IndexOf(kCommandsId), static_cast<int32_t>(probe.IndexOf(kGoToLine)));
+    d.UserSelect(d.IndexOf(kKeysId), 0);
+    d.Notify(d.IndexOf(kDeleteId), ControlNotice::Clicked);
+    d.Escape();
+  });
+  EXPECT_FALSE(RunCommand(app, kCmdKeyAssignments));
+  EXPECT_NE(app.keys.FirstKeyForCommand(kGoToLine), 0u);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ TEST_F(FileManageTest, SaveSelectionWritesNewFileAppendsToOpenOneAndKeepsOthersC
 
   // Open with text: No appends after an empty line; the buffer stays open.
   testing::WriteFileBytes(dir_.File("out.txt"), "kept\n");
-  ASSERT_EQ(OpenPath(app(), "out.txt", false, false), 0);
+  ASSERT_EQ(OpenPath(app(), "out.txt", false, false), CommandStatus::Done);
   FileBuffer* out = app().windows.currentBuffer();
   Show(w);
   Sel(w, 0, 0, 1, 0);
@@ -197,10 +197,10 @@ TEST_F(FileManageTest, OpenPathGoesByExtension) {
     return true;
   };
   testing::WriteFileBytes(dir_.File("doc.c"), "int x;\n");
-  EXPECT_EQ(OpenPath(app(), "proj.pr", true, false), 0);
-  EXPECT_EQ(OpenPath(app(), "s.WK", true, false), 0);
-  EXPECT_EQ(OpenPath(app(), "g.cf", true, false), 0);
-  EXPECT_EQ(OpenPath(app(), "doc.c", true, false), 0);
+  EXPECT_EQ(OpenPath(app(), "proj.pr", true, false), CommandStatus::Done);
+  EXPECT_EQ(OpenPath(app(), "s.WK", true, false), CommandStatus::Done);
+  EXPECT_EQ(OpenPath(app(), "g.cf", true, false), CommandStatus::Done);
+  EXPECT_EQ(OpenPath(app(), "doc.c", true, false), CommandStatus::Done);
   EXPECT_EQ(calls, (std::vector<std::string>{"project " + dir_.File("proj"),
                                              "workspace " + dir_.File("s.WK"),
                                              "config " + dir_.File("g.cf")}));
@@ -208,9 +208,9 @@ TEST_F(FileManageTest, OpenPathGoesByExtension) {
   EXPECT_EQ(app().windows.currentBuffer()->name, dir_.File("doc.c"));
   // Without the extension table a project file opens as a document; a missing folder fails.
   testing::WriteFileBytes(dir_.File("p2.PR"), "x\n");
-  EXPECT_EQ(OpenPath(app(), "p2.PR", false, false), 0);
+  EXPECT_EQ(OpenPath(app(), "p2.PR", false, false), CommandStatus::Done);
   EXPECT_EQ(app().windows.currentBuffer()->name, dir_.File("p2.PR"));
-  EXPECT_EQ(OpenPath(app(), "nowhere/x.c", true, false), 1);
+  EXPECT_EQ(OpenPath(app(), "nowhere/x.c", true, false), CommandStatus::Failed);
 }
 
 TEST_F(FileManageTest, OpenLastReopensTheClosedFileAndInsertFileCopiesText) {

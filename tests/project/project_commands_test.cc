@@ -221,5 +221,34 @@ TEST_F(ProjectCommandsTest, SavingAProjectFileStoresItsSymbols) {
   EXPECT_NE(std::find(status.begin(), status.end(), "Updating Symbol Database..."), status.end());
 }
 
+TEST_F(ProjectCommandsTest, RemoveFileTakesListedFilesAndSaysWhichCouldNotBeDeleted) {
+  const std::string a = Write("a.c", "int a;\n");
+  const std::string b = Write("b.c", "int b;\n");
+  const std::string c = Write("c.c", "int c;\n");
+  ProjectHandle h = NewProject();
+  for (const std::string& p : {a, b, c}) ASSERT_TRUE(AddFile(app(), h, p));
+  const std::string title = "Remove from Project: \"" + GetProject(h)->name + "\"";
+
+  // One file by name; it stays on disk.
+  ui().ExpectDialog(title, {"set File Name = c.c", "press Remove"});
+  ASSERT_TRUE(Run(kCmdRemoveFile));
+  EXPECT_EQ(StoredPaths(h), (std::vector<std::string>{"a.c", "b.c"}));
+  EXPECT_TRUE(PathExists(c));
+
+  // "All", deleting from disk: a delete the file system refuses is said, and the command fails.
+  FaultyFileSystem faulty;
+  faulty.Fail(FaultyFileSystem::Op::Unlink, EACCES, /*skip=*/0, /*times=*/1);
+  SetFileSystem(&faulty);
+  ui().ExpectDialog(title, {"press All"});
+  ui().answers = {AlertButton::Yes, AlertButton::Yes};
+  EXPECT_FALSE(Run(kCmdRemoveFile));
+  SetFileSystem(nullptr);
+  EXPECT_TRUE(StoredPaths(h).empty());
+  EXPECT_EQ(PathExists(a) + PathExists(b), 1);
+  const std::string kept = PathExists(a) ? a : b;
+  EXPECT_EQ(Recorded("error: "),
+            std::vector<std::string>{"Unable to delete " + kept + ": Permission denied"});
+}
+
 }  // namespace
 }  // namespace codalith::testing

@@ -10,9 +10,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 
+#include "base/key_code.h"
 #include "base/message_queue.h"
 #include "tests/ui/qt_test_app.h"
 #include "ui/qt_frontend.h"
@@ -81,6 +83,46 @@ TEST(DialogForm, PlacesControlsByRowsAndColumnsAndDrivesTheDialog) {
   EXPECT_EQ(dialog.result(), kOkId);
   EXPECT_EQ(name, "X");
   EXPECT_EQ(matchCase, 1);
+}
+
+TEST(DialogForm, KeysAndClicksReachTheDialogBeforeTheWidgets) {
+  // A key capture: a custom control whose dialog takes every key and click as a key code.
+  std::vector<uint32_t> codes;
+  DialogTemplate t;
+  t.title = "Capture";
+  t.height = 6;
+  t.width = 30;
+  t.controls = {
+      {1, 2, 3, 26, "Press a key", CT::Custom, 0, 110},
+      {4, 2, 1, 8, "OK", CT::PushButton, cf::kOk, kOkId},
+      {0, 0, 0, 0, nullptr, CT::End},
+  };
+  t.callback = [&](Dialog& d, DialogEvent event, DialogEventArgs& args) -> int32_t {
+    if (event != DialogEvent::KeyPressed) return 0;
+    codes.push_back(static_cast<uint32_t>(*args.value));
+    if (codes.size() == 3) d.CancelDialog();
+    return 1;
+  };
+  Dialog dialog(t, {});
+  DialogForm form(nullptr, dialog);
+  QWidget* area = form.controlWidget(dialog.IndexOf(110));
+  QTimer::singleShot(0, [&] {
+    area->setFocus();
+    // Tab and Escape are keys like any other here: no move to the button, no cancel.
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier | Qt::AltModifier);
+    QApplication::sendEvent(area, &tab);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(area, &escape);
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                      Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(area, &click);
+  });
+  form.RunModal();
+  ASSERT_EQ(codes.size(), 3u);
+  EXPECT_EQ(codes[0], kKeyCtrl | kKeyAlt | kVkTab);
+  EXPECT_EQ(codes[1] & 0xFF, kVkEscape & 0xFF);
+  EXPECT_NE(codes[2], 0u);
+  EXPECT_EQ(dialog.result(), kCancelId);
 }
 
 TEST(DialogForm, EscapeCancelsThroughTheFrontEnd) {
