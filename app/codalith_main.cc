@@ -19,6 +19,7 @@
 #include "app/program.h"
 #include "app/project_build.h"
 #include "app/startup.h"
+#include "app/test_crash_point.h"
 #include "app/window_module.h"
 #include "base/alerts.h"
 #include "base/directories.h"
@@ -36,7 +37,7 @@ const char kUsage[] =
     "usage: codalith [--batch] [options] [+LINE] [FILE]...\n"
     "       codalith --exec 'STRING' [--timeout SECONDS]\n"
     "       codalith --symbols FILE...\n"
-    "       codalith --batch -p PROJECT --lookup SYMBOL | --symbol-list\n"
+    "       codalith --batch -p PROJECT --lookup SYMBOL | --symbol-list | --check\n"
     "\n"
     "  --batch        run without a window: messages go to stderr, questions take their\n"
     "                 default answer; the command socket and idle work run as usual\n"
@@ -50,6 +51,8 @@ const char kUsage[] =
     "                 Base project, one a line: NAME, TYPE, FILE and LINE separated by tabs;\n"
     "                 the exit status is 0 when found, 1 when not\n"
     "  --symbol-list  print the symbol list file of PROJECT (every symbol of its index)\n"
+    "  --check        check every stored invariant of PROJECT's database files and print what\n"
+    "                 is wrong; exit status 0 when sound, 1 when damaged\n"
     "  +LINE FILE     open FILE at line LINE\n"
     "  -f SYMBOL      jump to the definition of SYMBOL\n"
     "  -p PROJECT     open PROJECT (-pt: without marking option changes; -pc: close it)\n"
@@ -136,6 +139,8 @@ bool HaveDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Crash tests only: ends the process at a chosen write (CODALITH_TEST_CRASH_AFTER_WRITES).
+  codalith::InstallTestCrashPoint();
   // A mode of its own: no window, no project, no start-up.
   if (argc >= 2 && std::string(argv[1]) == "--symbols")
     return codalith::RunSymbolsMode(std::vector<std::string>(argv + 2, argv + argc), stdout);

@@ -2,8 +2,10 @@
 
 #include "base/alerts.h"
 #include "base/directories.h"
+#include "base/format.h"
 #include "project/find_definitions.h"
 #include "project/lookup_commands.h"
+#include "project/project_check.h"
 #include "project/project_list.h"
 
 namespace codalith {
@@ -13,6 +15,7 @@ struct QueryArgs {
   std::string project;
   std::optional<std::string> lookup;
   bool symbolList = false;
+  bool check = false;
   std::string error;
 };
 
@@ -28,6 +31,8 @@ QueryArgs ParseQueryArgs(const std::vector<std::string>& args) {
         q.lookup = args[++i];
     } else if (a == "--symbol-list") {
       q.symbolList = true;
+    } else if (a == "--check") {
+      q.check = true;
     } else if (a == "-p") {
       if (!hasValue)
         q.error = "-p needs a project name";
@@ -43,12 +48,32 @@ void PrintLine(std::FILE* out, std::string line) {
   std::fwrite(line.data(), 1, line.size(), out);
 }
 
+// --check: every problem a line, then a summary; 0 when sound, 1 when damaged, 2 when there is
+// no project file at all.
+int RunCheck(const std::string& name, std::FILE* out) {
+  const ProjectCheck check = CheckProject(name);
+  if (!check.opened) {
+    PrintLine(out, Format("%s: no project file %s.PR", name, name));
+    return 2;
+  }
+  for (const std::string& problem : check.problems) PrintLine(out, problem);
+  if (check.problems.empty()) {
+    PrintLine(out, Format("%s: sound: %d files, %d symbols.", name,
+                          static_cast<int64_t>(check.files), static_cast<int64_t>(check.symbols)));
+    return 0;
+  }
+  PrintLine(out, Format("%s: damaged: %d problems found.", name,
+                        static_cast<int64_t>(check.problems.size())));
+  std::fflush(out);
+  return 1;
+}
+
 }  // namespace
 
 std::optional<int> RunProjectQueryMode(const std::vector<std::string>& args, std::FILE* out,
                                        std::FILE* err) {
   QueryArgs q = ParseQueryArgs(args);
-  if (!q.lookup && !q.symbolList) return std::nullopt;
+  if (!q.lookup && !q.symbolList && !q.check) return std::nullopt;
   if (q.error.empty() && q.project.empty()) q.error = "a project is needed: -p NAME";
   if (!q.error.empty()) {
     std::fprintf(err, "codalith: %s\n", q.error.c_str());
@@ -60,6 +85,7 @@ std::optional<int> RunProjectQueryMode(const std::vector<std::string>& args, std
     std::fprintf(err, "codalith: no project named %s\n", q.project.c_str());
     return 2;
   }
+  if (q.check) return RunCheck(*name, out);
   ProjectHandle h;
   {
     AlertSuppression quiet;
@@ -86,6 +112,15 @@ std::optional<int> RunProjectQueryMode(const std::vector<std::string>& args, std
       PrintLine(out, l.name + '\t' + std::string(SymbolTypeName(l.Type())) + '\t' + l.file + '\t' +
                          std::to_string(l.NameLine() + 1));
     status = found.empty() ? 1 : 0;
+  }
+  // A read that found damage has said nothing yet (a query shows no messages): the answer
+  // above may be incomplete.
+  if (const OpenProject* p = GetProject(h); p && p->damaged()) {
+    std::fprintf(err,
+                 "codalith: project %s is damaged: %s; `codalith --batch -p %s -ub` rebuilds "
+                 "it, `--check` lists the damage\n",
+                 name->c_str(), p->damage.c_str(), name->c_str());
+    status = 2;
   }
   std::fflush(out);
   CloseDatabase(h);

@@ -13,6 +13,7 @@
 #include "project/project_membership.h"
 #include "project/project_open.h"
 #include "project/project_sync.h"
+#include "project/unfinished_build.h"
 
 namespace codalith {
 namespace {
@@ -63,30 +64,22 @@ bool Build(App& app, const BuildRequest& r) {
     }
     ShowStatusF("Created the directory %s.", folder);
   }
-  if (!CreateProjectAsCurrent(app, name)) return false;
+  ProjectSources sources;
+  sources.base = base;
+  for (const std::string& tree : r.trees) sources.trees.push_back(AbsolutePath(tree, base));
+  for (const std::string& list : r.lists) sources.lists.push_back(AbsolutePath(list, base));
+  // Until the first synchronization has finished, the next open finishes the build.
+  if (!RecordUnfinishedBuild(name, sources)) {
+    AlertF(AlertKind::Error, "There was an error creating project \"%s\".", name);
+    return false;
+  }
+  if (!CreateProjectAsCurrent(app, name)) {
+    ForgetUnfinishedBuild(name);
+    return false;
+  }
   ProjectHandle h = CurrentProject();
-  // Files are only recorded while they are added; the synchronization reads and parses them
-  // all in one bulk pass.
-  const uint32_t savedWord = app.options.word;
-  app.options.word |= opt::kBackgroundSync;
-  bool ok = true;
-  for (const std::string& tree : r.trees) {
-    std::string dir = AbsolutePath(tree, base);
-    if (!IsDirectory(dir)) {
-      AlertF(AlertKind::Error, "%s is not a valid directory.", dir);
-      ok = false;
-      continue;
-    }
-    AddResult added = AddDirectory(app, h, dir, /*tree=*/true, /*progress=*/true);
-    ok &= added.failed == 0 && !added.stopped;
-  }
-  for (const std::string& list : r.lists) {
-    // Names in the list are taken from where the command was given, as the list's own name is.
-    AddResult added = AddFileList(app, h, AbsolutePath(list, base), base);
-    ok &= added.failed == 0 && !added.stopped;
-  }
-  app.options.word = savedWord;
-  ok &= Synchronize(app, h, true, false, app.options.Has(opt::kSuppressWarnings), false);
+  // Adds the recorded trees and lists, parses everything and removes the record.
+  const bool ok = Synchronize(app, h, true, false, app.options.Has(opt::kSuppressWarnings), false);
   ShowStatusF("Project %s: %d files, %d symbols.", GetProject(h)->name,
               static_cast<int64_t>(FileCount(h)), static_cast<int64_t>(SymbolCount(h)));
   return ok;

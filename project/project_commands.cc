@@ -362,6 +362,24 @@ CommandStatus HandleRebuildCorruptProject(App& app, CommandNumber) {
   return CommandStatus::Failed;
 }
 
+void OfferRebuildOfDamagedProject(App& app) {
+  const ProjectHandle h = TakeDamagedProjectToOffer();
+  OpenProject* p = GetProject(h);
+  if (!p) return;
+  const std::string name = p->name;
+  if (AlertF(AlertKind::YesNo,
+             "Project: %s is corrupted and needs rebuilding.  Do you want to rebuild it now?",
+             name) != AlertButton::Yes)
+    return;
+  SetDefaultProjectOptions(NewProjectOptions(app.options));
+  if (RebuildProjectCommand(h)) return;
+  // As after a failed Rebuild Corrupt Project: abandoned, closed, and asked again at the next
+  // open.
+  DetachBuffers(h);
+  if (h == CurrentProject()) CloseCurrent(app);
+  AlertF(AlertKind::Error, "Project: %s is no longer open.", name);
+}
+
 CommandStatus HandleProjectOptions(App& app, CommandNumber) {
   ProjectHandle h = CurrentProject();
   OpenProject* p = GetProject(h);
@@ -484,7 +502,8 @@ void RegisterProjectOperations(App& app) {
   SetBufferOpenedListener([](FileBuffer& b) { AttachBuffer(b); });
   SetBufferSavedListener([&app](FileBuffer& b) { OnBufferSaved(app, b); });
   app.idle.Register(idle_step::kFlushProjects, /*pollFirst=*/true, "flush projects",
-                    [](App&, const IdlePass&) {
+                    [](App& a, const IdlePass&) {
+                      OfferRebuildOfDamagedProject(a);
                       FlushAllDatabases();
                       return IdleResult::Continue;
                     });

@@ -35,6 +35,8 @@ void UnregisterProjectOperations(App& app);
 // False after "There was an error creating project \"%s\"." (or when the current project was
 // not closed).
 bool CreateProjectAsCurrent(App& app, const std::string& name);
+// At idle: a project that a read found damaged is offered its rebuild, once while it is open.
+void OfferRebuildOfDamagedProject(App& app);
 
 CommandStatus HandleNewProject(App& app, CommandNumber command);             // 74
 CommandStatus HandleOpenProject(App& app, CommandNumber command);            // 75

@@ -88,6 +88,27 @@ ProjectHandle FindOpenProject(std::string_view name) {
   return kNoProject;
 }
 
+ProjectHandle TakeDamagedProjectToOffer() {
+  for (int i = 0; i < kMaxOpenProjects; ++i) {
+    OpenProject* p = GetProject(i);
+    if (!p || !p->damaged() || p->readOnly() || (p->state & kProjRebuildOffered)) continue;
+    p->state |= kProjRebuildOffered;
+    return i;
+  }
+  return kNoProject;
+}
+
+void OpenProject::NoteDamage(const std::string& what) {
+  if (damaged()) return;
+  state |= kProjDamaged;
+  damage = what;
+  if (!readOnly()) {
+    if (RecordFile* pr = files.file()) pr->SetModified(true);
+    if (RecordFile* ps = symbols.file()) ps->SetModified(true);
+  }
+  AlertF(AlertKind::Error, "Project: %s is damaged: %s.", name, what);
+}
+
 void OpenProject::Settle() {
   if (symbols.bulk()) {
     symbols.EndBulk();
@@ -110,6 +131,8 @@ bool OpenProject::CloseFiles(FileClose how) {
 bool OpenProject::Flush() {
   Settle();
   if (readOnly()) return true;
+  // Clearing the crash marks would hide the damage from the next open.
+  if (damaged()) return false;
   RecordFile* pr = files.file();
   RecordFile* ps = symbols.file();
   RecordFile* qs = quickSearch;
@@ -122,7 +145,8 @@ bool OpenProject::Flush() {
 
 bool OpenProject::Close() {
   if (symbols.bulk()) symbols.EndBulk();
-  FileClose how = (state & kProjAbandoned) ? FileClose::Discard : FileClose::Normal;
+  FileClose how =
+      (state & (kProjAbandoned | kProjDamaged)) ? FileClose::Discard : FileClose::Normal;
   bool trailerLost = false;
   if (how == FileClose::Normal && TrailerStale() && !readOnly() && !WriteTrailer()) {
     // Closing normally would clear the crash mark over a stale trailer: keep the mark, so

@@ -41,6 +41,10 @@ inline constexpr uint32_t kProjOlderVersion = 4;
 inline constexpr uint32_t kProjAbandoned = 8;
 // Opened with DatabaseUse::Query (read-only, symbol index deferred).
 inline constexpr uint32_t kProjQueryOnly = 16;
+// A read found the files damaged (OpenProject::NoteDamage): the crash marks are raised and
+// stay, so that the next open rebuilds; the rebuild is offered once while it is open.
+inline constexpr uint32_t kProjDamaged = 32;
+inline constexpr uint32_t kProjRebuildOffered = 64;
 
 // The message of a symbol index that does not fit in memory, filled with what could not be
 // done and the name of the project or file.
@@ -109,8 +113,15 @@ struct OpenProject {
   // flags change without kProjTrailerModified: the trailer needs writing when the entries
   // differ from these (a flag raised and cleared again leaves it as it is).
   std::vector<uint32_t> storedFileEntries;
+  // What NoteDamage was told first.
+  std::string damage;
 
   bool readOnly() const { return (state & kProjReadOnly) != 0; }
+  bool damaged() const { return (state & kProjDamaged) != 0; }
+  // A read found something no sound database holds (`what` says what, for the message): the
+  // project is marked damaged and, unless it is open only for reading, both crash marks are
+  // raised on disk and kept, so that the next open rebuilds it. Shown once.
+  void NoteDamage(const std::string& what);
   // Any pending bulk insertions join the symbol index before something reads or changes it.
   void Settle();
 
@@ -143,6 +154,8 @@ struct OpenProject {
   bool RenameFile(int32_t rec, std::string_view newPath);
   int32_t FindFile(std::string_view path);
   std::string FilePath(int32_t rec);
+  // Reads a file of the index; one that cannot be read is damage.
+  bool ReadIndexedFile(int32_t rec, FileRecord* out);
   bool ForEachFileRecord(const std::function<bool(uint32_t entry, const FileRecord& r)>& visit);
   bool SetFileFlags(int32_t rec, std::optional<bool> needsSymbols, std::optional<bool> needsIndex);
   SyncCount CountFilesNeedingSync() const;
@@ -184,12 +197,16 @@ ProjectHandle CreateDatabase(std::string_view name);
 enum class DatabaseUse { Edit, Query };
 ProjectHandle OpenDatabase(std::string_view name, DatabaseUse use = DatabaseUse::Edit);
 bool CloseDatabase(ProjectHandle h);
+// False for a damaged project: its crash marks stay until it is rebuilt.
 bool FlushDatabase(ProjectHandle h);
 void FlushAllDatabases();
 // Closes every open project (end of run, tests).
 void CloseAllDatabases();
 OpenProject* GetProject(ProjectHandle h);
 ProjectHandle FindOpenProject(std::string_view name);
+// The first open project that a read found damaged and whose rebuild was not offered yet
+// (marking it offered), or kNoProject.
+ProjectHandle TakeDamagedProjectToOffer();
 
 // --- files -------------------------------------------------------------------------------------
 // Adds a file index entry (both flags set) for `existing`, or with -1 first adds `record` to

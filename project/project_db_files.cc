@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/format.h"
 #include "project/db_bytes.h"
 #include "project/project_db.h"
 
@@ -106,8 +107,16 @@ int32_t OpenProject::FindFile(std::string_view path) {
 
 std::string OpenProject::FilePath(int32_t rec) {
   FileRecord fr;
-  if (!files.Read(rec, &fr)) return {};
+  if (!ReadIndexedFile(rec, &fr)) return {};
   return JoinProjectPath(fr.path, directory);
+}
+
+bool OpenProject::ReadIndexedFile(int32_t rec, FileRecord* out) {
+  if (files.Read(rec, out)) return true;
+  if (files.Indexed(rec))
+    NoteDamage(
+        Format("the file index names record %d, which holds no file", static_cast<int64_t>(rec)));
+  return false;
 }
 
 bool OpenProject::ForEachFileRecord(
@@ -132,9 +141,15 @@ bool OpenProject::ForEachFileRecord(
         std::span<const uint8_t> slot(
             window.data() + static_cast<size_t>(recAt(i) - first) * kFileRecordSize,
             kFileRecordSize);
-        if (dbbytes::GetU32(slot, 0) != kRecordInUse) continue;
+        if (dbbytes::GetU32(slot, 0) != kRecordInUse) {
+          // Unless an earlier visit removed it from the project.
+          if (files.Indexed(recAt(i)))
+            NoteDamage(Format("the file index names record %d, which holds no file",
+                              static_cast<int64_t>(recAt(i))));
+          continue;
+        }
         r = DecodeFileRecord(slot);
-      } else if (!files.Read(recAt(i), &r)) {
+      } else if (!ReadIndexedFile(recAt(i), &r)) {
         continue;
       }
       if (!visit(entries[i], r)) return false;
@@ -199,7 +214,7 @@ std::string FilePath(ProjectHandle h, int32_t rec) {
 
 bool ReadFileRecord(ProjectHandle h, int32_t rec, FileRecord* out) {
   OpenProject* p = GetProject(h);
-  return p && p->files.Read(rec, out);
+  return p && p->ReadIndexedFile(rec, out);
 }
 
 bool ForEachFileRecord(ProjectHandle h,

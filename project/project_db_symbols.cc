@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/alerts.h"
+#include "base/format.h"
 #include "project/project_db.h"
 
 namespace codalith {
@@ -91,8 +92,13 @@ class SymbolUpdate {
   void MatchChain() {
     const bool whole = WalkChain(p_, fileRec_, fr_.symbolHead,
                                  [this](int32_t rec, SymbolRecord& r) { MatchRecord(rec, r); });
-    // A chain that ran into a foreign, dead or repeated record ends at the last good one.
-    if (!whole) Relink(kEndOfList);
+    // A chain that ran into a foreign, dead or repeated record ends at the last good one; a
+    // sound database has no such chain.
+    if (!whole) {
+      Relink(kEndOfList);
+      p_.NoteDamage(Format("the symbol chain of %s does not lead back to its file",
+                           fr_.path.empty() ? request_.fileName : fr_.path));
+    }
   }
 
   // 2. The file's stamp and line count. False when this or an earlier write failed.
@@ -118,10 +124,14 @@ class SymbolUpdate {
     size_t filePos = p_.files.PositionOf(fileRec_);
     if (filePos != ProjectFiles::npos)
       p_.files.SetEntry(filePos, p_.files.entries()[filePos] & ~kFileNeedsSymbols);
-    const bool ok = p_.files.Write(fileRec_, fr_);
-    // 6.
+    return p_.files.Write(fileRec_, fr_);
+  }
+
+  // 6. An index changed in memory must reach the trailer, whether or not the store went
+  // through: a flush that thought the trailer current would leave entries of deleted records,
+  // or without records added, behind a cleared crash mark.
+  void NoteIndexChange() {
     if (indexChanged_) p_.state |= kProjTrailerModified;
-    return ok;
   }
 
  private:
@@ -200,7 +210,6 @@ class SymbolUpdate {
              request_.fileName);
       store_.Delete(rec);
       p_.files.Write(fileRec_, fr_);
-      if (indexChanged_) p_.state |= kProjTrailerModified;
       return false;
     }
     fr_.symbolHead = rec;
@@ -251,8 +260,9 @@ bool OpenProject::StoreSymbols(const StoreSymbolsRequest& request) {
   if (symbols.bulk()) symbols.ForgetPendingKeys();
   SymbolUpdate update(*this, request, fr);
   update.MatchChain();
-  if (!update.RecordStamp() || !update.AddUnmatched()) return false;
-  return update.Finish();
+  const bool ok = update.RecordStamp() && update.AddUnmatched() && update.Finish();
+  update.NoteIndexChange();
+  return ok;
 }
 
 bool OpenProject::RemoveSymbols(int32_t fileRec) {
@@ -284,10 +294,24 @@ SymbolFindResult OpenProject::FindSymbol(std::string_view name, int32_t fileRec,
   return out;
 }
 
+// Every record handed to a lookup is checked against what it is used for: a live, well
+// formed record of the type its index entry names, owned by a file of the file index.
 bool OpenProject::SymbolRecordAt(size_t position, SymbolRecord* out) {
   Settle();
   if (position >= symbols.EntryCount()) return false;
-  return symbols.Read(static_cast<int32_t>(SymbolEntryRecord(symbols.EntryAt(position))), out);
+  const uint32_t entry = symbols.EntryAt(position);
+  const auto rec = static_cast<int32_t>(SymbolEntryRecord(entry));
+  SymbolRecord r;
+  const char* problem = symbols.ReadChecked(rec, &r);
+  if (!problem && r.type != SymbolEntryType(entry)) problem = "a type other than its index entry's";
+  if (!problem && !files.Indexed(r.fileRecord))
+    problem = "an owner that is not a file of the project";
+  if (problem) {
+    NoteDamage(Format("symbol record %d has %s", static_cast<int64_t>(rec), problem));
+    return false;
+  }
+  *out = std::move(r);
+  return true;
 }
 
 bool OpenProject::EndBulkStore() {

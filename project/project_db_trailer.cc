@@ -41,7 +41,9 @@ OpenProject::TrailerRead OpenProject::ReadTrailer(SymbolIndexLoad load) {
   SymbolIndexHeader header =
       DecodeSymbolIndexHeader(std::span<const uint8_t>(head + kTrailerFixedSize, 28));
   uint64_t used = pr->usedCount();
-  if (header.elementSize != kSymbolIndexElementSize ||
+  // The index holds one entry for each record a chain reaches: never more than the symbol
+  // file's live records.
+  if (header.elementSize != kSymbolIndexElementSize || header.count > ps->usedCount() ||
       sizeof head + 4ull * header.count + 4ull * used > available)
     return TrailerRead::Damaged;
   const uint64_t symbolEntriesAt = uint64_t{pr->trailingOffset()} + sizeof head;
@@ -59,12 +61,16 @@ OpenProject::TrailerRead OpenProject::ReadTrailer(SymbolIndexLoad load) {
                    std::span<uint8_t>(reinterpret_cast<uint8_t*>(symbolEntries.data()),
                                       4ull * header.count)))
       return TrailerRead::Damaged;
+    std::vector<bool> seen(ps->slotCount(), false);
     for (size_t i = 0; i < header.count; ++i) {
       uint32_t e = dbbytes::GetU32(
           std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(symbolEntries.data()),
                                    4ull * header.count),
           4 * i);
-      if (SymbolEntryRecord(e) >= ps->slotCount()) return TrailerRead::Damaged;
+      // A record named twice (a zeroed run of entries names record 0 again and again).
+      if (SymbolEntryRecord(e) >= ps->slotCount() || seen[SymbolEntryRecord(e)])
+        return TrailerRead::Damaged;
+      seen[SymbolEntryRecord(e)] = true;
       symbolEntries[i] = e;
     }
   } else if (!SeekDiskFile(pr->diskFile(),
@@ -78,9 +84,12 @@ OpenProject::TrailerRead OpenProject::ReadTrailer(SymbolIndexLoad load) {
     return TrailerRead::NoMemory;
   }
   if (!ReadExact(pr->diskFile(), bytes)) return TrailerRead::Damaged;
+  std::vector<bool> seenFiles(pr->slotCount(), false);
   for (size_t i = 0; i < used; ++i) {
     uint32_t e = dbbytes::GetU32(bytes, 4 * i);
-    if (FileEntryRecord(e) >= pr->slotCount()) return TrailerRead::Damaged;
+    if (FileEntryRecord(e) >= pr->slotCount() || seenFiles[FileEntryRecord(e)])
+      return TrailerRead::Damaged;
+    seenFiles[FileEntryRecord(e)] = true;
     fileEntries[i] = e & (0xFFFFFF | kFileNeedsIndex | kFileNeedsSymbols);
   }
   options = TrailerOptions(head);

@@ -52,6 +52,18 @@ void ProjectFiles::Attach(RecordFile* file) {
   file_ = file;
   entries_.clear();
   keys_.clear();
+  ++generation_;
+}
+
+bool ProjectFiles::Indexed(int32_t rec) {
+  if (indexedFor_ != generation_) {
+    indexed_.assign(file_ ? file_->slotCount() : 0, false);
+    for (uint32_t e : entries_)
+      if (FileEntryRecord(e) < indexed_.size()) indexed_[FileEntryRecord(e)] = true;
+    indexedFor_ = generation_;
+  }
+  return rec >= 0 && static_cast<size_t>(rec) < indexed_.size() &&
+         indexed_[static_cast<size_t>(rec)];
 }
 
 bool ProjectFiles::Read(int32_t rec, FileRecord* out) {
@@ -129,6 +141,7 @@ bool ProjectFiles::InsertSorted(uint32_t entry) {
   } catch (const std::bad_alloc&) {
     return false;
   }
+  ++generation_;
   return true;
 }
 
@@ -147,6 +160,7 @@ bool ProjectFiles::InsertSortedMany(std::vector<uint32_t> added) {
   } catch (const std::bad_alloc&) {
     return false;
   }
+  ++generation_;
   return true;
 }
 
@@ -193,6 +207,7 @@ bool ProjectFiles::BuildIndex() {
     return false;
   }
   entries_ = std::move(order);
+  ++generation_;
   return true;
 }
 

@@ -90,7 +90,13 @@ class ProjectFiles {
 
   // --- file index ---------------------------------------------------------------------------
   const std::vector<uint32_t>& entries() const { return entries_; }
-  void LoadIndex(std::vector<uint32_t> entries) { entries_ = std::move(entries); }
+  void LoadIndex(std::vector<uint32_t> entries) {
+    entries_ = std::move(entries);
+    ++generation_;
+  }
+  // Whether the record has an entry in the index: a bit map made again after the index
+  // changed, so that checking the owner of every symbol of a long list stays cheap.
+  bool Indexed(int32_t rec);
   const std::string& KeyOf(uint32_t rec);
   // Position after every entry whose key is not above `key`.
   size_t UpperBound(std::string_view key);
@@ -102,8 +108,14 @@ class ProjectFiles {
   bool InsertSortedMany(std::vector<uint32_t> added);
   // Position of the record's entry, or npos.
   size_t PositionOf(int32_t rec);
-  void EraseAt(size_t pos) { entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(pos)); }
-  void SetEntry(size_t pos, uint32_t entry) { entries_[pos] = entry; }
+  void EraseAt(size_t pos) {
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(pos));
+    ++generation_;
+  }
+  void SetEntry(size_t pos, uint32_t entry) {
+    if (FileEntryRecord(entries_[pos]) != FileEntryRecord(entry)) ++generation_;
+    entries_[pos] = entry;
+  }
   // The record stored with exactly this path, or -1: a binary search by display key, then the
   // exact stored path among the equal keys.
   int32_t Find(std::string_view storedPath);
@@ -119,6 +131,10 @@ class ProjectFiles {
   RecordFile* file_ = nullptr;
   std::vector<uint32_t> entries_;
   std::deque<CachedKey> keys_;
+  // Changes whenever a record enters or leaves the index; `indexed_` is of `indexedFor_`.
+  uint64_t generation_ = 0;
+  uint64_t indexedFor_ = ~uint64_t{0};
+  std::vector<bool> indexed_;
 };
 
 }  // namespace codalith

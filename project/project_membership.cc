@@ -83,7 +83,7 @@ bool IsProjectOwnFile(ProjectHandle h, const std::string& path) {
       path[name.size()] != '.')
     return false;
   std::string_view ext = std::string_view(path).substr(name.size());
-  for (const char* own : {".PR", ".PS", ".PI", ".WK", ".CF", ".RPT", ".lock"})
+  for (const char* own : {".PR", ".PS", ".PI", ".WK", ".CF", ".RPT", ".lock", ".NEW"})
     if (ext == own) return true;
   return false;
 }

@@ -2,14 +2,18 @@
 
 #include <strings.h>
 
+#include <cerrno>
+
 #include "base/alerts.h"
 #include "base/frontend.h"
 #include "buffers/file_buffer.h"
 #include "core/app.h"
 #include "core/spine_idle_steps.h"
+#include "platform/file_io.h"
 #include "platform/fs_util.h"
 #include "project/current_project.h"
 #include "project/project_list.h"
+#include "project/unfinished_build.h"
 
 namespace codalith {
 namespace {
@@ -18,6 +22,16 @@ std::string WithoutProjectExtension(std::string_view path) {
   std::string s(path);
   if (s.size() > 3 && strcasecmp(s.c_str() + s.size() - 3, ".PR") == 0) s.resize(s.size() - 3);
   return s;
+}
+
+// Whether N.PR or N.PS exists without a whole record-file header (created, never written).
+bool DatabaseHeadersMissing(const std::string& name) {
+  for (const char* ext : {".PR", ".PS"}) {
+    FileStat st;
+    const int rc = CurrentFileSystem().Stat(name + ext, &st);
+    if (rc == -ENOENT || (rc == 0 && st.size < kRecordHeaderSize)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -68,7 +82,10 @@ std::string NewProjectName(std::string_view input, const std::string& base) {
 
 bool OpenAsCurrent(App& app, const std::string& name, bool restoreWorkspace) {
   SetDefaultProjectOptions(NewProjectOptions(app.options));
-  ProjectHandle h = OpenDatabase(name);
+  // A build killed while it made the database files leaves one without its header: nothing
+  // was stored yet, and its record says what the project holds, so it is made again.
+  ProjectHandle h = DatabaseHeadersMissing(name) && UnfinishedBuild(name) ? CreateDatabase(name)
+                                                                          : OpenDatabase(name);
   if (h == kNoProject) return false;
   SetCurrentProject(h);
   OpenProject& p = *GetProject(h);
@@ -83,6 +100,9 @@ bool OpenAsCurrent(App& app, const std::string& name, bool restoreWorkspace) {
   if (p.options & kOptChangeToRoot) MakeProjectFolderCurrent(app, h);
   if (app.options.Has(opt::kSynchronizeOnStartup)) ScheduleBackgroundCheck(app, true);
   UpdateTitle(app);
+  // A build that stopped before its first synchronization finished is finished now; during
+  // start-up the configuration is not loaded yet, and the next synchronization finishes it.
+  if (app.state != AppState::Starting) FinishUnfinishedBuild(app, h);
   app.frontend.RefreshWindows();
   return true;
 }

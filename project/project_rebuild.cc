@@ -5,6 +5,13 @@
 // the files become writable again, then every file's symbol chain is walked and cut where it
 // stops making sense, and the indexes are built from what the chains reach. Every walk is
 // bounded by the symbol file's slot count and stops at a record it has seen before.
+//
+// Every file's time stamp is cleared, so that the next synchronization parses every file
+// again. A store writes a file's records and its FileRecord (stamp and chain head) through
+// the page cache, which hands pages to the disk in any order: after a crash the FileRecord
+// may carry the new stamp over a chain that never reached the disk (a file without its
+// symbols, or with its old line numbers), and no walk can tell such a chain from a current
+// one. Only a parse can, so the stamps vouch for nothing after a rebuild.
 
 #include <algorithm>
 #include <string>
@@ -51,13 +58,22 @@ uint64_t Log2Floor(uint64_t v) {
   return r;
 }
 
-bool Rebuild(ProjectHandle h) {
+// The files the project held before the rebuild, as far as the header or the file index
+// tell; a header whose used count exceeds its slot count is not believed beyond the slots.
+uint32_t FilesClaimed(OpenProject& p) {
+  RecordFile* pr = p.files.file();
+  const auto indexed = static_cast<uint32_t>(p.files.entries().size());
+  return std::max(std::min(pr->usedCount(), pr->slotCount()), indexed);
+}
+
+bool Rebuild(ProjectHandle h, uint32_t* lostFiles) {
   OpenProject* p = GetProject(h);
   if (!p || !p->files.file() || !p->symbols.file()) return false;
   RecordFile* pr = p->files.file();
   RecordFile* ps = p->symbols.file();
   if (p->state & kProjReadOnly) return false;
   if (p->symbols.bulk()) p->symbols.EndBulk();
+  const uint32_t claimed = FilesClaimed(*p);
 
   // The counts of a damaged header may lie; the weights only drive the bar.
   uint64_t fileCount = std::min(pr->usedCount(), pr->slotCount());
@@ -70,6 +86,9 @@ bool Rebuild(ProjectHandle h) {
   // must rebuild again.
   if (!pr->SetModified(true) || !ps->SetModified(true)) return false;
   p->state |= kProjTrailerModified;
+  // Whatever a read found is what the rebuild mends; its flush clears the marks again.
+  p->state &= ~(kProjDamaged | kProjRebuildOffered);
+  p->damage.clear();
   p->directoryRecord = FindProjectRecord(p->name);
   p->options = DefaultProjectOptions();
   DeleteQuickSearchIndex(h);
@@ -130,8 +149,9 @@ bool Rebuild(ProjectHandle h) {
         lastRecord.next = kEndOfList;
         if (!p->symbols.Write(last, lastRecord)) return false;
       }
-      fr.lastWrite = 0;
     }
+    // Parsed again at the next synchronization (see the top of this file).
+    fr.lastWrite = 0;
     if (!p->files.Write(fileRec, fr)) return false;
     if (!box.At(base + ++filesDone)) return false;
   }
@@ -147,7 +167,9 @@ bool Rebuild(ProjectHandle h) {
   if (!box.At(total)) return false;
 
   // 7.
-  return FlushDatabase(h);
+  if (!FlushDatabase(h)) return false;
+  *lostFiles = claimed > pr->usedCount() ? claimed - pr->usedCount() : 0;
+  return true;
 }
 
 }  // namespace
@@ -156,10 +178,15 @@ bool RebuildDatabase(ProjectHandle h) {
   OpenProject* p = GetProject(h);
   if (!p) return false;
   std::string name = p->name;
-  bool ok = Rebuild(h);
+  uint32_t lost = 0;
+  bool ok = Rebuild(h, &lost);
   if (ok) {
     PlaySound(kSoundCompletion);
     AlertF(AlertKind::Info, "Project: %s has been rebuilt.", name);
+    // Slots the damage took with it: their files are no longer in the project.
+    if (lost > 0)
+      AlertF(AlertKind::Error, "Project: %s lost %d of its files in the rebuild; add them again.",
+             name, static_cast<int64_t>(lost));
   } else {
     AlertF(AlertKind::Error, "Project: %s has NOT been rebuilt.", name);
   }

@@ -62,12 +62,17 @@ std::vector<SymbolRecord> FileSymbols(ProjectHandle h, int32_t fileRec, int32_t 
   OpenProject* p = GetProject(h);
   if (!p) return out;
   std::unordered_set<int32_t> seen;
-  for (int32_t cur = head; cur != kEndOfList && seen.insert(cur).second;) {
+  int32_t cur = head;
+  while (cur != kEndOfList && seen.insert(cur).second) {
     SymbolRecord r;
     if (!p->symbols.Read(cur, &r) || r.fileRecord != fileRec) break;
     cur = r.next;
     out.push_back(std::move(r));
   }
+  // A chain that stops anywhere but at its end: the report would leave symbols out unsaid.
+  if (cur != kEndOfList)
+    p->NoteDamage(Format("the symbol chain of FileRecord %d does not lead back to its file",
+                         static_cast<int64_t>(fileRec)));
   return out;
 }
 

@@ -24,6 +24,7 @@
 #include "project/project_membership.h"
 #include "project/project_open.h"
 #include "project/sync_progress.h"
+#include "project/unfinished_build.h"
 
 namespace codalith {
 namespace {
@@ -334,13 +335,22 @@ bool SynchronizeFlaggedFiles(App& app, ProjectHandle h, bool background, bool su
 
 bool Synchronize(App& app, ProjectHandle h, bool showProgress, bool force, bool suppressWarnings,
                  bool addNew) {
-  if (!GetProject(h)) return false;
+  OpenProject* p = GetProject(h);
+  if (!p) return false;
   (void)showProgress;  // the progress box is the front end's; a quiet run still may cancel
+  // A project whose build has not finished gets the files of its trees and lists first.
+  const std::string name = p->name;
+  const std::optional<ProjectSources> unfinished =
+      p->readOnly() ? std::nullopt : UnfinishedBuild(name);
+  const bool sourcesAdded = !unfinished || AddProjectSources(app, h, *unfinished);
   UnlistedFolder unlisted;
   if (addNew && !AddNewFiles(app, h, false, &unlisted)) return false;
   bool ok = CheckTimeStamps(app, h, false, force, &unlisted);
   if (ok) ok = SynchronizeFlaggedFiles(app, h, false, suppressWarnings, false);
   if (!FlushDatabase(h)) ok = false;
+  // Finished: every file the build named is in the database (or was reported as missing).
+  if (ok && unfinished) ForgetUnfinishedBuild(name);
+  ok &= sourcesAdded;
   // The files of a folder that could not be listed were kept as they were: the database is
   // not known to be up to date.
   if (unlisted.error != 0) {

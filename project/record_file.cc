@@ -472,8 +472,11 @@ bool RecordFile::Delete(int32_t slot) {
 
 int32_t RecordFile::NextUsed(int32_t after, std::span<uint8_t> record, const RecordFilter& filter) {
   if (record.size() < recordSize_) return kNoSlot;
+  // Slot numbers are int32_t: a damaged header may claim 2^31 slots or more, and the slots past
+  // INT32_MAX have no number a caller could hold.
+  const uint32_t end = std::min<uint32_t>(slotCount_, INT32_MAX);
   uint32_t start = after < 0 ? 0 : static_cast<uint32_t>(after) + 1;
-  for (uint32_t s = start; s < slotCount_; ++s) {
+  for (uint32_t s = start; s < end; ++s) {
     if (!Read(static_cast<int32_t>(s), record)) return kNoSlot;
     if (LoadU32(record.data()) != kRecordInUse) continue;
     if (!filter || filter(*this, static_cast<int32_t>(s), record)) return static_cast<int32_t>(s);

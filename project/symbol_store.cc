@@ -47,6 +47,29 @@ SymbolRecord DecodeSymbolRecord(std::span<const uint8_t> in, uint8_t* storedName
   return r;
 }
 
+const char* SymbolRecordProblem(std::span<const uint8_t> raw) {
+  assert(raw.size() >= kSymbolRecordSize);
+  const uint8_t length = ShortNameLength(raw, 4);
+  if (length == 0 || length > kMaxSymbolNameLength) return "a name length outside 1..63";
+  // Names are cut from lines of text: no NUL (the zero fill begins after the name) and no
+  // line break. Other bytes, even a tab, may come from a custom tag's pattern.
+  for (size_t i = 5; i < 5u + length; ++i)
+    if (raw[i] == 0 || raw[i] == '\n' || raw[i] == '\r') return "a name with a byte no line holds";
+  for (size_t i = 5u + length; i < 68; ++i)
+    if (raw[i] != 0) return "bytes after the name that are not zero";
+  if (GetU32(raw, 68) > kRecordNumberMask) return "an owner that is no record number";
+  const uint32_t typeWord = GetU32(raw, 84);
+  const uint8_t type = static_cast<uint8_t>(typeWord);
+  if (type > static_cast<uint8_t>(SymbolType::File) ||
+      type == static_cast<uint8_t>(SymbolType::Directive))
+    return "a type no store keeps";
+  if ((typeWord & ~0x00FF00FFu) != 0) return "reserved bits set in the type word";
+  if (GetI32(raw, 72) < 0 || GetI32(raw, 76) < 0 || GetI32(raw, 92) < 0 || GetI32(raw, 96) < 0)
+    return "a negative line or column";
+  if (GetU64(raw, 100) != 0) return "reserved bytes that are not zero";
+  return nullptr;
+}
+
 int CompareSymbolKeys(const SymbolKey& a, const SymbolKey& b) {
   int d = CompareSymbolNames(a.name, b.name);
   if (d != 0) return d;
@@ -106,6 +129,16 @@ bool SymbolStore::Read(int32_t rec, SymbolRecord* out, uint8_t* storedNameLength
   if (!file_->ReadValid(rec, buf)) return false;
   *out = DecodeSymbolRecord(buf, storedNameLength);
   return true;
+}
+
+const char* SymbolStore::ReadChecked(int32_t rec, SymbolRecord* out) {
+  if (!file_ || rec < 0 || static_cast<uint32_t>(rec) >= file_->slotCount())
+    return "a record number beyond the symbol file";
+  uint8_t buf[kSymbolRecordSize];
+  if (!file_->ReadValid(rec, buf)) return "a record that is not in use";
+  if (const char* problem = SymbolRecordProblem(buf)) return problem;
+  *out = DecodeSymbolRecord(buf);
+  return nullptr;
 }
 
 void SymbolStore::SetCached(CachedKey& k, std::string_view name, int32_t fileRecord,

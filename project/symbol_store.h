@@ -79,6 +79,12 @@ void EncodeSymbolRecord(const SymbolRecord& r, std::span<uint8_t> out);
 // `storedNameLength` receives the length byte as stored (above 63 in a damaged record).
 SymbolRecord DecodeSymbolRecord(std::span<const uint8_t> in, uint8_t* storedNameLength = nullptr);
 
+// What is wrong with a live SymbolRecord as stored (its kSymbolRecordSize bytes), or nullptr
+// when nothing is: the fields of a record that no store writes. A name is 1..63 bytes without
+// a NUL or a line break, zero-filled after; the type is one a store keeps (never a #-directive);
+// the reserved bits and bytes are zero; lines and columns are not negative.
+const char* SymbolRecordProblem(std::span<const uint8_t> raw);
+
 inline uint32_t MakeSymbolIndexEntry(uint32_t rec, uint8_t type) {
   return (rec & kRecordNumberMask) | static_cast<uint32_t>(type) << 24;
 }
@@ -123,6 +129,9 @@ class SymbolStore {
   // --- records ------------------------------------------------------------------------------
   // False for a number outside the file, a slot that is not live, or a read error.
   bool Read(int32_t rec, SymbolRecord* out, uint8_t* storedNameLength = nullptr);
+  // Read, and what is wrong with the record when it is not live or not well formed (nullptr
+  // when it is sound).
+  const char* ReadChecked(int32_t rec, SymbolRecord* out);
   int32_t Add(const SymbolRecord& r);  // kNoSlot on failure
   bool Write(int32_t rec, const SymbolRecord& r);
   bool Delete(int32_t rec);

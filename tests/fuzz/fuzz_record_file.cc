@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -102,8 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int steps = choices.ConsumeIntegralInRange(0, 12);
   for (int i = 0; i < steps; ++i) {
     const uint32_t slots = f->slotCount();
-    const int32_t slot =
-        static_cast<int32_t>(choices.ConsumeIntegralInRange<uint32_t>(0, slots + 1)) - 1;
+    // In 64 bits: a damaged header may claim 2^31 slots or more, past what int32_t holds.
+    const int64_t pick = choices.ConsumeIntegralInRange<int64_t>(-1, int64_t{slots});
+    const auto slot = static_cast<int32_t>(std::min<int64_t>(pick, INT32_MAX));
     switch (choices.ConsumeIntegralInRange(0, 5)) {
       case 0:
       case 1: {

@@ -80,4 +80,40 @@ class ProjectDbTest : public RecordFileTest {
   }
 };
 
+// A project of two files with three and two symbols, closed in order, and ways to damage
+// its bytes. Symbol records: slot s at 512 + 108 s; chains (new symbols at the head):
+// a = 2 -> 1 -> 0 (three, two, one), b = 4 -> 3 (five, four).
+class ProjectDamageTest : public ProjectDbTest {
+ protected:
+  // Two files with three and two symbols, closed in order.
+  void MakeProject() {
+    ProjectHandle h = CreateDatabase(Name());
+    ASSERT_NE(h, kNoProject);
+    a_ = AddFile(h, dir_.File("a.c"));
+    b_ = AddFile(h, dir_.File("b.c"));
+    ASSERT_TRUE(Store(h, a_,
+                      {Sym("one", SymbolType::Function, 1), Sym("two", SymbolType::Function, 2),
+                       Sym("three", SymbolType::Function, 3)}));
+    ASSERT_TRUE(
+        Store(h, b_, {Sym("four", SymbolType::Macro, 4), Sym("five", SymbolType::Macro, 5)}));
+    ASSERT_TRUE(CloseDatabase(h));
+    frontend_.lines.clear();
+  }
+  static void Put(std::string& bytes, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i));
+  }
+  void Patch(const std::string& ext, size_t at, uint32_t v, bool markModified) {
+    std::string bytes = ReadFileBytes(Name() + ext);
+    Put(bytes, at, v);
+    if (markModified) Put(bytes, 28, 1);
+    WriteFileBytes(Name() + ext, bytes);
+  }
+  bool Said(const std::string& text) const {
+    for (const auto& l : frontend_.lines)
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
+  int32_t a_ = -1, b_ = -1;
+};
+
 }  // namespace codalith::testing

@@ -210,39 +210,6 @@ TEST_F(ProjectStoreTest, QueryOpenFindsWhatAnOpenFindsAndWritesNothing) {
   EXPECT_EQ(ReadFileBytes(Name() + ".PR"), pr);
 }
 
-class ProjectDamageTest : public ProjectDbTest {
- protected:
-  // Two files with three and two symbols, closed in order.
-  void MakeProject() {
-    ProjectHandle h = CreateDatabase(Name());
-    ASSERT_NE(h, kNoProject);
-    a_ = AddFile(h, dir_.File("a.c"));
-    b_ = AddFile(h, dir_.File("b.c"));
-    ASSERT_TRUE(Store(h, a_,
-                      {Sym("one", SymbolType::Function, 1), Sym("two", SymbolType::Function, 2),
-                       Sym("three", SymbolType::Function, 3)}));
-    ASSERT_TRUE(
-        Store(h, b_, {Sym("four", SymbolType::Macro, 4), Sym("five", SymbolType::Macro, 5)}));
-    ASSERT_TRUE(CloseDatabase(h));
-    frontend_.lines.clear();
-  }
-  static void Put(std::string& bytes, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i));
-  }
-  void Patch(const std::string& ext, size_t at, uint32_t v, bool markModified) {
-    std::string bytes = ReadFileBytes(Name() + ext);
-    Put(bytes, at, v);
-    if (markModified) Put(bytes, 28, 1);
-    WriteFileBytes(Name() + ext, bytes);
-  }
-  bool Said(const std::string& text) const {
-    for (const auto& l : frontend_.lines)
-      if (l.find(text) != std::string::npos) return true;
-    return false;
-  }
-  int32_t a_ = -1, b_ = -1;
-};
-
 // Symbol records: slot s at 512 + 108 s; "next" at +80, "owner" at +68. Chains (new symbols
 // at the head): a = 2 -> 1 -> 0, b = 4 -> 3.
 TEST_F(ProjectDamageTest, DamagedFilesAreRebuiltAndWalksEndOnBadChains) {
@@ -357,6 +324,58 @@ TEST_F(ProjectDamageTest, FailedRebuildCommandAbandonsTheProject) {
   ASSERT_NE(h, kNoProject);
   EXPECT_TRUE(Said("is corrupted and needs rebuilding"));
   EXPECT_EQ(SymbolCount(h), 5u);
+}
+
+// After a crash the stamps vouch for nothing: a FileRecord may have reached the disk with its
+// new stamp and without the chain it describes. The rebuild clears them all.
+TEST_F(ProjectDamageTest, RebuildClearsEveryStampSoEveryFileIsParsedAgain) {
+  MakeProject();
+  Patch(".PS", 28, 1, false);  // the crash mark alone: every chain looks sound
+  ProjectHandle h = OpenDatabase(Name());
+  ASSERT_NE(h, kNoProject);
+  for (int32_t f : {a_, b_}) {
+    FileRecord r;
+    ASSERT_TRUE(ReadFileRecord(h, f, &r));
+    EXPECT_EQ(r.lastWrite, 0u) << r.path;
+  }
+  EXPECT_EQ(SymbolCount(h), 5u);
+}
+
+TEST_F(ProjectDamageTest, ARebuildThatLosesFilesSaysHowMany) {
+  MakeProject();
+  std::string pr = ReadFileBytes(Name() + ".PR");
+  WriteFileBytes(Name() + ".PR", pr.substr(0, 512));  // cut to its header, crash mark clear
+  ProjectHandle h = OpenDatabase(Name());
+  ASSERT_NE(h, kNoProject);
+  EXPECT_TRUE(Said("is corrupted and needs rebuilding"));
+  EXPECT_TRUE(Said("Project: " + Name() + " lost 2 of its files in the rebuild; add them again."));
+  EXPECT_EQ(FileCount(h), 0u);
+}
+
+// A store that fails part way may already have changed the symbol index in memory; the next
+// flush must still write it, or the trailer keeps an entry of a deleted record behind a
+// cleared crash mark.
+TEST_F(ProjectDamageTest, AFailedStoreStillWritesTheIndexItChanged) {
+  MakeProject();
+  FaultyFileSystem faulty;
+  faulty.OnlyFor(Name() + ".PR");
+  SetFileSystem(&faulty);
+  ProjectHandle h = OpenDatabase(Name());
+  ASSERT_NE(h, kNoProject);
+  faulty.Fail(FaultyFileSystem::Op::Sync);
+  // "two" leaves a's chain and the index; then the FileRecord cannot be written.
+  EXPECT_FALSE(
+      Store(h, a_, {Sym("one", SymbolType::Function, 1), Sym("three", SymbolType::Function, 3)}));
+  faulty.Heal();
+  SetFileSystem(nullptr);
+  ASSERT_TRUE(CloseDatabase(h));
+  frontend_.lines.clear();
+  h = OpenDatabase(Name());
+  ASSERT_NE(h, kNoProject);
+  EXPECT_TRUE(frontend_.lines.empty());
+  std::vector<std::string> names = IndexNames(h);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"five", "four", "one", "three"}));
 }
 
 }  // namespace

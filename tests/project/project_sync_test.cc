@@ -4,8 +4,11 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "base/idle_work.h"
 #include "core/main_loop.h"
+#include "project/project_commands.h"
 #include "project/project_membership.h"
 #include "project/project_sync.h"
 #include "project_ops_fixture.h"
@@ -195,6 +198,28 @@ TEST_F(ProjectSyncTest, AddingManyFilesAtOnceBuildsTheSameIndexAsOneByOne) {
   AddFileRecords(many, std::span(records).first(4));
   AddFileRecords(many, std::span(records).subspan(4));
   EXPECT_EQ(StoredPaths(many), sequential);
+}
+
+// A read that met damage marks the project; at idle its rebuild is offered, once.
+TEST_F(ProjectSyncTest, ADamagedProjectIsOfferedItsRebuildOnce) {
+  const ProjectHandle h = NewProject();
+  const std::string name = GetProject(h)->name;
+  GetProject(h)->NoteDamage("a record of nobody's");
+  OfferRebuildOfDamagedProject(app());
+  std::vector<std::string> boxes = Boxes();
+  EXPECT_NE(std::find(boxes.begin(), boxes.end(),
+                      "error: Project: " + name + " is damaged: a record of nobody's."),
+            boxes.end());
+  EXPECT_NE(std::find(boxes.begin(), boxes.end(),
+                      "question: Project: " + name +
+                          " is corrupted and needs rebuilding.  Do you want to rebuild it now?"),
+            boxes.end());
+  EXPECT_FALSE(GetProject(h)->damaged()) << "rebuilt";
+  GetProject(h)->NoteDamage("again");
+  fx_->frontend.lines.clear();
+  OfferRebuildOfDamagedProject(app());
+  OfferRebuildOfDamagedProject(app());
+  EXPECT_EQ(Recorded("question: ").size(), 1u) << "offered once more after new damage, not twice";
 }
 
 }  // namespace
