@@ -86,7 +86,8 @@ bool Build(App& app, const BuildRequest& r) {
     ok &= added.failed == 0 && !added.stopped;
   }
   app.options.word = savedWord;
-  ok &= Synchronize(app, h, true, false, app.options.Has(opt::kSuppressWarnings), false);
+  ok &= Synchronize(app, h, /*showProgress=*/true, /*force=*/false,
+                    /*suppressWarnings=*/app.options.Has(opt::kSuppressWarnings), /*addNew=*/false);
   ShowStatusF("Project %s: %d files, %d symbols.", GetProject(h)->name,
               static_cast<int64_t>(FileCount(h)), static_cast<int64_t>(SymbolCount(h)));
   return ok;

@@ -95,38 +95,41 @@ void RememberClosedFile(const std::string& name) {
   LastClosedName() = name;
 }
 
-int OpenPath(App& app, const std::string& path, bool byExtension, bool askToCreate) {
+CommandStatus OpenPath(App& app, const std::string& path, OpenAs as, MissingFile missing) {
   std::string abs = ResolveOpenPath(path, app.dirs.workingFolder());
-  if (abs.empty()) return 1;
+  if (abs.empty()) return CommandStatus::Failed;
   if (HasWildcards(BaseName(abs))) {
     // A name with wildcards opens the chooser in its folder, showing the files it matches.
     std::string chosen = abs;
     std::vector<std::string> filters = {BaseName(abs) + " (" + BaseName(abs) + ")"};
-    if (!ChooseOpenFile(app.frontend, "Open", filters, "", chosen, false)) return 2;
+    if (!ChooseOpenFile(app.frontend, "Open", filters, "", chosen, /*mustExist=*/false))
+      return CommandStatus::Cancelled;
     abs = ResolveOpenPath(chosen, DirName(abs));
-    if (abs.empty()) return 1;
+    if (abs.empty()) return CommandStatus::Failed;
   }
-  if (byExtension) {
+  if (as == OpenAs::ByExtension) {
     const std::string ext = UpperExtension(abs);
     if (ext == ".WK") {
-      if (HandleCloseAll(app, 0) != CommandStatus::Done) return 2;
-      return app.session->LoadWorkspace(app, abs) ? 0 : 1;
+      if (HandleCloseAll(app, 0) != CommandStatus::Done) return CommandStatus::Cancelled;
+      return app.session->LoadWorkspace(app, abs) ? CommandStatus::Done : CommandStatus::Failed;
     }
     if (ext == ".CF" || ext == ".VC") {
       bool ok = app.configuration->OpenFile(app, abs);
       app.frontend.RefreshWindows();
-      return ok ? 0 : 1;
+      return ok ? CommandStatus::Done : CommandStatus::Failed;
     }
     if (ext == ".PR") {
-      return app.projects->OpenByName(app, abs.substr(0, abs.size() - ext.size())) ? 0 : 1;
+      return app.projects->OpenByName(app, abs.substr(0, abs.size() - ext.size()))
+                 ? CommandStatus::Done
+                 : CommandStatus::Failed;
     }
     if (ext == ".CLI") {
-      return app.session->LoadClip(app, abs) ? 0 : 1;
+      return app.session->LoadClip(app, abs) ? CommandStatus::Done : CommandStatus::Failed;
     }
   }
-  OpenResult r = OpenFileBuffer(abs, CurrentFileOptions(app), askToCreate);
-  if (!r.buffer) return r.status == 2 ? 2 : 1;
-  return ShowBuffer(app, *r.buffer, -1) ? 0 : 1;
+  OpenResult r = OpenFileBuffer(abs, CurrentFileOptions(app), missing);
+  if (!r.buffer) return r.status;
+  return ShowBuffer(app, *r.buffer, -1) ? CommandStatus::Done : CommandStatus::Failed;
 }
 
 CommandStatus HandleRename(App& app, CommandNumber) {
@@ -196,7 +199,7 @@ CommandStatus HandleDeleteFile(App& app, CommandNumber) {
   if (b) {
     b->flags |= kBufDiscard;
     FileOptions options = CurrentFileOptions(app);
-    if (!CloseFileBuffer(*b, /*ask=*/false, options, MakeFileCloseHooks(app))) {
+    if (!CloseFileBuffer(*b, CloseQuestion::DontAsk, options, MakeFileCloseHooks(app))) {
       b->flags &= ~kBufDiscard;  // still open: its text is all that is left of the file
       return CommandStatus::Failed;
     }
@@ -238,9 +241,10 @@ CommandStatus HandleSaveSelection(App& app, CommandNumber) {
   if (!target) return CommandStatus::Cancelled;
   FileOptions options = CurrentFileOptions(app);
   bool ok = AppendSelection(*w, *target) &&
-            WriteBufferToFile(*target, target->name, SaveFormat::kByStyle, options) == kSaveDone;
+            WriteBufferToFile(*target, target->name, SaveFormat::kByStyle, options) ==
+                CommandStatus::Done;
   // A buffer made only to receive the selection goes away again; an open one stays.
-  if (created) CloseFileBuffer(*target, /*ask=*/false, options, MakeFileCloseHooks(app));
+  if (created) CloseFileBuffer(*target, CloseQuestion::DontAsk, options, MakeFileCloseHooks(app));
   app.frontend.RefreshWindows();
   return ok ? CommandStatus::Done : CommandStatus::Failed;
 }
@@ -250,7 +254,8 @@ CommandStatus HandleOpenLast(App& app, CommandNumber) {
     PlaySound(kSoundWarning);
     return CommandStatus::Failed;
   }
-  return OpenPath(app, LastClosedName(), /*byExtension=*/false, /*askToCreate=*/false) == 0
+  return OpenPath(app, LastClosedName(), OpenAs::Document, MissingFile::Report) ==
+                 CommandStatus::Done
              ? CommandStatus::Done
              : CommandStatus::Failed;
 }
@@ -263,12 +268,11 @@ CommandStatus HandleNextFile(App& app, CommandNumber command) {
 
 CommandStatus HandleBrowseFiles(App& app, CommandNumber) {
   std::string name = app.dirs.workingFolder() + "/";
-  if (!ChooseOpenFile(app.frontend, "Open", ChooserFilters(app.docTypes), "", name, false)) {
+  if (!ChooseOpenFile(app.frontend, "Open", ChooserFilters(app.docTypes), "", name,
+                      /*mustExist=*/false)) {
     return CommandStatus::Cancelled;
   }
-  int status = OpenPath(app, name, /*byExtension=*/true, /*askToCreate=*/true);
-  return status == 0 ? CommandStatus::Done
-                     : (status == 2 ? CommandStatus::Cancelled : CommandStatus::Failed);
+  return OpenPath(app, name, OpenAs::ByExtension, MissingFile::OfferToCreate);
 }
 
 CommandStatus HandleReloadModifiedFiles(App& app, CommandNumber) {

@@ -371,29 +371,30 @@ PatternStatus Compile(std::string_view t, bool regex, bool fold, bool wholeWords
 
 }  // namespace
 
-PatternStatus TryCompilePattern(std::string_view patternText, bool useRegularExpressions,
-                                bool foldCase, bool wholeWords,
+PatternStatus TryCompilePattern(std::string_view patternText, PatternOptions options,
                                 std::unique_ptr<CompiledPattern>& out) {
   try {
-    return Compile(patternText, useRegularExpressions, foldCase, wholeWords, out);
+    return Compile(patternText, options.regularExpression, options.foldCase, options.wholeWords,
+                   out);
   } catch (const std::bad_alloc&) {
     return PatternStatus::OutOfMemory;
   }
 }
 
-int CompilePattern(std::string_view patternText, bool useRegularExpressions, bool foldCase,
-                   bool wholeWords, std::unique_ptr<CompiledPattern>& out) {
-  switch (TryCompilePattern(patternText, useRegularExpressions, foldCase, wholeWords, out)) {
+PatternStatus CompilePattern(std::string_view patternText, PatternOptions options,
+                             std::unique_ptr<CompiledPattern>& out) {
+  const PatternStatus status = TryCompilePattern(patternText, options, out);
+  switch (status) {
     case PatternStatus::Ok:
-      return 1;
+      break;
     case PatternStatus::SyntaxError:
       Alert(AlertKind::Error, kPatternErrorMessage);
-      return -1;
+      break;
     case PatternStatus::OutOfMemory:
       RaiseLowMemory();
-      return 0;
+      break;
   }
-  return -1;
+  return status;
 }
 
 bool IsPlainLiteral(const CompiledPattern& pattern) {
