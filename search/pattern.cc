@@ -63,7 +63,7 @@ std::optional<ClassSpec> ParseClass(std::string_view t, std::size_t& i) {
       break;
     }
     if (ch != '\\') {
-      items.push_back({ch, false, false});
+      items.push_back({.ch = ch});
       ++i;
       continue;
     }
@@ -75,16 +75,16 @@ std::optional<ClassSpec> ParseClass(std::string_view t, std::size_t& i) {
     i += 2;
     switch (next) {
       case 't':
-        items.push_back({'\t', true, false});
+        items.push_back({.ch = '\t', .escaped = true});
         break;
       case 's':
-        items.push_back({' ', true, false});
+        items.push_back({.ch = ' ', .escaped = true});
         break;
       case 'w':
-        items.push_back({0, true, true});
+        items.push_back({.ch = 0, .escaped = true, .blanks = true});
         break;
       default:
-        items.push_back({next, true, false});
+        items.push_back({.ch = next, .escaped = true});
         break;  // `\(`, `\)`, `\]`, `\\`, ...
     }
   }
