@@ -79,7 +79,9 @@ bool Build(App& app, const BuildRequest& r) {
   }
   ProjectHandle h = CurrentProject();
   // Adds the recorded trees and lists, parses everything and removes the record.
-  const bool ok = Synchronize(app, h, true, false, app.options.Has(opt::kSuppressWarnings), false);
+  const bool ok = Synchronize(app, h, /*showProgress=*/true, /*force=*/false,
+                              /*suppressWarnings=*/app.options.Has(opt::kSuppressWarnings),
+                              /*addNew=*/false);
   ShowStatusF("Project %s: %d files, %d symbols.", GetProject(h)->name,
               static_cast<int64_t>(FileCount(h)), static_cast<int64_t>(SymbolCount(h)));
   return ok;

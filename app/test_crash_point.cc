@@ -45,6 +45,11 @@ class CrashingFileSystem final : public FileSystem {
   }
   int Unlink(const std::string& path) override { return real().Unlink(path); }
   int SetMode(int fd, uint32_t mode) override { return real().SetMode(fd, mode); }
+  int SetOwner(int fd, uint32_t user, uint32_t group) override {
+    return real().SetOwner(fd, user, group);
+  }
+  int CopyAttributes(int from, int to) override { return real().CopyAttributes(from, to); }
+  int SyncDirectory(const std::string& path) override { return real().SyncDirectory(path); }
   int Lock(int fd, LockHow how, LockWait wait) override { return real().Lock(fd, how, wait); }
   int MakeDirectory(const std::string& path, uint32_t mode) override {
     return real().MakeDirectory(path, mode);

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   if (scratch < 0 || !InitLineStore(scratch, temp) || !CreateSpecialBuffers(special)) return 1;
   FileOptions options;
   options.privateCopy = privateCopy;
-  OpenResult r = OpenFileBuffer(path, options, false);
+  OpenResult r = OpenFileBuffer(path, options, MissingFile::Report);
   int status = r.buffer ? 0 : 1;
   if (r.buffer) std::printf("%d lines\n", LineCount(*r.buffer));
   ShutdownLineStore();

@@ -81,7 +81,8 @@ void Finish(benchmark::State& state, std::size_t matched) {
 void BM_Codalith(benchmark::State& state, const Case& c) {
   const Corpus& corpus = LoadCorpus();
   std::unique_ptr<CompiledPattern> p;
-  if (codalith::TryCompilePattern(c.ours, true, c.fold, c.words, p) !=
+  if (codalith::TryCompilePattern(
+          c.ours, {.regularExpression = true, .foldCase = c.fold, .wholeWords = c.words}, p) !=
       codalith::PatternStatus::Ok) {
     state.SkipWithError("pattern does not compile");
     return;

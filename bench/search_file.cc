@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
   }
   const Clock::time_point loaded = Clock::now();
   std::unique_ptr<CompiledPattern> pattern;
-  if (TryCompilePattern(word, regex, fold, /*wholeWords=*/false, pattern) != PatternStatus::Ok)
+  if (TryCompilePattern(word, {.regularExpression = regex, .foldCase = fold}, pattern) !=
+      PatternStatus::Ok)
     return 1;
   pattern->forward = true;
   const int32_t lines = LineCount(*buffer);

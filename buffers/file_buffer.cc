@@ -44,7 +44,7 @@ FileBuffer* AddBuffer(std::unique_ptr<FileBuffer> buffer) {
 }
 
 void FreeAllBuffers() {
-  while (!g_list.empty()) FreeFileBuffer(g_list.front(), false);
+  while (!g_list.empty()) FreeFileBuffer(g_list.front(), /*deleteFile=*/false);
 }
 
 }  // namespace detail
@@ -71,7 +71,8 @@ FileBuffer* NewFileBuffer(std::string_view name, bool ownFile) {
     offset = *at;
   }
   b->runs = RunTable(file);
-  b->runs.entries().insert(b->runs.entries().begin(), LineRun::Make(0, file, offset, false));
+  b->runs.entries().insert(b->runs.entries().begin(),
+                           LineRun::Make(0, file, offset, /*changed=*/false));
   b->runs.sentinel().firstLine = 1;
   b->runs.sentinel().offset = ownFile ? offset + static_cast<uint32_t>(emptyLine.size()) : 0;
   b->lengths.push_back(static_cast<uint32_t>(emptyLine.size()));
@@ -107,7 +108,7 @@ FileBuffer* FindFileBuffer(std::string_view name) {
 namespace {
 
 FileBuffer* NewSpecialBuffer(std::string_view name, BufferRole role) {
-  FileBuffer* b = NewFileBuffer(name, false);
+  FileBuffer* b = NewFileBuffer(name, /*ownFile=*/false);
   if (!b) return nullptr;
   b->role = role;
   b->flags |= kBufHidden;

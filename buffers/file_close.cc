@@ -23,18 +23,20 @@ bool AnyOrdinaryBuffer() {
 
 }  // namespace
 
-int QuerySave(FileBuffer& b, const FileOptions& options, const CloseHooks& hooks) {
-  if (!(b.flags & kBufDirty) || (b.flags & kBufDiscard)) return kSaveDone;
+CommandStatus QuerySave(FileBuffer& b, const FileOptions& options, const CloseHooks& hooks) {
+  if (!(b.flags & kBufDirty) || (b.flags & kBufDiscard)) return CommandStatus::Done;
   if (!(b.flags & kBufReplacedAcrossFiles)) {
     if (hooks.bringToFront) hooks.bringToFront(b);
     AlertButton answer = AlertF(AlertKind::YesNoCancel, kMsgSaveChanges, b.name);
-    if (answer == AlertButton::Cancel) return kSaveCancelled;
-    if (answer == AlertButton::No) return kSaveDone;
+    if (answer == AlertButton::Cancel) return CommandStatus::Cancelled;
+    if (answer == AlertButton::No) return CommandStatus::Done;
   }
-  return SaveFile(b, false, std::nullopt, options, hooks.saveAsDialog);
+  return SaveFile(b, SaveKind::Save, std::nullopt, options, hooks.saveAsDialog);
 }
 
-bool CloseFileBuffer(FileBuffer& b, bool ask, const FileOptions& options, const CloseHooks& hooks) {
+bool CloseFileBuffer(FileBuffer& b, CloseQuestion question, const FileOptions& options,
+                     const CloseHooks& hooks) {
+  const bool ask = question == CloseQuestion::Ask;
   if (b.special()) {
     b.flags |= kBufHidden;
     return true;
@@ -50,7 +52,7 @@ bool CloseFileBuffer(FileBuffer& b, bool ask, const FileOptions& options, const 
     return true;
   }
   if (b.macroRunning) return false;
-  if (ask && QuerySave(b, options, hooks) != kSaveDone) return false;
+  if (ask && QuerySave(b, options, hooks) != CommandStatus::Done) return false;
   if (b.backingFile != kNoDiskFile && b.backingFile != ScratchFile()) {
     AlertSuppression quiet;
     if (!DetachDiskFile(b.backingFile, &b)) {
@@ -79,7 +81,7 @@ void EndDeferCloses(const FileOptions& options, const CloseHooks& hooks) {
   for (FileBuffer* b : queued) {
     const auto& all = AllFileBuffers();
     if (std::find(all.begin(), all.end(), b) != all.end())
-      CloseFileBuffer(*b, false, options, hooks);
+      CloseFileBuffer(*b, CloseQuestion::DontAsk, options, hooks);
   }
 }
 
@@ -91,7 +93,7 @@ std::string NextNewFileName(const std::string& currentName) {
 }
 
 FileBuffer* NewFile(const std::string& name) {
-  FileBuffer* b = NewFileBuffer(name, false);
+  FileBuffer* b = NewFileBuffer(name, /*ownFile=*/false);
   if (b) b->flags |= kBufLastLineTerminated;  // a new file's lines all end with a line feed
   return b;
 }
@@ -100,22 +102,22 @@ OpenResult RevertBuffer(FileBuffer& b, const FileOptions& options, const CloseHo
   OpenResult result;
   if (b.backingFile == kNoDiskFile || b.backingFile == ScratchFile()) {
     AlertF(AlertKind::Error, kMsgNotSavedYet, b.name);
-    result.status = kSaveFailed;
+    result.status = CommandStatus::Failed;
     return result;
   }
   if ((b.flags & kBufDirty) &&
       AlertF(AlertKind::OkCancel, kMsgRevertAsk, b.name) != AlertButton::Ok) {
-    result.status = kSaveCancelled;
+    result.status = CommandStatus::Cancelled;
     return result;
   }
   const std::string name = b.name;
   b.flags |= kBufDiscard;
-  if (!CloseFileBuffer(b, false, options, hooks)) {
+  if (!CloseFileBuffer(b, CloseQuestion::DontAsk, options, hooks)) {
     b.flags &= ~kBufDiscard;
-    result.status = kSaveFailed;
+    result.status = CommandStatus::Failed;
     return result;
   }
-  return OpenFileBuffer(name, options, false);
+  return OpenFileBuffer(name, options, MissingFile::Report);
 }
 
 }  // namespace codalith

@@ -28,13 +28,18 @@ struct CloseHooks {
   std::function<void(FileBuffer&)> beforeFree;
 };
 
-// 0 when nothing needs saving or the user said No, 2 when cancelled, else SaveFile's status.
-int QuerySave(FileBuffer& buffer, const FileOptions& options, const CloseHooks& hooks);
+// Done when nothing needs saving or the user said No, Cancelled when cancelled, else SaveFile's
+// status.
+CommandStatus QuerySave(FileBuffer& buffer, const FileOptions& options, const CloseHooks& hooks);
+
+// Whether closing a buffer asks the user first: about saving a dirty buffer, and about keeping
+// a clip that has a source.
+enum class CloseQuestion { Ask, DontAsk };
 
 // Closes the buffer: true when closed (or kept at the user's request), false when cancelled or
-// impossible. The Clipboard and Scratch buffers are only hidden. With `ask`, a dirty buffer is
-// asked about first. While closes are deferred the buffer is queued and true is returned.
-bool CloseFileBuffer(FileBuffer& buffer, bool ask, const FileOptions& options,
+// impossible. The Clipboard and Scratch buffers are only hidden. While closes are deferred the
+// buffer is queued and true is returned.
+bool CloseFileBuffer(FileBuffer& buffer, CloseQuestion question, const FileOptions& options,
                      const CloseHooks& hooks);
 
 // During a multi-file operation: closes are queued until the outermost EndDeferCloses, which
@@ -50,7 +55,7 @@ FileBuffer* NewFile(const std::string& name);
 
 // Revert: refuses a buffer without a backing file ("%s has not been saved yet."), asks about a
 // dirty one, then closes the buffer without saving and opens the file again. The result is
-// the reopened buffer (status 0), or the status (1 failed, 2 cancelled).
+// the reopened buffer (status Done), or the status (Failed or Cancelled).
 OpenResult RevertBuffer(FileBuffer& buffer, const FileOptions& options, const CloseHooks& hooks);
 
 }  // namespace codalith

@@ -87,7 +87,7 @@ bool MakePrivateCopy(FileBuffer& b) {
     bool ok;
     {
       AlertSuppression quiet;  // the caller reports the failure in its own words
-      ok = CopyBytes(user, 0, copy, DiskFileSize(user)) && FlushDiskFile(copy, false);
+      ok = CopyBytes(user, 0, copy, DiskFileSize(user)) && FlushDiskFile(copy, /*sync=*/false);
     }
     std::optional<FileStamp> after = GetFileStamp(user);
     std::optional<FileIdentity> identityAfter = DiskFileIdentity(user);
@@ -121,9 +121,9 @@ FileBuffer* LoadFileBuffer(const std::string& path, const FileOptions& options, 
   const uint32_t errorsBefore = DiskFileErrors();
   FileBuffer* b = nullptr;
   try {
-    b = NewFileBuffer(path, false);
+    b = NewFileBuffer(path, /*ownFile=*/false);
     if (!b) return nullptr;
-    int file = OpenDiskFile(path, false, true);
+    int file = OpenDiskFile(path, /*create=*/false, /*readOnly=*/true);
     if (file == kNoDiskFile) {
       uint32_t errors = DiskFileErrors() & ~errorsBefore;
       if (errors & kDiskErrNotFound)
@@ -131,7 +131,7 @@ FileBuffer* LoadFileBuffer(const std::string& path, const FileOptions& options, 
       else if (!(errors & kDiskErrOpen))
         *failure = LoadFailure::kReported;  // the disk layer said why (a file of 4 GB or more)
       *reason = GetLastError().code;
-      FreeFileBuffer(b, false);
+      FreeFileBuffer(b, /*deleteFile=*/false);
       return nullptr;
     }
     b->backingFile = file;
@@ -143,7 +143,7 @@ FileBuffer* LoadFileBuffer(const std::string& path, const FileOptions& options, 
     if (ok && options.privateCopy && !MakePrivateCopy(*b)) {
       *failure = LoadFailure::kNoPrivateCopy;
       *reason = GetLastError().code;
-      FreeFileBuffer(b, false);
+      FreeFileBuffer(b, /*deleteFile=*/false);
       return nullptr;
     }
     if (ok) {
@@ -153,13 +153,13 @@ FileBuffer* LoadFileBuffer(const std::string& path, const FileOptions& options, 
     if (!ok || (!memoryLowBefore && IsMemoryLow())) {
       *reason = GetLastError().code;
       if (!memoryLowBefore && IsMemoryLow()) *failure = LoadFailure::kNoMemory;
-      FreeFileBuffer(b, false);
+      FreeFileBuffer(b, /*deleteFile=*/false);
       return nullptr;
     }
   } catch (const std::bad_alloc&) {
     RaiseLowMemory();
     *failure = LoadFailure::kNoMemory;
-    if (b) FreeFileBuffer(b, false);
+    if (b) FreeFileBuffer(b, /*deleteFile=*/false);
     return nullptr;
   }
   b->flags &= ~kBufDirty;
@@ -186,7 +186,7 @@ void SetBufferOpenedListener(BufferOpenedListener listener) {
   OpenedListener() = std::move(listener);
 }
 
-OpenResult OpenFileBuffer(const std::string& path, const FileOptions& options, bool askToCreate,
+OpenResult OpenFileBuffer(const std::string& path, const FileOptions& options, MissingFile missing,
                           bool readOnly) {
   ClearDiskFileErrors();
   OpenResult result;
@@ -198,24 +198,24 @@ OpenResult OpenFileBuffer(const std::string& path, const FileOptions& options, b
   if (DiskFileHoldingPath(path) != kNoDiskFile) {
     AlertF(AlertKind::Error, kMsgOpenForOtherPurpose, path);
     ShowStatus("");
-    result.status = 1;
+    result.status = CommandStatus::Failed;
     return result;
   }
   FileStat st;
   const bool exists = CurrentFileSystem().Stat(path, &st) == 0;
-  if (askToCreate && !exists) {
+  if (missing == MissingFile::OfferToCreate && !exists) {
     PlaySound(kSoundWarning);
     if (AlertF(AlertKind::YesNo, kMsgCreateIt, path) != AlertButton::Yes) {
       ShowStatus("");
-      result.status = 2;
+      result.status = CommandStatus::Cancelled;
       return result;
     }
-    result.buffer = NewFileBuffer(path, false);  // new files get LF line ends
+    result.buffer = NewFileBuffer(path, /*ownFile=*/false);  // new files get LF line ends
     if (result.buffer) result.buffer->flags |= kBufLastLineTerminated;
     ShowStatus("");
     if (!result.buffer) {
       AlertF(AlertKind::Error, kMsgNoMemoryToOpen, path);
-      result.status = 1;
+      result.status = CommandStatus::Failed;
       return result;
     }
     result.created = true;
@@ -230,7 +230,7 @@ OpenResult OpenFileBuffer(const std::string& path, const FileOptions& options, b
     if (AlertF(AlertKind::YesNo, kMsgNoPrivateCopy, path, FailureReason(reason)) !=
         AlertButton::Yes) {
       ShowStatus("");
-      result.status = 2;
+      result.status = CommandStatus::Cancelled;
       return result;
     }
     FileOptions withoutCopy = options;
@@ -261,7 +261,7 @@ OpenResult OpenFileBuffer(const std::string& path, const FileOptions& options, b
       break;
   }
   SetCommandFailed(true);
-  result.status = 1;
+  result.status = CommandStatus::Failed;
   return result;
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "base/command_row.h"
 #include "buffers/file_buffer.h"
 #include "buffers/file_options.h"
 
@@ -47,16 +48,22 @@ FileBuffer* LoadFileBuffer(const std::string& path, const FileOptions& options, 
 
 struct OpenResult {
   FileBuffer* buffer = nullptr;  // the buffer, already open or new; nullptr: see status
-  int status = 0;                // 0 done, 1 failed (reported), 2 cancelled
-  bool created = false;          // a new buffer was made (loaded or "Create it?")
+  CommandStatus status = CommandStatus::Done;  // Failed: reported already
+  bool created = false;                        // a new buffer was made (loaded or "Create it?")
+};
+
+// What opening a file that does not exist does.
+enum class MissingFile {
+  Report,         // "%s does not exist." and Failed
+  OfferToCreate,  // "Create it?": Yes gives an empty buffer with that name, No is Cancelled
 };
 
 // OpenFile without the window: the buffer that has this name, or a newly loaded one. With
-// `askToCreate` a missing file is offered for creation ("Create it?"): Yes gives an empty
-// buffer with that name and no backing file. A private copy that cannot be made is reported
+// MissingFile::OfferToCreate a missing file is offered for creation ("Create it?"): Yes gives an
+// empty buffer with that name and no backing file. A private copy that cannot be made is reported
 // with its reason, and the file is opened without one when the user agrees. Every failure is
 // reported here, once, with its reason, and changes nothing.
-OpenResult OpenFileBuffer(const std::string& path, const FileOptions& options, bool askToCreate,
+OpenResult OpenFileBuffer(const std::string& path, const FileOptions& options, MissingFile missing,
                           bool readOnly = false);
 
 // Called for every buffer OpenFileBuffer makes (loaded, or created empty after "Create it?").

@@ -135,11 +135,11 @@ int PrepareBackup(const std::string& path, const std::string& backupDir,
   if (CurrentFileSystem().Stat(path, &st) != 0) return 0;  // nothing to keep
   AlertSuppression quiet;  // the caller reports the failure with its reason
   ForgetRecordedReason();
-  int source = OpenDiskFile(path, false, true);
+  int source = OpenDiskFile(path, /*create=*/false, /*readOnly=*/true);
   if (source == kNoDiskFile) return -RecordedReason();
   int copy = NewTempFile("TFXXXXXX", std::nullopt, backupDir, nullptr);
   bool ok = copy != kNoDiskFile && CopyBytes(source, 0, copy, DiskFileSize(source)) &&
-            FlushDiskFile(copy, true);
+            FlushDiskFile(copy, /*sync=*/true);
   const int reason = ok ? 0 : -RecordedReason();
   CloseDiskFile(source);
   if (!ok) {
@@ -195,7 +195,8 @@ int CopyOwnership(int written, const std::string& target, const FileStat& st) {
 int MoveToTempFolder(int written) {
   const int moved = NewTempFile("TFXXXXXX", std::nullopt, TempDirectory(), nullptr);
   if (moved == kNoDiskFile) return written;
-  if (!CopyBytes(written, 0, moved, DiskFileSize(written)) || !FlushDiskFile(moved, false)) {
+  if (!CopyBytes(written, 0, moved, DiskFileSize(written)) ||
+      !FlushDiskFile(moved, /*sync=*/false)) {
     DiscardDiskFile(moved);
     return written;
   }
@@ -269,12 +270,12 @@ void RefreshReadOnly(FileBuffer& b) {
     b.flags |= kBufReadOnly;
 }
 
-int WriteBufferToFile(FileBuffer& b, const std::string& path, SaveFormat format,
-                      const FileOptions& options) {
+CommandStatus WriteBufferToFile(FileBuffer& b, const std::string& path, SaveFormat format,
+                                const FileOptions& options) {
   format = EffectiveFormat(b, format);
   if (FileBuffer* other = FindFileBuffer(path); other && other != &b) {
     AlertF(AlertKind::Error, kMsgSaveTargetOpen, path);
-    return kSaveFailed;
+    return CommandStatus::Failed;
   }
   ForgetLineCursor();
   const int previous = b.backingFile;
@@ -287,7 +288,7 @@ int WriteBufferToFile(FileBuffer& b, const std::string& path, SaveFormat format,
     ForgetRecordedReason();
     if (!DetachDiskFile(previous, &b)) {
       AlertF(AlertKind::Error, kMsgSaveError, path, FailureReason(RecordedReason()));
-      return kSaveFailed;
+      return CommandStatus::Failed;
     }
   }
   bool acquired = false;
@@ -302,46 +303,46 @@ int WriteBufferToFile(FileBuffer& b, const std::string& path, SaveFormat format,
         (b.copyIdentity.inode == 0 || FileIdentityFromStat(heldStat) == b.copyIdentity);
     if (!heldSame) {
       AlertF(AlertKind::Error, kMsgRewrittenInPlace, path);
-      return kSaveFailed;
+      return CommandStatus::Failed;
     }
     if (!SameVersionAsLoaded(b, path)) {
       // Replaced or removed by another program; the open file still holds the loaded text.
       PlaySound(kSoundWarning);
       if (AlertF(AlertKind::YesNo, kMsgChangedOutsideOverwrite, path) != AlertButton::Yes)
-        return kSaveFailed;
+        return CommandStatus::Failed;
     } else {
       if (!AcquireWriteAccess(previous)) {
         AlertF(AlertKind::Error, kMsgBusy, path);
-        return kSaveFailed;
+        return CommandStatus::Failed;
       }
       acquired = true;
     }
   } else if (inPlace) {
     if (GetFileStamp(path)) {
       const int rc = CurrentFileSystem().CheckWritable(path);
-      int probe = rc == 0 ? OpenDiskFile(path, false, false) : kNoDiskFile;
+      int probe = rc == 0 ? OpenDiskFile(path, /*create=*/false, /*readOnly=*/false) : kNoDiskFile;
       bool writable = probe != kNoDiskFile && !(DiskFileFlags(probe) & kDfReadOnly);
       if (probe != kNoDiskFile) CloseDiskFile(probe);
       if (rc != 0) {
         AlertF(AlertKind::Error, kMsgCannotSaveTo, path, FailureReason(rc));
-        return kSaveFailed;
+        return CommandStatus::Failed;
       }
       if (!writable) {
         AlertF(AlertKind::Error, kMsgBusy, path);
-        return kSaveFailed;
+        return CommandStatus::Failed;
       }
     }
     if (!SameVersionAsLoaded(b, path)) {
       PlaySound(kSoundWarning);
       if (AlertF(AlertKind::YesNo, kMsgChangedOutsideOverwrite, path) != AlertButton::Yes)
-        return kSaveFailed;
+        return CommandStatus::Failed;
     }
   }
   auto fail = [&](int reason) {
     if (acquired) ReleaseWriteAccess(previous);
     ShowStatus("");
     AlertF(AlertKind::Error, kMsgSaveError, path, FailureReason(reason));
-    return kSaveFailed;
+    return CommandStatus::Failed;
   };
 
   const std::string target = RealTarget(path);
@@ -375,7 +376,8 @@ int WriteBufferToFile(FileBuffer& b, const std::string& path, SaveFormat format,
       } else {
         written = NewTempFile("TFXXXXXX", std::nullopt, folder, nullptr);
       }
-      ok = written != kNoDiskFile && WriteLines(b, written, format) && FlushDiskFile(written, true);
+      ok = written != kNoDiskFile && WriteLines(b, written, format) &&
+           FlushDiskFile(written, /*sync=*/true);
       if (!ok) reason = RecordedReason();
       if (ok && how == SavePath::Replace) {
         // A new file takes the mode a new file gets; a replacing one what the old one had.
@@ -415,7 +417,7 @@ int WriteBufferToFile(FileBuffer& b, const std::string& path, SaveFormat format,
         DiscardDiskFile(written);
         if (acquired) ReleaseWriteAccess(previous);
         ShowStatus("");
-        return kSaveCancelled;
+        return CommandStatus::Cancelled;
       }
     }
   }
@@ -448,7 +450,7 @@ int WriteBufferToFile(FileBuffer& b, const std::string& path, SaveFormat format,
         AlertF(AlertKind::Error, kMsgSaveIncomplete, path, FailureReason(reason));
       else
         AlertF(AlertKind::Error, kMsgSaveDamaged, path, FailureReason(reason), backupPath);
-      return kSaveFailed;
+      return CommandStatus::Failed;
     }
     return fail(reason);
   }
@@ -489,7 +491,7 @@ int WriteBufferToFile(FileBuffer& b, const std::string& path, SaveFormat format,
   SetSomethingChanged(true);
   ShowStatus("");
   CheckInvariants(b);
-  return kSaveDone;
+  return CommandStatus::Done;
 }
 
 namespace {
@@ -501,8 +503,9 @@ BufferSavedListener& SavedListener() {
 
 }  // namespace
 
-int SaveFile(FileBuffer& b, bool saveAs, const std::optional<std::string>& name,
-             const FileOptions& options, const SaveAsDialog& dialog) {
+CommandStatus SaveFile(FileBuffer& b, SaveKind kind, const std::optional<std::string>& name,
+                       const FileOptions& options, const SaveAsDialog& dialog) {
+  const bool saveAs = kind == SaveKind::SaveAs;
   if (saveAs) b.flags &= ~kBufReplacedAcrossFiles;
   RefreshReadOnly(b);
   const std::string& cwd = options.workingDir;
@@ -512,7 +515,7 @@ int SaveFile(FileBuffer& b, bool saveAs, const std::optional<std::string>& name,
     target = AbsolutePath(*name, cwd);
     if (!IsWritablePath(target)) {
       AlertF(AlertKind::Error, kMsgReadOnlyCannotSave, target);
-      return kSaveFailed;
+      return CommandStatus::Failed;
     }
   }
   std::string initial = target;
@@ -526,21 +529,21 @@ int SaveFile(FileBuffer& b, bool saveAs, const std::optional<std::string>& name,
   }
   if (needDialog) {
     std::optional<SaveAsChoice> choice = dialog ? dialog(b, initial) : std::nullopt;
-    if (!choice) return kSaveCancelled;
+    if (!choice) return CommandStatus::Cancelled;
     target = AbsolutePath(choice->path, cwd);
     format = choice->format;
     if (!IsWritablePath(target)) {
       AlertF(AlertKind::Error, kMsgReadOnlyCannotSave, target);
-      return kSaveFailed;
+      return CommandStatus::Failed;
     }
   }
   const uint64_t needed = BytesToSave(b);
   if (std::optional<uint64_t> free = FreeBytes(DirName(target)); free && *free < needed) {
     AlertF(AlertKind::Error, kMsgNoDiskSpace, target, static_cast<int64_t>(needed - *free));
-    return kSaveFailed;
+    return CommandStatus::Failed;
   }
-  int status = WriteBufferToFile(b, target, format, options);
-  if (status == kSaveDone) {
+  CommandStatus status = WriteBufferToFile(b, target, format, options);
+  if (status == CommandStatus::Done) {
     b.flags &= ~kBufCapture;
     if (SavedListener()) SavedListener()(b);
   }

@@ -36,6 +36,7 @@
 #include <optional>
 #include <string>
 
+#include "base/command_row.h"
 #include "buffers/file_buffer.h"
 #include "buffers/file_options.h"
 #include "platform/file_io.h"
@@ -92,16 +93,13 @@ bool WriteLines(FileBuffer& buffer, int file, SaveFormat format);
 // The bytes a save needs: the sum of the stored lengths.
 uint64_t BytesToSave(const FileBuffer& buffer);
 
-// Command statuses: 0 done, 1 failed (its message shown), 2 cancelled.
-inline constexpr int kSaveDone = 0;
-inline constexpr int kSaveFailed = 1;
-inline constexpr int kSaveCancelled = 2;
-
 // Writes the buffer to `path` (absolute) and makes the written file its backing file and
 // `path` its name; in place when `path` is the buffer's own name and it has a backing file.
 // Shows its own messages (busy, already open, the outside-change question, the save error).
-int WriteBufferToFile(FileBuffer& buffer, const std::string& path, SaveFormat format,
-                      const FileOptions& options);
+// Done, or Failed (its message shown), or Cancelled (the user declined the outside-change
+// question).
+CommandStatus WriteBufferToFile(FileBuffer& buffer, const std::string& path, SaveFormat format,
+                                const FileOptions& options);
 
 // Copies the file at `path` into `backupDir` under its own file name (a temporary file there,
 // fsynced, renamed over an older backup of that name, the folder fsynced). 0 when the backup
@@ -127,11 +125,16 @@ struct SaveAsChoice {
 using SaveAsDialog =
     std::function<std::optional<SaveAsChoice>(FileBuffer& buffer, const std::string& initial)>;
 
-// The Save and Save As commands on one buffer: `saveAs` with `name` saves under that name;
+enum class SaveKind {
+  Save,    // under the buffer's own name, unless it needs one chosen
+  SaveAs,  // under `name`, or one chosen in the dialog
+};
+
+// The Save and Save As commands on one buffer: SaveAs with `name` saves under that name;
 // the dialog is asked when needed (Save As without a name, read-only, command output, no
-// backing file). Free space is checked first. 0 done, 1 failed, 2 cancelled.
-int SaveFile(FileBuffer& buffer, bool saveAs, const std::optional<std::string>& name,
-             const FileOptions& options, const SaveAsDialog& dialog);
+// backing file). Free space is checked first. Failed means its message was shown.
+CommandStatus SaveFile(FileBuffer& buffer, SaveKind kind, const std::optional<std::string>& name,
+                       const FileOptions& options, const SaveAsDialog& dialog);
 
 // Called after every successful Save or Save As of a buffer, with the buffer under its new
 // name. A project stores the saved file's symbols from here ("Updating Symbol Database...");

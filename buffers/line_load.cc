@@ -89,8 +89,8 @@ struct LineIndex {
       lineStart = lineEnd;
       if (lengths.size() == nextRunAt) {
         if (lineEnd < end)
-          runs.push_back(
-              LineRun::Make(static_cast<uint32_t>(lengths.size()), file, lineEnd, false));
+          runs.push_back(LineRun::Make(static_cast<uint32_t>(lengths.size()), file, lineEnd,
+                                       /*changed=*/false));
         nextRunAt += kLinesPerLoadRun;
       }
       p = lf + 1;
@@ -122,7 +122,7 @@ bool LoadLines(FileBuffer& b, int file, int64_t start, int64_t end) {
     auto& entries = runs.entries();
     entries.clear();
     entries.reserve(static_cast<size_t>(std::max<uint64_t>(2, estimate / kLinesPerLoadRun)));
-    entries.push_back(LineRun::Make(0, file, s, false));
+    entries.push_back(LineRun::Make(0, file, s, /*changed=*/false));
     LineIndex index{.file = file,
                     .end = e,
                     .lineStart = s,
@@ -181,14 +181,14 @@ bool LoadLines(FileBuffer& b, int file, int64_t start, int64_t end) {
       }
       uint32_t first = static_cast<uint32_t>(lengths.size());
       if (entries.back().firstLine == first) entries.pop_back();  // a run would be empty
-      entries.push_back(LineRun::Make(first, ScratchFile(), *copied, false));
+      entries.push_back(LineRun::Make(first, ScratchFile(), *copied, /*changed=*/false));
       lengths.push_back(tail + LineEndBytes(newEnd));
       lineEnds.push_back(newEnd);
       terminated = false;
     }
     uint32_t count = static_cast<uint32_t>(lengths.size());
     if (entries.back().firstLine == count) entries.pop_back();  // nothing loaded at all
-    LineRun sentinel = LineRun::Make(count, file, lineStart, false);
+    LineRun sentinel = LineRun::Make(count, file, lineStart, /*changed=*/false);
     entries.push_back(sentinel);
     entries.shrink_to_fit();
     if (lengths.capacity() < kCutRoomBelow) {
@@ -268,8 +268,8 @@ bool EndBulkAppend(FileBuffer& b) {
     detail::RunsChanged();
     auto& entries = b.runs.entries();
     for (const auto& [first, offset] : g_bulk.stretches)
-      entries.insert(entries.end() - 1,
-                     LineRun::Make(static_cast<uint32_t>(first), ScratchFile(), offset, true));
+      entries.insert(entries.end() - 1, LineRun::Make(static_cast<uint32_t>(first), ScratchFile(),
+                                                      offset, /*changed=*/true));
     int32_t c0 = b.lineCount;
     b.lengths.insert(b.lengths.end(), g_bulk.lengths.begin(), g_bulk.lengths.end());
     b.lineEnds.insert(b.lineEnds.end(), g_bulk.lineEnds.begin(), g_bulk.lineEnds.end());

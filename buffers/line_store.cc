@@ -294,26 +294,26 @@ bool ReadLine(FileBuffer& b, int32_t line, uint64_t limit, bool withEnd, std::st
 
 bool GetLine(FileBuffer& b, int32_t line, LineText& out) {
   std::string s;
-  bool ok = ReadLine(b, line, kMaxReadLine, false, s);
+  bool ok = ReadLine(b, line, kMaxReadLine, /*withEnd=*/false, s);
   if (!ok) s.assign(s.size(), '?');
   out.Set(s);
   return ok;
 }
 
 bool GetLineShort(FileBuffer& b, int32_t line, std::string& out) {
-  bool ok = ReadLine(b, line, kMaxShortLine, false, out);
+  bool ok = ReadLine(b, line, kMaxShortLine, /*withEnd=*/false, out);
   if (!ok) out.assign(out.size(), '?');
   return ok;
 }
 
 bool GetLineBytes(FileBuffer& b, int32_t line, std::string& out) {
-  if (ReadLine(b, line, UINT64_MAX, false, out)) return true;
+  if (ReadLine(b, line, UINT64_MAX, /*withEnd=*/false, out)) return true;
   out.clear();
   return false;
 }
 
 bool GetStoredBytes(FileBuffer& b, int32_t line, std::string& out) {
-  if (ReadLine(b, line, UINT64_MAX, true, out)) return true;
+  if (ReadLine(b, line, UINT64_MAX, /*withEnd=*/true, out)) return true;
   out.clear();
   return false;
 }
@@ -389,7 +389,7 @@ bool InsertLine(FileBuffer& b, int32_t index, std::string_view text, LineEnd end
   if (!detail::Reserve(b, 2, 1)) return false;
   uint32_t at = static_cast<uint32_t>(index);
   size_t r = b.runs.SplitAt(at, detail::SplitOffset(b, index));
-  LineRun run = LineRun::Make(at, ScratchFile(), 0, true);
+  LineRun run = LineRun::Make(at, ScratchFile(), 0, /*changed=*/true);
   run.SetFlag(kRunPending, true);
   b.runs.entries().insert(b.runs.entries().begin() + static_cast<std::ptrdiff_t>(r), run);
   b.runs.ShiftFrom(r + 1, 1);

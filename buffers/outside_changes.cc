@@ -42,7 +42,7 @@ int CopyPathToTemp(const std::string& path, FileStamp* stamp, FileIdentity* iden
            WriteBytes(copy, chunk.data(), static_cast<uint32_t>(n)) == static_cast<int64_t>(n);
       at += n;
     }
-    ok = ok && FlushDiskFile(copy, false) && fs.FStat(fd, &after) == 0;
+    ok = ok && FlushDiskFile(copy, /*sync=*/false) && fs.FStat(fd, &after) == 0;
     fs.Close(fd);
     if (ok && FileIdentityFromStat(before) == FileIdentityFromStat(after)) {
       *stamp = FileStampFromStat(before);

@@ -73,7 +73,7 @@ bool RestoreOriginalLines(FileBuffer& b, int32_t line) {
       EditFailure(kEditDiskRead);
     } else {
       restored = original.lineCount;
-      CopyLines(original, 0, restored, b, blockFirst, 0, false);
+      CopyLines(original, 0, restored, b, blockFirst, 0, /*changed=*/false);
     }
   }
   if (EditFailureRecorded() == kEditOk)

@@ -55,7 +55,9 @@ inline constexpr uint32_t kLineRunSize = 12;
 class RunTable {
  public:
   // A table with only the sentinel at line 0 (no lines), pointing at `file`.
-  explicit RunTable(int file = 0) { entries_.push_back(LineRun::Make(0, file, 0, false)); }
+  explicit RunTable(int file = 0) {
+    entries_.push_back(LineRun::Make(0, file, 0, /*changed=*/false));
+  }
 
   size_t size() const { return entries_.size(); }  // sentinel included
   size_t runCount() const { return entries_.size() - 1; }

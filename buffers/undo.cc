@@ -309,38 +309,38 @@ void ResumeUndo(FileBuffer& b) {
   if (b.undoSuspend > 0) --b.undoSuspend;
 }
 
-int Undo(FileBuffer& b) {
-  if (!CanUndo(b)) return 1;
+CommandStatus Undo(FileBuffer& b) {
+  if (!CanUndo(b)) return CommandStatus::Failed;
   if (static_cast<size_t>(b.undoPosition) == b.undoList.size()) {
     // Keep the present state, so that Redo can come back to it.
-    if (!Checkpoint(b, 1)) return 1;
+    if (!Checkpoint(b, 1)) return CommandStatus::Failed;
     --b.undoPosition;
   }
-  if (!RestoreUndoSnapshot(b)) return 1;
+  if (!RestoreUndoSnapshot(b)) return CommandStatus::Failed;
   SetSomethingChanged(true);
-  return 0;
+  return CommandStatus::Done;
 }
 
-int Redo(FileBuffer& b) {
-  if (!CanRedo(b)) return 1;
+CommandStatus Redo(FileBuffer& b) {
+  if (!CanRedo(b)) return CommandStatus::Failed;
   b.undoPosition += 2;
   if (!RestoreUndoSnapshot(b)) {
     b.undoPosition -= 2;
-    return 1;
+    return CommandStatus::Failed;
   }
   SetSomethingChanged(true);
-  return 0;
+  return CommandStatus::Done;
 }
 
-int UndoAll(FileBuffer& b) {
-  int status = 1;
-  while (CanUndo(b) && Undo(b) == 0) status = 0;
+CommandStatus UndoAll(FileBuffer& b) {
+  CommandStatus status = CommandStatus::Failed;
+  while (CanUndo(b) && Undo(b) == CommandStatus::Done) status = CommandStatus::Done;
   return status;
 }
 
-int RedoAll(FileBuffer& b) {
-  int status = 1;
-  while (CanRedo(b) && Redo(b) == 0) status = 0;
+CommandStatus RedoAll(FileBuffer& b) {
+  CommandStatus status = CommandStatus::Failed;
+  while (CanRedo(b) && Redo(b) == CommandStatus::Done) status = CommandStatus::Done;
   return status;
 }
 

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "base/command_row.h"
 #include "buffers/line_listener.h"
 
 namespace codalith {
@@ -55,11 +56,11 @@ bool CanRedo(const FileBuffer& buffer);
 void SuspendUndo(FileBuffer& buffer);
 void ResumeUndo(FileBuffer& buffer);
 
-// The commands: 0 done, 1 nothing to do (or the snapshot could not be read).
-int Undo(FileBuffer& buffer);
-int Redo(FileBuffer& buffer);
-int UndoAll(FileBuffer& buffer);
-int RedoAll(FileBuffer& buffer);
+// The commands: Failed when there was nothing to do (or the snapshot could not be read).
+CommandStatus Undo(FileBuffer& buffer);
+CommandStatus Redo(FileBuffer& buffer);
+CommandStatus UndoAll(FileBuffer& buffer);
+CommandStatus RedoAll(FileBuffer& buffer);
 
 // DetachDiskFile's part: in every snapshot of `buffer` with foreign runs, moves the runs into
 // `file` to copies at the end of the scratch file. False when a copy or rewrite failed.

@@ -88,14 +88,14 @@ void ScheduleBackgroundCheck(App& app, bool atOnce) {
 }
 
 void RegisterSpineIdleSteps(App& app) {
-  app.idle.Register(idle_step::kRecoveryCheckpoint, true, "recovery checkpoint",
+  app.idle.Register(idle_step::kRecoveryCheckpoint, /*pollFirst=*/true, "recovery checkpoint",
                     RecoveryCheckpoint);
-  app.idle.Register(idle_step::kStatusBarAndWindows, true, "save all when deactivated",
-                    SaveAllWhenDeactivated);
-  app.idle.Register(idle_step::kPrinterSleepCustomCommands, false, "sleep in background",
-                    SleepInBackground);
-  app.idle.Register(idle_step::kReloadCheck, true, "outside changes", ReloadCheck);
-  app.idle.Register(idle_step::kBackgroundSync, false, "background synchronization",
+  app.idle.Register(idle_step::kStatusBarAndWindows, /*pollFirst=*/true,
+                    "save all when deactivated", SaveAllWhenDeactivated);
+  app.idle.Register(idle_step::kPrinterSleepCustomCommands, /*pollFirst=*/false,
+                    "sleep in background", SleepInBackground);
+  app.idle.Register(idle_step::kReloadCheck, /*pollFirst=*/true, "outside changes", ReloadCheck);
+  app.idle.Register(idle_step::kBackgroundSync, /*pollFirst=*/false, "background synchronization",
                     BackgroundSync);
 }
 

@@ -48,8 +48,7 @@ constexpr std::array<std::pair<int32_t, uint32_t>, 8> kFlagBoxes = {{
 
 std::optional<int> PatternGroups(std::string_view pattern) {
   std::unique_ptr<CompiledPattern> compiled;
-  if (CompilePattern(pattern, /*regularExpression=*/true, /*ignoreCase=*/false,
-                     /*wholeWords=*/false, compiled) != 1 ||
+  if (CompilePattern(pattern, {.regularExpression = true}, compiled) != PatternStatus::Ok ||
       !compiled)
     return std::nullopt;
   return compiled->groupCount;

@@ -165,7 +165,7 @@ bool CopyRange(FileBuffer& source, const EditRange& sourceRange, FileBuffer& tar
   }
   if (ok && plan.hasFirst) ok = InsertLine(target, at++, plan.first);
   if (ok && plan.wholeCount > 0) {
-    ok = CopyLines(source, plan.wholeFirst, plan.wholeCount, target, at, 0, true);
+    ok = CopyLines(source, plan.wholeFirst, plan.wholeCount, target, at, 0, /*changed=*/true);
     at += plan.wholeCount;
   }
   if (ok && plan.hasLast) ok = InsertLine(target, at++, plan.last);
@@ -175,8 +175,9 @@ bool CopyRange(FileBuffer& source, const EditRange& sourceRange, FileBuffer& tar
                    : (plan.wholeCount > 0 ? 0 : static_cast<uint32_t>(plan.first.size()));
   if (!ok) return edit.End() && false;
   if (hadLines) {
-    ok = JoinLine(target, l, false, nullptr, false);
-    if (ok && !terminated) ok = JoinLine(target, l + n - 1, false, nullptr, false);
+    ok = JoinLine(target, l, /*tidy=*/false, nullptr, /*checkLimit=*/false);
+    if (ok && !terminated)
+      ok = JoinLine(target, l + n - 1, /*tidy=*/false, nullptr, /*checkLimit=*/false);
     if (terminated) {
       targetRange.Set(l, i, l + n, 0);
     } else {
@@ -590,7 +591,7 @@ bool ReformParagraph(DocumentWindow& w) {
         ++l;
         continue;
       }
-      ok = JoinLine(b, l, true, nullptr, false);
+      ok = JoinLine(b, l, /*tidy=*/true, nullptr, /*checkLimit=*/false);
       --p2;
       continue;
     }

@@ -111,12 +111,12 @@ CommandStatus HandleTypingCommand(App& app, CommandNumber command) {
     case kCmdTab:
       if (severalLines) {
         EndTyping(app.typing);
-        return Status(IndentLines(*w, true));
+        return Status(IndentLines(*w, /*right=*/true));
       }
       return Status(TypeCharacter(app.typing, *w, "\t"));
     case kCmdBackTab:
       EndTyping(app.typing);
-      if (severalLines) return Status(IndentLines(*w, false));
+      if (severalLines) return Status(IndentLines(*w, /*right=*/false));
       return kDone;
     default:
       return kFailed;
@@ -138,10 +138,10 @@ CommandStatus HandleLineEditing(App& app, CommandNumber command) {
   const uint32_t i = std::min<uint32_t>(r.ichFirst, static_cast<uint32_t>(text.size()));
   switch (command) {
     case kCmdCutLine:
-      SelectWholeLines(w, false);
+      SelectWholeLines(w, /*caretPastEndTakesNext=*/false);
       return Status(Cut(app, w));
     case kCmdCopyLine: {
-      SelectWholeLines(w, true);
+      SelectWholeLines(w, /*caretPastEndTakesNext=*/true);
       bool ok = Copy(app, w);
       MakeLineVisible(w, w.selection.range.lnLast + 1);
       return Status(ok);
@@ -250,7 +250,7 @@ CommandStatus HandleJoinLines(App& app, CommandNumber /*command*/) {
   uint32_t joinPoint = 0;
   bool ok = true;
   for (int32_t k = 0; k < times && r.lnFirst + 1 < b.lineCount; ++k) {
-    if (!JoinLine(b, r.lnFirst, true, &joinPoint)) {
+    if (!JoinLine(b, r.lnFirst, /*tidy=*/true, &joinPoint)) {
       ok = k > 0;
       break;
     }
@@ -299,20 +299,20 @@ CommandStatus HandleUndo(App& app, CommandNumber command) {
   EndTyping(app.typing);
   DocumentWindow* w = app.windows.current();
   if (!w) return kFailed;
-  int result = command == kCmdUndoAll ? UndoAll(w->Buffer()) : Undo(w->Buffer());
+  CommandStatus result = command == kCmdUndoAll ? UndoAll(w->Buffer()) : Undo(w->Buffer());
   ClampRange(w->Buffer(), w->selection.range);
   MakeCaretVisible(*w, app.typing);
-  return result == 0 ? kDone : kFailed;
+  return result;
 }
 
 CommandStatus HandleRedo(App& app, CommandNumber command) {
   EndTyping(app.typing);
   DocumentWindow* w = app.windows.current();
   if (!w) return kFailed;
-  int result = command == kCmdRedoAll ? RedoAll(w->Buffer()) : Redo(w->Buffer());
+  CommandStatus result = command == kCmdRedoAll ? RedoAll(w->Buffer()) : Redo(w->Buffer());
   ClampRange(w->Buffer(), w->selection.range);
   MakeCaretVisible(*w, app.typing);
-  return result == 0 ? kDone : kFailed;
+  return result;
 }
 
 uint32_t EditingContextFlags(App& app) {

@@ -87,12 +87,6 @@ std::vector<FileBuffer*> UserBuffers() {
   return out;
 }
 
-CommandStatus StatusOf(int status) {
-  return status == 0   ? CommandStatus::Done
-         : status == 2 ? CommandStatus::Cancelled
-                       : CommandStatus::Failed;
-}
-
 }  // namespace
 
 bool CloseSession(App& app) {
@@ -101,8 +95,8 @@ bool CloseSession(App& app) {
   // A save that failed stops the close as Cancel does: the buffer stays open and modified, and
   // the save's own message has told the user why.
   for (FileBuffer* b : UserBuffers())
-    if (QuerySave(*b, options, hooks) != kSaveDone) return false;
-  for (FileBuffer* b : UserBuffers()) CloseFileBuffer(*b, /*ask=*/false, options, hooks);
+    if (QuerySave(*b, options, hooks) != CommandStatus::Done) return false;
+  for (FileBuffer* b : UserBuffers()) CloseFileBuffer(*b, CloseQuestion::DontAsk, options, hooks);
   for (DocumentWindow* w : std::vector<DocumentWindow*>(app.windows.byCreation())) {
     int32_t id = w->id;
     app.windows.Destroy(w);
@@ -118,10 +112,11 @@ bool InsertFileAtCaret(App& app, const std::string& path) {
   if (abs.empty()) return false;
   bool wasOpen = FindFileBuffer(abs) != nullptr;
   FileOptions options = CurrentFileOptions(app);
-  OpenResult r = OpenFileBuffer(abs, options, /*askToCreate=*/false);
+  OpenResult r = OpenFileBuffer(abs, options, MissingFile::Report);
   if (!r.buffer) return false;
   bool ok = PasteFromBuffer(*r.buffer, *w);
-  if (!wasOpen) CloseFileBuffer(*r.buffer, /*ask=*/false, options, MakeFileCloseHooks(app));
+  if (!wasOpen)
+    CloseFileBuffer(*r.buffer, CloseQuestion::DontAsk, options, MakeFileCloseHooks(app));
   return ok;
 }
 
@@ -158,7 +153,7 @@ DocumentWindow* ShowBuffer(App& app, FileBuffer& buffer, int line) {
 bool OpenFileInWindow(App& app, const std::string& path, int line) {
   std::string abs = ResolveOpenPath(path, app.dirs.workingFolder());
   if (abs.empty()) return false;
-  OpenResult r = OpenFileBuffer(abs, CurrentFileOptions(app), /*askToCreate=*/true);
+  OpenResult r = OpenFileBuffer(abs, CurrentFileOptions(app), MissingFile::OfferToCreate);
   if (!r.buffer) return false;
   return ShowBuffer(app, *r.buffer, line) != nullptr;
 }
@@ -182,7 +177,8 @@ CommandStatus HandleNewFile(App& app, CommandNumber) {
 
 CommandStatus HandleOpenFile(App& app, CommandNumber) {
   std::string name = app.dirs.workingFolder() + "/";
-  if (!ChooseOpenFile(app.frontend, "Open", ChooserFilters(app.docTypes), "", name, false)) {
+  if (!ChooseOpenFile(app.frontend, "Open", ChooserFilters(app.docTypes), "", name,
+                      /*mustExist=*/false)) {
     return CommandStatus::Cancelled;
   }
   return OpenFileInWindow(app, name, 0) ? CommandStatus::Done : CommandStatus::Failed;
@@ -208,17 +204,17 @@ CommandStatus HandleOpenFiles(App& app, CommandNumber command) {
   o.start = app.options.Has(opt::kFileListsShowProject) ? FileListStart::ProjectFiles
                                                         : FileListStart::FolderFiles;
   o.singleAction = [&app](const std::string& path) {
-    OpenPath(app, path, /*byExtension=*/true, /*askToCreate=*/false);
+    OpenPath(app, path, OpenAs::ByExtension, MissingFile::Report);
   };
   FileListDialogResult r = RunFileListDialog(app, o);
   if (r.button == kOkId) {
-    return OpenPath(app, r.path, /*byExtension=*/true, /*askToCreate=*/true);
+    return OpenPath(app, r.path, OpenAs::ByExtension, MissingFile::OfferToCreate);
   }
   if (r.button != kFileListAllId) return CommandStatus::Cancelled;
   CommandStatus status = CommandStatus::Done;
   for (const FileListEntry& e : r.list) {
     if (e.tag == kFolderEntry || IsWorkspaceName(e.path)) continue;
-    if (OpenPath(app, e.path, /*byExtension=*/false, /*askToCreate=*/false) == CommandStatus::Done)
+    if (OpenPath(app, e.path, OpenAs::Document, MissingFile::Report) == CommandStatus::Done)
       continue;
     status = CommandStatus::Failed;
     if (Alert(AlertKind::YesNo, "Do you want to continue opening other files?") != AlertButton::Yes)
@@ -231,7 +227,7 @@ CommandStatus HandleCloseFile(App& app, CommandNumber) {
   FileBuffer* b = app.windows.currentBuffer();
   if (!b) return CommandStatus::Failed;
   RememberClosedFile(b->name);
-  return CloseFileBuffer(*b, /*ask=*/true, CurrentFileOptions(app), MakeFileCloseHooks(app))
+  return CloseFileBuffer(*b, CloseQuestion::Ask, CurrentFileOptions(app), MakeFileCloseHooks(app))
              ? CommandStatus::Done
              : CommandStatus::Cancelled;
 }
@@ -242,9 +238,10 @@ CommandStatus HandleSaveFile(App& app, CommandNumber command) {
   auto dialog = [&app](FileBuffer& buf, const std::string& initial) {
     return PromptSaveAs(app, buf, initial);
   };
-  int status = SaveFile(*b, command == kCmdSaveAs, std::nullopt, CurrentFileOptions(app), dialog);
+  const SaveKind kind = command == kCmdSaveAs ? SaveKind::SaveAs : SaveKind::Save;
+  CommandStatus status = SaveFile(*b, kind, std::nullopt, CurrentFileOptions(app), dialog);
   app.frontend.RefreshWindows();
-  return StatusOf(status);
+  return status;
 }
 
 // Save All (89) and Save All Quietly (256) visit every buffer once, starting at the current
@@ -266,17 +263,17 @@ CommandStatus HandleSaveAll(App& app, CommandNumber command) {
   for (FileBuffer* b : buffers) {
     if (!(b->flags & kBufDirty) || (b->flags & (kBufHasSource | kBufDiscard))) continue;
     const bool needsName = b->backingFile == kNoDiskFile;
-    int status;
+    CommandStatus status;
     if (quietly) {
       if (needsName || (b->flags & (kBufReadOnly | kBufCapture))) continue;
-      status = SaveFile(*b, false, std::nullopt, options, hooks.saveAsDialog);
+      status = SaveFile(*b, SaveKind::Save, std::nullopt, options, hooks.saveAsDialog);
     } else {
       ShowBuffer(app, *b, -1);
       status = queryEach || needsName
                    ? QuerySave(*b, options, hooks)
-                   : SaveFile(*b, false, std::nullopt, options, hooks.saveAsDialog);
+                   : SaveFile(*b, SaveKind::Save, std::nullopt, options, hooks.saveAsDialog);
     }
-    if (status != kSaveDone) return StatusOf(status);
+    if (status != CommandStatus::Done) return status;
   }
   app.frontend.RefreshWindows();
   return CommandStatus::Done;
@@ -286,7 +283,7 @@ CommandStatus HandleCloseAll(App& app, CommandNumber) {
   FileOptions options = CurrentFileOptions(app);
   CloseHooks hooks = MakeFileCloseHooks(app);
   for (FileBuffer* b : UserBuffers())
-    if (!CloseFileBuffer(*b, /*ask=*/true, options, hooks)) return CommandStatus::Cancelled;
+    if (!CloseFileBuffer(*b, CloseQuestion::Ask, options, hooks)) return CommandStatus::Cancelled;
   return CommandStatus::Done;
 }
 
@@ -294,7 +291,7 @@ CommandStatus HandleRevert(App& app, CommandNumber) {
   FileBuffer* b = app.windows.currentBuffer();
   if (!b) return CommandStatus::Failed;
   OpenResult r = RevertBuffer(*b, CurrentFileOptions(app), MakeFileCloseHooks(app));
-  if (!r.buffer) return StatusOf(r.status);
+  if (!r.buffer) return r.status;
   return ShowBuffer(app, *r.buffer, 0) ? CommandStatus::Done : CommandStatus::Failed;
 }
 

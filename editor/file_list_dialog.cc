@@ -207,7 +207,7 @@ class FileListRun {
       case kBrowseId: {
         std::string path = d.GetControlText(kNameId);
         const std::string title = options_.title.empty() ? "Open" : options_.title;
-        if (ChooseOpenFile(app_.frontend, title, kBrowseFilters, "", path, true)) {
+        if (ChooseOpenFile(app_.frontend, title, kBrowseFilters, "", path, /*mustExist=*/true)) {
           d.SetControlText(kNameId, path);
         }
         d.FocusControl(kNameId);

@@ -95,19 +95,19 @@ void RememberClosedFile(const std::string& name) {
   LastClosedName() = name;
 }
 
-CommandStatus OpenPath(App& app, const std::string& path, bool byExtension, bool askToCreate) {
+CommandStatus OpenPath(App& app, const std::string& path, OpenAs as, MissingFile missing) {
   std::string abs = ResolveOpenPath(path, app.dirs.workingFolder());
   if (abs.empty()) return CommandStatus::Failed;
   if (HasWildcards(BaseName(abs))) {
     // A name with wildcards opens the chooser in its folder, showing the files it matches.
     std::string chosen = abs;
     std::vector<std::string> filters = {BaseName(abs) + " (" + BaseName(abs) + ")"};
-    if (!ChooseOpenFile(app.frontend, "Open", filters, "", chosen, false))
+    if (!ChooseOpenFile(app.frontend, "Open", filters, "", chosen, /*mustExist=*/false))
       return CommandStatus::Cancelled;
     abs = ResolveOpenPath(chosen, DirName(abs));
     if (abs.empty()) return CommandStatus::Failed;
   }
-  if (byExtension) {
+  if (as == OpenAs::ByExtension) {
     const std::string ext = UpperExtension(abs);
     if (ext == ".WK") {
       if (HandleCloseAll(app, 0) != CommandStatus::Done) return CommandStatus::Cancelled;
@@ -127,8 +127,8 @@ CommandStatus OpenPath(App& app, const std::string& path, bool byExtension, bool
       return app.session->LoadClip(app, abs) ? CommandStatus::Done : CommandStatus::Failed;
     }
   }
-  OpenResult r = OpenFileBuffer(abs, CurrentFileOptions(app), askToCreate);
-  if (!r.buffer) return r.status == 2 ? CommandStatus::Cancelled : CommandStatus::Failed;
+  OpenResult r = OpenFileBuffer(abs, CurrentFileOptions(app), missing);
+  if (!r.buffer) return r.status;
   return ShowBuffer(app, *r.buffer, -1) ? CommandStatus::Done : CommandStatus::Failed;
 }
 
@@ -206,7 +206,7 @@ CommandStatus HandleDeleteFile(App& app, CommandNumber) {
   if (b) {
     b->flags |= kBufDiscard;
     FileOptions options = CurrentFileOptions(app);
-    if (!CloseFileBuffer(*b, /*ask=*/false, options, MakeFileCloseHooks(app))) {
+    if (!CloseFileBuffer(*b, CloseQuestion::DontAsk, options, MakeFileCloseHooks(app))) {
       b->flags &= ~kBufDiscard;  // still open: its text is all that is left of the file
       return CommandStatus::Failed;
     }
@@ -248,9 +248,10 @@ CommandStatus HandleSaveSelection(App& app, CommandNumber) {
   if (!target) return CommandStatus::Cancelled;
   FileOptions options = CurrentFileOptions(app);
   bool ok = AppendSelection(*w, *target) &&
-            WriteBufferToFile(*target, target->name, SaveFormat::kByStyle, options) == kSaveDone;
+            WriteBufferToFile(*target, target->name, SaveFormat::kByStyle, options) ==
+                CommandStatus::Done;
   // A buffer made only to receive the selection goes away again; an open one stays.
-  if (created) CloseFileBuffer(*target, /*ask=*/false, options, MakeFileCloseHooks(app));
+  if (created) CloseFileBuffer(*target, CloseQuestion::DontAsk, options, MakeFileCloseHooks(app));
   app.frontend.RefreshWindows();
   return ok ? CommandStatus::Done : CommandStatus::Failed;
 }
@@ -260,9 +261,10 @@ CommandStatus HandleOpenLast(App& app, CommandNumber) {
     PlaySound(kSoundWarning);
     return CommandStatus::Failed;
   }
-  const CommandStatus opened =
-      OpenPath(app, LastClosedName(), /*byExtension=*/false, /*askToCreate=*/false);
-  return opened == CommandStatus::Done ? CommandStatus::Done : CommandStatus::Failed;
+  return OpenPath(app, LastClosedName(), OpenAs::Document, MissingFile::Report) ==
+                 CommandStatus::Done
+             ? CommandStatus::Done
+             : CommandStatus::Failed;
 }
 
 CommandStatus HandleNextFile(App& app, CommandNumber command) {
@@ -273,10 +275,11 @@ CommandStatus HandleNextFile(App& app, CommandNumber command) {
 
 CommandStatus HandleBrowseFiles(App& app, CommandNumber) {
   std::string name = app.dirs.workingFolder() + "/";
-  if (!ChooseOpenFile(app.frontend, "Open", ChooserFilters(app.docTypes), "", name, false)) {
+  if (!ChooseOpenFile(app.frontend, "Open", ChooserFilters(app.docTypes), "", name,
+                      /*mustExist=*/false)) {
     return CommandStatus::Cancelled;
   }
-  return OpenPath(app, name, /*byExtension=*/true, /*askToCreate=*/true);
+  return OpenPath(app, name, OpenAs::ByExtension, MissingFile::OfferToCreate);
 }
 
 CommandStatus HandleReloadModifiedFiles(App& app, CommandNumber) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/command_row.h"
+#include "buffers/file_load.h"
 
 namespace codalith {
 
@@ -21,10 +22,15 @@ inline constexpr const char* kMsgDeleteAsk = "OK to delete %s?";
 inline constexpr const char* kMsgCannotRename = "Unable to rename %s to %s: %s";
 inline constexpr const char* kMsgCannotDelete = "Unable to delete %s: %s";
 
-// Failed is reported to the user. With `byExtension` the extensions .WK, .CF, .VC,
-// .PR and .CLI go to their own loaders; anything else opens as a document (offering to create
-// a missing file when `askToCreate`).
-CommandStatus OpenPath(App& app, const std::string& path, bool byExtension, bool askToCreate);
+// How OpenPath treats a file's extension.
+enum class OpenAs {
+  ByExtension,  // .WK, .CF, .VC, .PR and .CLI go to their own loaders
+  Document,     // every file opens as a document
+};
+
+// Failed means the reason was reported. Anything not sent to its own loader opens as a
+// document (offering to create a missing file with MissingFile::OfferToCreate).
+CommandStatus OpenPath(App& app, const std::string& path, OpenAs as, MissingFile missing);
 
 // Close remembers the closed buffer's name for Open Last.
 void RememberClosedFile(const std::string& name);

@@ -226,7 +226,9 @@ class KeywordsRun {
     int32_t how = 1;  // merge
     if (RunDialog(app_.frontend, t, {&how}) != kImportButtonId) return;
     std::string path = app_.dirs.workingFolder() + "/";
-    if (!ChooseOpenFile(app_.frontend, "Import Language Keywords", {}, "", path, true)) return;
+    if (!ChooseOpenFile(app_.frontend, "Import Language Keywords", {}, "", path,
+                        /*mustExist=*/true))
+      return;
     std::string text;
     if (ReadFileContents(path, &text) != 0) return;
     KeywordTable imported = ImportKeywordTable(text, KeywordsIgnoreCase(language_));

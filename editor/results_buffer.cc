@@ -108,7 +108,7 @@ std::string ResultLineText(uint32_t options, std::string_view fileName, int32_t 
 }
 
 bool SearchBufferLines(App& app, FileBuffer& source, int32_t firstLine, int32_t limitLine,
-                       CompiledPattern& pattern, bool nonMatching, ResultBlock& block,
+                       CompiledPattern& pattern, ListedLines listed, ResultBlock& block,
                        uint32_t& found) {
   found = 0;
   if (&source == block.buffer) return false;  // the results never list themselves
@@ -123,7 +123,7 @@ bool SearchBufferLines(App& app, FileBuffer& source, int32_t firstLine, int32_t 
   std::string text;
   int32_t line = firstLine;
   while (line < limitLine) {
-    if (nonMatching) {
+    if (listed == ListedLines::NonMatching) {
       if ((line - firstLine) % kFindCancelInterval == kFindCancelInterval - 1 && cancelled())
         return false;
       if (!GetLineBytes(source, line, text)) return false;

@@ -57,13 +57,16 @@ std::string ResultLineText(uint32_t options, std::string_view fileName, int32_t 
 // path as it is.
 std::string ResultFileName(uint32_t options, std::string_view path, std::string_view projectDir);
 
+// Which lines a search lists.
+enum class ListedLines { Matching, NonMatching };
+
 // Lists the lines [firstLine, limitLine) of `source` that the pattern matches (with
-// `nonMatching`, those it does not match) into the block, one result line per found line, or
-// only the first found line when the options list file names alone. `found` counts the
+// ListedLines::NonMatching, those it does not match) into the block, one result line per found
+// line, or only the first found line when the options list file names alone. `found` counts the
 // lines listed. False when the search stopped early (cancelled, or the results buffer could
 // not take a line); what was listed stays.
 bool SearchBufferLines(App& app, FileBuffer& source, int32_t firstLine, int32_t limitLine,
-                       CompiledPattern& pattern, bool nonMatching, ResultBlock& block,
+                       CompiledPattern& pattern, ListedLines listed, ResultBlock& block,
                        uint32_t& found);
 
 }  // namespace codalith

@@ -148,9 +148,10 @@ bool SearchCurrent(App& app, std::string_view patternText) {
   }
 
   std::unique_ptr<CompiledPattern> pattern;
-  if (CompilePattern(patternText, opts.Has(kSearchRegularExpressions), opts.Has(kSearchIgnoreCase),
-                     opts.Has(kSearchWholeWords), pattern) != 1)
-    return false;
+  const PatternOptions patternOptions{.regularExpression = opts.Has(kSearchRegularExpressions),
+                                      .foldCase = opts.Has(kSearchIgnoreCase),
+                                      .wholeWords = opts.Has(kSearchWholeWords)};
+  if (CompilePattern(patternText, patternOptions, pattern) != PatternStatus::Ok) return false;
   pattern->forward = !backward;
 
   std::string_view shown = patternText;
@@ -194,7 +195,7 @@ CommandStatus HandleSearchForSelection(App& app, CommandNumber command) {
   if (w == nullptr) return CommandStatus::Failed;
   const bool load = command == kCmdLoadSearchString;
   std::string word;
-  if (!GetSelectedWord(*w, word, !load, false, kMaxSelectedWordLength)) {
+  if (!GetSelectedWord(*w, word, !load, /*widen=*/false, kMaxSelectedWordLength)) {
     ShowStatus(kNoSearchPattern);
     PlaySound(kSoundWarning);
     return CommandStatus::Failed;

@@ -49,10 +49,10 @@ std::pair<int32_t, int32_t> SelectionLines(DocumentWindow& w) {
 std::unique_ptr<CompiledPattern> CompileCurrent() {
   const SearchState& s = CurrentSearch();
   std::unique_ptr<CompiledPattern> pattern;
-  if (CompilePattern(s.pattern, s.options.Has(kSearchRegularExpressions),
-                     s.options.Has(kSearchIgnoreCase), s.options.Has(kSearchWholeWords),
-                     pattern) != 1)
-    return nullptr;
+  const PatternOptions options{.regularExpression = s.options.Has(kSearchRegularExpressions),
+                               .foldCase = s.options.Has(kSearchIgnoreCase),
+                               .wholeWords = s.options.Has(kSearchWholeWords)};
+  if (CompilePattern(s.pattern, options, pattern) != PatternStatus::Ok) return nullptr;
   return pattern;
 }
 
@@ -65,7 +65,7 @@ std::optional<SearchDialogResult> RunSearchDialog(App& app, DocumentWindow& w,
   SearchDialogState start = StartSearchDialog(
       kind, s.options.flags, s.pattern.empty() ? ProgramEditHistory().Front() : s.pattern,
       s.replacement, SelectionScopeApplies(w));
-  GetSelectedWord(w, start.cursorWord, false, true, kMaxDialogWordLength);
+  GetSelectedWord(w, start.cursorWord, /*select=*/false, /*widen=*/true, kMaxDialogWordLength);
   start.forwardKeys = KeysFinding(app, kCmdSearchForward);
   start.backwardKeys = KeysFinding(app, kCmdSearchBackward);
 
@@ -102,7 +102,8 @@ CommandStatus ListAllMatches(App& app, DocumentWindow& w, bool selectionOnly) {
   std::optional<ResultBlock> block = OpenResultsBuffer(app, CurrentSearch().pattern);
   if (!block) return CommandStatus::Failed;
   uint32_t found = 0;
-  const bool complete = SearchBufferLines(app, b, first, limit, *pattern, false, *block, found);
+  const bool complete =
+      SearchBufferLines(app, b, first, limit, *pattern, ListedLines::Matching, *block, found);
   FinishResultBlock(app, *block);
   ShowStatusF("%u Matches", found);
   return complete ? CommandStatus::Done : CommandStatus::Failed;

@@ -202,7 +202,7 @@ bool TypeBackspace(TypingState& typing, DocumentWindow& w) {
     return false;
   }
   uint32_t joinPoint = 0;
-  if (!JoinLine(b, line - 1, false, &joinPoint)) return false;
+  if (!JoinLine(b, line - 1, /*tidy=*/false, &joinPoint)) return false;
   Caret(w, line - 1, joinPoint);
   return BeginLineEdit(b, line - 1, text);
 }
@@ -226,7 +226,7 @@ bool TypeDeleteCharacter(TypingState& typing, DocumentWindow& w) {
     PlaySound(kSoundWarning);
     return false;
   }
-  if (!JoinLine(b, line, false)) return false;
+  if (!JoinLine(b, line, /*tidy=*/false)) return false;
   Caret(w, line, i);
   return BeginLineEdit(b, line, text);
 }

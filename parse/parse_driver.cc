@@ -23,8 +23,7 @@ bool IsCFamily(Language language) {
 PatternCompiler ProgramPatternCompiler() {
   return [](std::string_view text) -> std::optional<LineMatcher> {
     std::unique_ptr<CompiledPattern> compiled;
-    if (TryCompilePattern(text, /*useRegularExpressions=*/true, /*foldCase=*/false,
-                          /*wholeWords=*/false, compiled) != PatternStatus::Ok ||
+    if (TryCompilePattern(text, {.regularExpression = true}, compiled) != PatternStatus::Ok ||
         compiled->groupCount < 1)
       return std::nullopt;
     std::shared_ptr<CompiledPattern> pattern(std::move(compiled));

@@ -165,7 +165,7 @@ bool OpenLocation(App& app, SymbolLocation& l) {
 void ReleaseLocation(App& app, SymbolLocation& l) {
   if (l.openedBuffer && !(l.flags & kLocLeaveFileOpen) && BufferAlive(l.buffer) &&
       app.windows.OfBuffer(*l.buffer).empty()) {
-    CloseFileBuffer(*l.buffer, /*ask=*/false, CurrentFileOptions(app), CloseHooks{});
+    CloseFileBuffer(*l.buffer, CloseQuestion::DontAsk, CurrentFileOptions(app), CloseHooks{});
     l.buffer = nullptr;
   }
   l.openedBuffer = false;

@@ -129,7 +129,7 @@ std::size_t LiteralScanner::NextAnchor(const std::uint8_t* bytes, std::size_t fr
   for (int f = 0; f < formCount_; ++f) {
     Seen& s = ahead_[f];
     if (!(s.valid && s.from <= from && from <= s.hit && (s.hit < s.end || to <= s.end))) {
-      s = Look(bytes, from, to, forms_[f], true);  // what is remembered does not answer
+      s = Look(bytes, from, to, forms_[f], /*forward=*/true);  // what is remembered does not answer
     }
     if (s.hit < best) best = s.hit;
   }
@@ -142,7 +142,7 @@ std::size_t LiteralScanner::PrevAnchor(const std::uint8_t* bytes, std::size_t fr
   for (int f = 0; f < formCount_; ++f) {
     Seen& s = behind_[f];
     const bool answers = s.valid && to <= s.end && (s.hit == kNone ? s.from <= from : s.hit < to);
-    if (!answers) s = Look(bytes, from, to, forms_[f], false);
+    if (!answers) s = Look(bytes, from, to, forms_[f], /*forward=*/false);
     if (s.hit != kNone && s.hit >= from && (best == kNone || s.hit > best)) best = s.hit;
   }
   return best;

@@ -63,7 +63,7 @@ std::optional<ClassSpec> ParseClass(std::string_view t, std::size_t& i) {
       break;
     }
     if (ch != '\\') {
-      items.push_back({ch, false, false});
+      items.push_back({.ch = ch});
       ++i;
       continue;
     }
@@ -75,16 +75,16 @@ std::optional<ClassSpec> ParseClass(std::string_view t, std::size_t& i) {
     i += 2;
     switch (next) {
       case 't':
-        items.push_back({'\t', true, false});
+        items.push_back({.ch = '\t', .escaped = true});
         break;
       case 's':
-        items.push_back({' ', true, false});
+        items.push_back({.ch = ' ', .escaped = true});
         break;
       case 'w':
-        items.push_back({0, true, true});
+        items.push_back({.ch = 0, .escaped = true, .blanks = true});
         break;
       default:
-        items.push_back({next, true, false});
+        items.push_back({.ch = next, .escaped = true});
         break;  // `\(`, `\)`, `\]`, `\\`, ...
     }
   }
@@ -371,29 +371,30 @@ PatternStatus Compile(std::string_view t, bool regex, bool fold, bool wholeWords
 
 }  // namespace
 
-PatternStatus TryCompilePattern(std::string_view patternText, bool useRegularExpressions,
-                                bool foldCase, bool wholeWords,
+PatternStatus TryCompilePattern(std::string_view patternText, PatternOptions options,
                                 std::unique_ptr<CompiledPattern>& out) {
   try {
-    return Compile(patternText, useRegularExpressions, foldCase, wholeWords, out);
+    return Compile(patternText, options.regularExpression, options.foldCase, options.wholeWords,
+                   out);
   } catch (const std::bad_alloc&) {
     return PatternStatus::OutOfMemory;
   }
 }
 
-int CompilePattern(std::string_view patternText, bool useRegularExpressions, bool foldCase,
-                   bool wholeWords, std::unique_ptr<CompiledPattern>& out) {
-  switch (TryCompilePattern(patternText, useRegularExpressions, foldCase, wholeWords, out)) {
+PatternStatus CompilePattern(std::string_view patternText, PatternOptions options,
+                             std::unique_ptr<CompiledPattern>& out) {
+  const PatternStatus status = TryCompilePattern(patternText, options, out);
+  switch (status) {
     case PatternStatus::Ok:
-      return 1;
+      break;
     case PatternStatus::SyntaxError:
       Alert(AlertKind::Error, kPatternErrorMessage);
-      return -1;
+      break;
     case PatternStatus::OutOfMemory:
       RaiseLowMemory();
-      return 0;
+      break;
   }
-  return -1;
+  return status;
 }
 
 bool IsPlainLiteral(const CompiledPattern& pattern) {

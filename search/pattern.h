@@ -108,16 +108,21 @@ struct CompiledPattern {
 
 enum class PatternStatus { Ok, SyntaxError, OutOfMemory };
 
+// How a pattern's text is read. Callers name what they set: {.regularExpression = true}.
+struct PatternOptions {
+  bool regularExpression = false;  // false: the text is matched literally
+  bool foldCase = false;
+  bool wholeWords = false;
+};
+
 // Compiles without showing anything. On success `out` holds the new pattern (direction forward).
-PatternStatus TryCompilePattern(std::string_view patternText, bool useRegularExpressions,
-                                bool foldCase, bool wholeWords,
+PatternStatus TryCompilePattern(std::string_view patternText, PatternOptions options,
                                 std::unique_ptr<CompiledPattern>& out);
 
-// The command form: 1 on success; -1 on a syntax error, after showing "Error in regular
-// expression."; 0 when memory ran out (the low-memory state is raised). Nothing is kept on
-// failure.
-int CompilePattern(std::string_view patternText, bool useRegularExpressions, bool foldCase,
-                   bool wholeWords, std::unique_ptr<CompiledPattern>& out);
+// The command form: on a syntax error it first shows "Error in regular expression."; when
+// memory runs out it raises the low-memory state. Nothing is kept on failure.
+PatternStatus CompilePattern(std::string_view patternText, PatternOptions options,
+                             std::unique_ptr<CompiledPattern>& out);
 
 inline constexpr char kPatternErrorMessage[] = "Error in regular expression.";
 

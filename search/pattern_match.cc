@@ -16,8 +16,8 @@ constexpr std::array<std::uint8_t, 256> MakeTable(bool upper) {
         upper ? FoldByte(static_cast<std::uint8_t>(c)) : static_cast<std::uint8_t>(c);
   return t;
 }
-constexpr std::array<std::uint8_t, 256> kIdentity = MakeTable(false);
-constexpr std::array<std::uint8_t, 256> kUpper = MakeTable(true);
+constexpr std::array<std::uint8_t, 256> kIdentity = MakeTable(/*upper=*/false);
+constexpr std::array<std::uint8_t, 256> kUpper = MakeTable(/*upper=*/true);
 
 constexpr std::array<bool, 256> MakeWordTable() {
   std::array<bool, 256> t{};
@@ -233,8 +233,8 @@ class Matcher {
     if (x.kind == ElementKind::Any) {
       const bool restReal = el_[rest].realFollows;
       for (;;) {
-        if (const int m = MemoGet(row, q)) {
-          v = m == 2;
+        if (const MemoAnswer m = MemoGet(row, q); m != MemoAnswer::Unknown) {
+          v = m == MemoAnswer::Match;
           break;
         }
         if (restReal && Reach(rest, q)) {
@@ -249,8 +249,8 @@ class Matcher {
       }
     } else {
       for (;;) {
-        if (const int m = MemoGet(row, q)) {
-          v = m == 2;
+        if (const MemoAnswer m = MemoGet(row, q); m != MemoAnswer::Unknown) {
+          v = m == MemoAnswer::Match;
           break;
         }
         if (q < n_ && One(x, q)) {
@@ -262,17 +262,22 @@ class Matcher {
       }
     }
     if (memo_) {
-      const std::uint32_t value = (p_.scratch.stamp << 2) | (v ? 2u : 1u);
+      const std::uint32_t value =
+          (p_.scratch.stamp << 2) |
+          static_cast<std::uint32_t>(v ? MemoAnswer::Match : MemoAnswer::NoMatch);
       std::uint32_t* cell = memo_ + static_cast<std::size_t>(row) * p_.scratch.width;
       for (std::int32_t i = pos; i <= q; ++i) cell[i] = value;
     }
     return v;
   }
 
-  int MemoGet(std::int32_t row, std::int32_t pos) const {
-    if (!memo_) return 0;
+  // A memo cell holds the line's stamp above two bits of answer.
+  enum class MemoAnswer : std::uint32_t { Unknown = 0, NoMatch = 1, Match = 2 };
+
+  MemoAnswer MemoGet(std::int32_t row, std::int32_t pos) const {
+    if (!memo_) return MemoAnswer::Unknown;
     const std::uint32_t v = memo_[static_cast<std::size_t>(row) * p_.scratch.width + pos];
-    return (v >> 2) == p_.scratch.stamp ? static_cast<int>(v & 3) : 0;
+    return (v >> 2) == p_.scratch.stamp ? static_cast<MemoAnswer>(v & 3) : MemoAnswer::Unknown;
   }
 
   CompiledPattern& p_;

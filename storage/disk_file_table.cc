@@ -340,7 +340,7 @@ int64_t DiskFileTable::ReadBytes(int file, void* memory, uint32_t count) {
       }
     }
     uint32_t chunk = std::min(kPageSize - within, n - done);
-    const uint8_t* page = cache_->GetPage(file, at / kPageSize, false);
+    const uint8_t* page = cache_->GetPage(file, at / kPageSize, /*forWrite=*/false);
     if (!page) {
       f->position = at;
       return -1;
@@ -385,7 +385,7 @@ int64_t DiskFileTable::WriteBytes(int file, const void* memory, uint32_t count) 
     uint32_t at = start + done;
     uint32_t within = at % kPageSize;
     uint32_t chunk = std::min(kPageSize - within, count - done);
-    uint8_t* page = cache_->GetPage(file, at / kPageSize, true);
+    uint8_t* page = cache_->GetPage(file, at / kPageSize, /*forWrite=*/true);
     if (!page) {
       f->position = at;
       return -1;
@@ -477,7 +477,7 @@ bool DiskFileTable::ReleaseWriteAccess(int file) {
   if (f->flags & kDfReadOnly) return true;
   // Pages that cannot be written keep the write access: a read-only descriptor could never
   // write them later.
-  if (!FlushDiskFile(file, false)) return false;
+  if (!FlushDiskFile(file, /*sync=*/false)) return false;
   FileSystem& fs = CurrentFileSystem();
   int rc = 0;
   UniqueFd ro = fs.OpenOwned(f->path, OpenHow::Read, &rc);

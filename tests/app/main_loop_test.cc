@@ -20,14 +20,15 @@ struct LoopTest : ::testing::Test, AppFixture {
 
 TEST_F(LoopTest, IdleWorkWaitsForQuietThenRunsStepsInPlaceOrder) {
   std::vector<std::string> ran;
-  app.idle.Register(idle_step::kReparse, false, "late", [&](App&, const IdlePass&) {
+  app.idle.Register(idle_step::kReparse, /*pollFirst=*/false, "late", [&](App&, const IdlePass&) {
     ran.push_back("late");
     return IdleResult::Continue;
   });
-  app.idle.Register(idle_step::kFlushProjects, false, "early", [&](App&, const IdlePass& p) {
-    ran.push_back("early@" + std::to_string(p.idleMs));
-    return IdleResult::Continue;
-  });
+  app.idle.Register(idle_step::kFlushProjects, /*pollFirst=*/false, "early",
+                    [&](App&, const IdlePass& p) {
+                      ran.push_back("early@" + std::to_string(p.idleMs));
+                      return IdleResult::Continue;
+                    });
 
   // Fresh input: the loop only waits for the idle deadline (no busy spinning).
   ASSERT_TRUE(loop().Pass());
@@ -45,7 +46,7 @@ TEST_F(LoopTest, IdleWorkWaitsForQuietThenRunsStepsInPlaceOrder) {
 
 TEST_F(LoopTest, PendingInputSkipsTheRestOfAnIdlePass) {
   int polled = 0, after = 0;
-  app.idle.Register(1, false, "input arrives", [&](App&, const IdlePass&) {
+  app.idle.Register(1, /*pollFirst=*/false, "input arrives", [&](App&, const IdlePass&) {
     ++polled;
     CoreMessage key{MessageKind::Key};
     key.keyCode = 'A';
@@ -53,10 +54,11 @@ TEST_F(LoopTest, PendingInputSkipsTheRestOfAnIdlePass) {
     clock.Advance(MainLoop::kPollIntervalMs);  // the poll may look again
     return IdleResult::Continue;
   });
-  app.idle.Register(idle_step::kFlushProjects, true, "gives way", [&](App&, const IdlePass&) {
-    ++after;
-    return IdleResult::Continue;
-  });
+  app.idle.Register(idle_step::kFlushProjects, /*pollFirst=*/true, "gives way",
+                    [&](App&, const IdlePass&) {
+                      ++after;
+                      return IdleResult::Continue;
+                    });
   clock.Advance(300);
   loop().RunIdleWork();
   EXPECT_EQ(polled, 1);
@@ -110,10 +112,11 @@ TEST_F(LoopTest, SleepsAfterASecondOfQuietAndCheckpointsOnTheTimer) {
 
 TEST_F(LoopTest, InTheBackgroundIdleWorkSleepsWhenAsked) {
   int later = 0;
-  app.idle.Register(idle_step::kReloadCheck, false, "after the sleep", [&](App&, const IdlePass&) {
-    ++later;
-    return IdleResult::Continue;
-  });
+  app.idle.Register(idle_step::kReloadCheck, /*pollFirst=*/false, "after the sleep",
+                    [&](App&, const IdlePass&) {
+                      ++later;
+                      return IdleResult::Continue;
+                    });
   const struct {
     bool active, option;
     int runs;
@@ -131,7 +134,7 @@ TEST_F(LoopTest, InTheBackgroundIdleWorkSleepsWhenAsked) {
 
 TEST_F(LoopTest, NoIdleWorkWhileStartingOrExiting) {
   int runs = 0;
-  app.idle.Register(1, false, "count", [&](App&, const IdlePass&) {
+  app.idle.Register(1, /*pollFirst=*/false, "count", [&](App&, const IdlePass&) {
     ++runs;
     return IdleResult::Continue;
   });

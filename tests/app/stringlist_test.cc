@@ -44,7 +44,7 @@ int CompareFolded(std::string_view a, std::string_view b) {
 }
 
 TEST(StringList, StoresTheDocumentedBlockLayout) {
-  auto list = StringList::Create(100, 2, 0, true);
+  auto list = StringList::Create(100, 2, 0, /*zeroByte=*/true);
   ASSERT_TRUE(list);
   EXPECT_EQ(list->Block(), (Bytes{0, 0, 0, 0, 0x02, 0x40, 0, 0, 32, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF,
                                   0, 0, 0, 0, 0,    0,    0, 0, 0,  0, 0, 0, 0,    0,    0,    0}));
@@ -56,7 +56,7 @@ TEST(StringList, StoresTheDocumentedBlockLayout) {
                                     0,  0,   0,   0, 0,    0,    0,    0,  // index
                                     2,  'a', 'b', 0}));                    // strings
 
-  auto extra = StringList::Create(0, 1, 3, false);
+  auto extra = StringList::Create(0, 1, 3, /*zeroByte=*/false);
   ASSERT_TRUE(extra && extra->Append("x", 5));
   EXPECT_EQ(extra->Block(), (Bytes{1,  0,   0, 0, 0x01, 0x80, 0, 0, 29, 0, 0, 0, 3, 0, 0, 0,  //
                                    24, 0,   0, 0, 5,    0,    0, 0,                           //
@@ -105,7 +105,7 @@ TEST(StringList, InsertsAtPositionsAndCutsLongText) {
 }
 
 TEST(StringList, ReplaceWritesInPlaceOrAppendsAndKeepsTagsAndExtraData) {
-  StringList list = Make(2, 2, true);
+  StringList list = Make(2, 2, /*zero=*/true);
   ASSERT_TRUE(list.Append("hello", 7));
   ASSERT_TRUE(list.Append("x", 8));
   list.Extra(0)[0] = 0xAB;
@@ -201,7 +201,7 @@ TEST(StringList, RefusesLayoutsBeyondItsLimits) {
 }
 
 TEST(StringListFileForm, RoundTripsEntryByEntryThroughMemoryAndFiles) {
-  StringList list = Make(0, 4, true);
+  StringList list = Make(0, 4, /*zero=*/true);
   ASSERT_TRUE(list.Append("alpha", -3));
   ASSERT_TRUE(list.Append("", 0x7FFFFFFF));
   ASSERT_TRUE(list.Append("gamma delta", 42));
@@ -244,7 +244,7 @@ void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
 
 TEST(StringListFileForm, RefusesTruncatedAndLyingBlocks) {
   // Block: header 16, index 2 x 8 (one live entry at 32), "abc" + zero byte at 32..36.
-  StringList good = Make(2, 0, true);
+  StringList good = Make(2, 0, /*zero=*/true);
   ASSERT_TRUE(good.Append("abc", 1));
   const Bytes valid = FileForm(good);
   ASSERT_EQ(valid.size(), 4u + 37);
@@ -304,7 +304,7 @@ TEST(StringListFileForm, RefusesTruncatedAndLyingBlocks) {
 
 TEST(StringList, BehavesLikeAVectorOfPairsUnderRandomEdits) {
   std::mt19937 rng(1234);
-  StringList list = Make(0, 0, true);
+  StringList list = Make(0, 0, /*zero=*/true);
   Model model;
   auto randomText = [&] {
     std::string s(rng() % 8, 'a');

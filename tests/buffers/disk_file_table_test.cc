@@ -70,16 +70,16 @@ TEST_F(DiskFileTableTest, SamePathSharesOneSlotUntilTheLastClose) {
   std::string path = dir_.File("a.txt");
   WriteFileBytes(path, "abc");
   WriteFileBytes(dir_.File("A.txt"), "other");
-  int first = OpenDiskFile(path, false, true);
+  int first = OpenDiskFile(path, /*create=*/false, /*readOnly=*/true);
   ASSERT_GE(first, 0);
-  EXPECT_EQ(OpenDiskFile(path, false, true), first);
+  EXPECT_EQ(OpenDiskFile(path, /*create=*/false, /*readOnly=*/true), first);
   EXPECT_EQ(DiskFiles().Get(first)->references, 2);
   // Paths are compared byte for byte: another letter case is another file.
-  int upper = OpenDiskFile(dir_.File("A.txt"), false, true);
+  int upper = OpenDiskFile(dir_.File("A.txt"), /*create=*/false, /*readOnly=*/true);
   EXPECT_GE(upper, 0);
   EXPECT_NE(upper, first);
   // Creating a path that is open fails, and the open file is untouched.
-  EXPECT_EQ(OpenDiskFile(path, true, false), kNoDiskFile);
+  EXPECT_EQ(OpenDiskFile(path, /*create=*/true, /*readOnly=*/false), kNoDiskFile);
   EXPECT_TRUE(DiskFileErrors() & kDiskErrOpen);
   EXPECT_EQ(ReadFileBytes(path), "abc");
 
@@ -107,7 +107,7 @@ TEST_F(DiskFileTableTest, FailedOpensLeaveTheReasonForTheCaller) {
   for (const auto& c : cases) {
     ClearDiskFileErrors();
     ClearErrorState();
-    EXPECT_EQ(OpenDiskFile(c.path, c.create, false), kNoDiskFile) << c.path;
+    EXPECT_EQ(OpenDiskFile(c.path, c.create, /*readOnly=*/false), kNoDiskFile) << c.path;
     EXPECT_EQ(DiskFileErrors(), c.bit) << c.path;
     EXPECT_EQ(GetLastError().format, c.format) << c.path;
     EXPECT_EQ(GetLastError().text, Format(c.format, c.path));
@@ -123,10 +123,10 @@ TEST_F(DiskFileTableTest, RefusesFilesOfFourGigabytesButOpensOneByteLess) {
     ASSERT_EQ(ftruncate(fd, size), 0);  // sparse: no disk space used
     close(fd);
   }
-  EXPECT_EQ(OpenDiskFile(big, false, true), kNoDiskFile);
+  EXPECT_EQ(OpenDiskFile(big, /*create=*/false, /*readOnly=*/true), kNoDiskFile);
   EXPECT_EQ(Errors(), std::vector<std::string>{"File is too large to open: " + big});
 
-  int file = OpenDiskFile(edge, false, false);
+  int file = OpenDiskFile(edge, /*create=*/false, /*readOnly=*/false);
   ASSERT_GE(file, 0);
   EXPECT_EQ(DiskFileSize(file), 0xFFFF'FFFFu);
   // A write that would pass 4 GB fails instead of wrapping; one that ends at it is fine.
@@ -144,7 +144,7 @@ TEST_F(DiskFileTableTest, AFailedPageReadIsShownOncePerPageAndFailsTheRead) {
   FaultyFileSystem faulty;
   faulty.Fail(FaultyFileSystem::Op::Read);
   SetFileSystem(&faulty);
-  int file = OpenDiskFile(path, false, true);
+  int file = OpenDiskFile(path, /*create=*/false, /*readOnly=*/true);
   ASSERT_GE(file, 0);
   char buf[kPageSize];
   ASSERT_TRUE(SeekDiskFile(file, 10));
@@ -160,7 +160,7 @@ TEST_F(DiskFileTableTest, AFailedPageReadIsShownOncePerPageAndFailsTheRead) {
 
   // Writing into a page that could not be read fails too (its zeros must never be written).
   faulty.Heal();
-  int writable = OpenDiskFile(path, false, false);
+  int writable = OpenDiskFile(path, /*create=*/false, /*readOnly=*/false);
   EXPECT_EQ(writable, file);
   ASSERT_TRUE(SeekDiskFile(file, 5));
   EXPECT_EQ(WriteBytes(file, "zz", 2), -1);
@@ -168,7 +168,7 @@ TEST_F(DiskFileTableTest, AFailedPageReadIsShownOncePerPageAndFailsTheRead) {
   EXPECT_TRUE(CloseDiskFile(file));
   EXPECT_EQ(ReadFileBytes(path), Pattern(3 * kPageSize));
   // Reopened, the pages read normally.
-  file = OpenDiskFile(path, false, true);
+  file = OpenDiskFile(path, /*create=*/false, /*readOnly=*/true);
   EXPECT_EQ(Read(file, 0, 3 * kPageSize), Pattern(3 * kPageSize));
 }
 
@@ -191,7 +191,7 @@ TEST_F(DiskFileTableTest, AFailingFlushOfADirtyVictimFailsTheWriteAndKeepsTheDat
 
   faulty.Heal();
   EXPECT_EQ(WriteBytes(file, data.data() + 2 * kPageSize, kPageSize), kPageSize);
-  EXPECT_TRUE(FlushDiskFile(file, true));
+  EXPECT_TRUE(FlushDiskFile(file, /*sync=*/true));
   EXPECT_EQ(ReadFileBytes(path), data);
   EXPECT_TRUE(DiscardDiskFile(file));
   EXPECT_FALSE(testing::PathExists(path));
@@ -207,12 +207,12 @@ TEST_F(DiskFileTableTest, AFullDiskFailsTheFlushUntilThereIsRoomAgain) {
   std::string data = Pattern(5000, 3);
   Write(file, 0, data);
   faulty.DiskFullAfter(1000);  // the write is cut short, then the disk refuses
-  EXPECT_FALSE(FlushDiskFile(file, false));
+  EXPECT_FALSE(FlushDiskFile(file, /*sync=*/false));
   EXPECT_EQ(Errors(), std::vector<std::string>{"Error writing to file: " + path + "."});
   EXPECT_EQ(GetLastError().code, ENOSPC);
   EXPECT_TRUE(DiskFiles().cache().HasDirtyPages(file));
   faulty.Heal();
-  EXPECT_TRUE(FlushDiskFile(file, true));
+  EXPECT_TRUE(FlushDiskFile(file, /*sync=*/true));
   EXPECT_FALSE(DiskFiles().cache().HasDirtyPages(file));
   EXPECT_EQ(ReadFileBytes(path), data);
   EXPECT_EQ(Read(file, 0, 6000), data);
@@ -257,7 +257,7 @@ TEST_F(DiskFileTableTest, MakesTemporaryFilesWithUniqueNames) {
 TEST_F(DiskFileTableTest, WriteAccessIsRefusedWhileAnotherHolderHasTheFile) {
   std::string path = dir_.File("shared.txt");
   WriteFileBytes(path, "original");
-  int file = OpenDiskFile(path, false, true);
+  int file = OpenDiskFile(path, /*create=*/false, /*readOnly=*/true);
   ASSERT_GE(file, 0);
   EXPECT_EQ(DiskFileFlags(file), kDfReadOnly);
   EXPECT_EQ(WriteBytes(file, "x", 1), -1);
@@ -269,7 +269,7 @@ TEST_F(DiskFileTableTest, WriteAccessIsRefusedWhileAnotherHolderHasTheFile) {
   EXPECT_EQ(DiskFileFlags(file), kDfReadOnly | kDfBusy);
   EXPECT_EQ(Read(file, 0, 20), "original");
   // Nor can it create (truncate) the file.
-  int creator = OpenDiskFile(dir_.File("created.txt"), true, false);
+  int creator = OpenDiskFile(dir_.File("created.txt"), /*create=*/true, /*readOnly=*/false);
   ASSERT_GE(creator, 0);
   EXPECT_TRUE(CloseDiskFile(creator));
   flock(other, LOCK_UN);
@@ -291,11 +291,11 @@ TEST_F(DiskFileTableTest, CreatingAFileAnotherHolderWritesFailsWithoutTruncating
   WriteFileBytes(path, "keep me");
   int other = open(path.c_str(), O_RDWR);
   ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
-  EXPECT_EQ(OpenDiskFile(path, true, false), kNoDiskFile);
+  EXPECT_EQ(OpenDiskFile(path, /*create=*/true, /*readOnly=*/false), kNoDiskFile);
   EXPECT_EQ(DiskFileErrors(), kDiskErrOpen);
   EXPECT_EQ(ReadFileBytes(path), "keep me");
   // A plain write open falls back to reading.
-  int file = OpenDiskFile(path, false, false);
+  int file = OpenDiskFile(path, /*create=*/false, /*readOnly=*/false);
   ASSERT_GE(file, 0);
   EXPECT_EQ(DiskFileFlags(file), kDfReadOnly);
   close(other);
@@ -304,10 +304,10 @@ TEST_F(DiskFileTableTest, CreatingAFileAnotherHolderWritesFailsWithoutTruncating
 TEST_F(DiskFileTableTest, RenamesTruncatesAndDiscards) {
   std::string path = dir_.File("one"), moved = dir_.File("two"), blocker = dir_.File("three");
   WriteFileBytes(blocker, "");
-  int file = OpenDiskFile(path, true, false);
+  int file = OpenDiskFile(path, /*create=*/true, /*readOnly=*/false);
   ASSERT_GE(file, 0);
   Write(file, 0, "contents");
-  ASSERT_TRUE(FlushDiskFile(file, false));
+  ASSERT_TRUE(FlushDiskFile(file, /*sync=*/false));
 
   FaultyFileSystem faulty;
   faulty.Fail(FaultyFileSystem::Op::Rename, EACCES);
@@ -317,7 +317,7 @@ TEST_F(DiskFileTableTest, RenamesTruncatesAndDiscards) {
   EXPECT_EQ(GetLastError().code, EACCES);
   SetFileSystem(nullptr);
 
-  int other = OpenDiskFile(blocker, false, true);
+  int other = OpenDiskFile(blocker, /*create=*/false, /*readOnly=*/true);
   EXPECT_FALSE(RenameDiskFile(file, blocker));  // would give two slots one path
   EXPECT_TRUE(RenameDiskFile(file, moved));
   EXPECT_EQ(DiskFilePath(file), moved);
@@ -330,11 +330,11 @@ TEST_F(DiskFileTableTest, RenamesTruncatesAndDiscards) {
   EXPECT_EQ(DiskFilePosition(file), 0u);
   EXPECT_EQ(ReadFileBytes(moved), "");
   Write(file, 0, "new");
-  EXPECT_TRUE(FlushDiskFile(file, false));
+  EXPECT_TRUE(FlushDiskFile(file, /*sync=*/false));
   EXPECT_EQ(ReadFileBytes(moved), "new");
 
   // Discarding ignores the reference count.
-  EXPECT_EQ(OpenDiskFile(moved, false, false), file);
+  EXPECT_EQ(OpenDiskFile(moved, /*create=*/false, /*readOnly=*/false), file);
   EXPECT_TRUE(DiscardDiskFile(file));
   EXPECT_EQ(DiskFiles().Get(file), nullptr);
   EXPECT_FALSE(testing::PathExists(moved));
@@ -344,7 +344,7 @@ TEST_F(DiskFileTableTest, RenamesTruncatesAndDiscards) {
 TEST_F(DiskFileTableTest, SeeksFromTheEndAndReadsStopAtTheEnd) {
   std::string path = dir_.File("f");
   WriteFileBytes(path, "0123456789");
-  int file = OpenDiskFile(path, false, true);
+  int file = OpenDiskFile(path, /*create=*/false, /*readOnly=*/true);
   ASSERT_TRUE(SeekDiskFileFromEnd(file, 3));
   EXPECT_EQ(DiskFilePosition(file), 7u);
   ASSERT_TRUE(AdvanceDiskFile(file, 1));
@@ -363,7 +363,7 @@ TEST_F(DiskFileTableTest, SequentialLoadReadsAheadAndRecoversFromAFailedReadAhea
   WriteFileBytes(path, data);
   FaultyFileSystem faulty;
   SetFileSystem(&faulty);
-  int file = OpenDiskFile(path, false, true);
+  int file = OpenDiskFile(path, /*create=*/false, /*readOnly=*/true);
   SetDiskFileFlags(file, kDfSequential);
   // The first read-ahead fails; the page is then read on its own, without a message.
   faulty.Fail(FaultyFileSystem::Op::Read, EIO, 0, 1);
@@ -378,8 +378,8 @@ TEST_F(DiskFileTableTest, CopiesBetweenAndWithinFiles) {
   std::string src = dir_.File("src"), dst = dir_.File("dst");
   std::string data = Pattern(9000, 1);
   WriteFileBytes(src, data);
-  int s = OpenDiskFile(src, false, false);
-  int d = OpenDiskFile(dst, true, false);
+  int s = OpenDiskFile(src, /*create=*/false, /*readOnly=*/false);
+  int d = OpenDiskFile(dst, /*create=*/true, /*readOnly=*/false);
   Write(d, 0, "head:");
   EXPECT_TRUE(CopyBytes(s, 100, d, 8000));
   EXPECT_EQ(DiskFilePosition(d), 8005u);
@@ -403,7 +403,7 @@ TEST_F(DiskFileTableTest, LongReadsMixCachedAndUncachedPages) {
   const uint32_t size = 40 * kPageSize + 17;
   std::string expected = Pattern(size);
   WriteFileBytes(path, expected);
-  int file = OpenDiskFile(path, false, false);
+  int file = OpenDiskFile(path, /*create=*/false, /*readOnly=*/false);
   ASSERT_GE(file, 0);
   for (uint32_t at : {5 * kPageSize + 3, 20 * kPageSize, 39 * kPageSize + 500}) {
     Write(file, at, "DIRTY");
@@ -419,7 +419,7 @@ TEST_F(DiskFileTableTest, LongReadsMixCachedAndUncachedPages) {
   FaultyFileSystem faulty;
   faulty.Fail(FaultyFileSystem::Op::Read);
   SetFileSystem(&faulty);
-  file = OpenDiskFile(path, false, true);
+  file = OpenDiskFile(path, /*create=*/false, /*readOnly=*/true);
   ASSERT_GE(file, 0);
   std::string buf(size, '\0');
   ASSERT_TRUE(SeekDiskFile(file, 0));

@@ -129,7 +129,7 @@ TEST_F(EditingTest, SystemClipboardTextBecomesClipboardLines) {
 
 TEST_F(EditingTest, JoinTidiesAndRefusesLinesTheReadersWouldCut) {
   DocumentWindow* w = Open("a   \n   b\n");
-  ASSERT_TRUE(JoinLine(w->Buffer(), 0, true));
+  ASSERT_TRUE(JoinLine(w->Buffer(), 0, /*tidy=*/true));
   EXPECT_EQ(Text(w), "a b\n");
 
   const struct {
@@ -142,7 +142,7 @@ TEST_F(EditingTest, JoinTidiesAndRefusesLinesTheReadersWouldCut) {
     DocumentWindow* v = Open(std::string(c.first, 'x') + "\n" + std::string(c.second, 'y') + "\n",
                              "j" + std::to_string(n++));
     const std::string before = Text(v);
-    EXPECT_EQ(JoinLine(v->Buffer(), 0, false), c.ok);
+    EXPECT_EQ(JoinLine(v->Buffer(), 0, /*tidy=*/false), c.ok);
     if (!c.ok) {
       EXPECT_EQ(Text(v), before);
     }
@@ -181,12 +181,12 @@ TEST_F(EditingTest, ColumnBlocksCutAndPaste) {
 TEST_F(EditingTest, IndentingKeepsPreprocessorLinesAndLineLimits) {
   DocumentWindow* w = Open("#include <x>\nint a;\n\n   b;\n" + std::string(2040, 'z') + "\n");
   Sel(w, 0, 0, 4, E);
-  ASSERT_TRUE(IndentLines(*w, true));
+  ASSERT_TRUE(IndentLines(*w, /*right=*/true));
   EXPECT_EQ(Text(w), "#include <x>\n\tint a;\n\n\t   b;\n" + std::string(2040, 'z') + "\n");
   EXPECT_EQ(Beeps(), 1);  // the long line was left alone
   Sel(w, 3, 0, 3, 3);
-  ASSERT_TRUE(IndentLines(*w, false));
-  ASSERT_TRUE(IndentLines(*w, false));
+  ASSERT_TRUE(IndentLines(*w, /*right=*/false));
+  ASSERT_TRUE(IndentLines(*w, /*right=*/false));
   EXPECT_EQ(Lines(w->Buffer())[3], "b;");  // a tab, then three spaces at tab width 4
 }
 
@@ -248,7 +248,7 @@ TEST_F(EditingTest, MoveSelectionMovesOrCopiesAndSelectsTheDroppedText) {
   DocumentWindow* dst = Open("xy\n", "dst");
   Sel(src, 0, 0, 0, 3);
   EditRange dropped;
-  ASSERT_TRUE(MoveSelection(*special_.scratch, *src, dst->Buffer(), 0, 1, true, &dropped));
+  ASSERT_TRUE(MoveSelection(*special_.scratch, *src, dst->Buffer(), 0, 1, /*move=*/true, &dropped));
   EXPECT_EQ(Text(src), "\ntwo\n");
   EXPECT_EQ(Text(dst), "xoney\n");
   EXPECT_EQ(dropped.lnFirst, 0);

@@ -60,11 +60,12 @@ class FileListTest : public ::testing::Test {
 
 TEST_F(FileListTest, ListsHoldTypedFilesFoldersAndPatternMatchesSorted) {
   // Without patterns: the files some document type takes, no hidden names, then the folders.
-  EXPECT_EQ(Rows(BuildFileList(Source(), "", false)),
+  EXPECT_EQ(Rows(BuildFileList(Source(), "", /*fromProject=*/false)),
             (std::vector<std::string>{"..             <DIR>", "main.c (" + dir_.path() + ")",
                                       "src            <DIR>", "util.h (" + dir_.path() + ")"}));
   // Patterns name files here and in other folders; each file once.
-  std::vector<FileListEntry> list = BuildFileList(Source(), "*.c src/*.c;main.c", false);
+  std::vector<FileListEntry> list =
+      BuildFileList(Source(), "*.c src/*.c;main.c", /*fromProject=*/false);
   std::vector<std::string> files;
   for (const FileListEntry& e : list)
     if (e.tag == kOutsideFile) files.push_back(e.path);
@@ -75,11 +76,11 @@ TEST_F(FileListTest, ListsHoldTypedFilesFoldersAndPatternMatchesSorted) {
   std::vector<std::string> project = {dir_.File("src/alpha.c"), dir_.File("src/beta.h"),
                                       dir_.File("main.c"), dir_.File("src/sub/gamma.c")};
   FileListSource s = Source(&project);
-  EXPECT_EQ(Rows(BuildFileList(s, "sub/*.c main.c", true)),
+  EXPECT_EQ(Rows(BuildFileList(s, "sub/*.c main.c", /*fromProject=*/true)),
             (std::vector<std::string>{"main.c", "gamma.c (src/sub)"}));
-  EXPECT_EQ(BuildFileList(s, "sub/*.c main.c", true)[1].tag, 3);
+  EXPECT_EQ(BuildFileList(s, "sub/*.c main.c", /*fromProject=*/true)[1].tag, 3);
   s.filter = [](const std::string& p) { return p.find("beta") == std::string::npos; };
-  EXPECT_EQ(BuildFileList(s, "", true).size(), 3u);
+  EXPECT_EQ(BuildFileList(s, "", /*fromProject=*/true).size(), 3u);
 
   EXPECT_EQ(Rows(FolderList(CurrentFileSystem(), dir_.File("src"))),
             (std::vector<std::string>{"..             <DIR>", "sub            <DIR>"}));

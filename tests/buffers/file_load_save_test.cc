@@ -59,6 +59,10 @@ const struct {
 
 class FileLoadSaveTest : public LineStoreTest {
  protected:
+  // Whether a buffer keeps a private copy of its file or reads the user's file itself.
+  static constexpr bool kWithCopy = true;
+  static constexpr bool kWithoutCopy = false;
+
   FileOptions Options(bool privateCopy) {
     FileOptions o;
     o.privateCopy = privateCopy;
@@ -66,8 +70,8 @@ class FileLoadSaveTest : public LineStoreTest {
     return o;
   }
   FileBuffer* Open(const std::string& path, bool privateCopy) {
-    OpenResult r = OpenFileBuffer(path, Options(privateCopy), false);
-    EXPECT_EQ(r.status, 0) << path;
+    OpenResult r = OpenFileBuffer(path, Options(privateCopy), MissingFile::Report);
+    EXPECT_EQ(r.status, CommandStatus::Done) << path;
     return r.buffer;
   }
 };
@@ -83,14 +87,17 @@ TEST_F(FileLoadSaveTest, LoadingAndSavingUnchangedGivesBackTheSameBytes) {
       EXPECT_EQ((b->flags & kBufPrivateCopy) != 0, privateCopy);
       // Under a new name, then in place, then in place again from the written file.
       std::string copy = dir_.File("out.txt");
-      ASSERT_EQ(WriteBufferToFile(*b, copy, SaveFormat::kByStyle, Options(privateCopy)), 0);
+      ASSERT_EQ(WriteBufferToFile(*b, copy, SaveFormat::kByStyle, Options(privateCopy)),
+                CommandStatus::Done);
       EXPECT_EQ(ReadFileBytes(copy), f.bytes);
-      ASSERT_EQ(SaveFile(*b, false, std::nullopt, Options(privateCopy), {}), 0);
+      ASSERT_EQ(SaveFile(*b, SaveKind::Save, std::nullopt, Options(privateCopy), {}),
+                CommandStatus::Done);
       EXPECT_EQ(ReadFileBytes(copy), f.bytes);
-      ASSERT_EQ(SaveFile(*b, false, std::nullopt, Options(privateCopy), {}), 0);
+      ASSERT_EQ(SaveFile(*b, SaveKind::Save, std::nullopt, Options(privateCopy), {}),
+                CommandStatus::Done);
       EXPECT_EQ(ReadFileBytes(copy), f.bytes);
       EXPECT_EQ(Saved(*b), f.bytes);
-      EXPECT_TRUE(CloseFileBuffer(*b, false, Options(privateCopy), {}));
+      EXPECT_TRUE(CloseFileBuffer(*b, CloseQuestion::DontAsk, Options(privateCopy), {}));
       ::unlink(copy.c_str());
     }
   }
@@ -112,11 +119,12 @@ TEST_F(FileLoadSaveTest, TheFourFormats) {
   for (const auto& c : cases) {
     std::string path = dir_.File("f.txt");
     WriteFileBytes(path, c.in);
-    FileBuffer* b = Open(path, true);
+    FileBuffer* b = Open(path, kWithCopy);
     ASSERT_NE(b, nullptr);
-    ASSERT_EQ(WriteBufferToFile(*b, dir_.File("g.txt"), c.format, Options(true)), 0);
+    ASSERT_EQ(WriteBufferToFile(*b, dir_.File("g.txt"), c.format, Options(kWithCopy)),
+              CommandStatus::Done);
     EXPECT_EQ(ReadFileBytes(dir_.File("g.txt")), c.out) << static_cast<int>(c.format);
-    CloseFileBuffer(*b, false, Options(true), {});
+    CloseFileBuffer(*b, CloseQuestion::DontAsk, Options(kWithCopy), {});
     ::unlink(dir_.File("g.txt").c_str());
   }
 }
@@ -132,25 +140,27 @@ TEST_F(FileLoadSaveTest, SavingAfterEditsKeepsTheFilesOwnLineEnds) {
   for (const auto& c : cases) {
     std::string path = dir_.File("e.txt");
     WriteFileBytes(path, c.in);
-    FileBuffer* b = Open(path, false);
+    FileBuffer* b = Open(path, kWithoutCopy);
     ASSERT_NE(b, nullptr);
     ASSERT_TRUE(ReplaceLine(*b, 1, "B!"));
     EditBracket edit(*b);
     ASSERT_TRUE(InsertLine(*b, 2, "new"));
     ASSERT_TRUE(edit.End());
     ASSERT_TRUE(CanUndo(*b));
-    ASSERT_EQ(SaveFile(*b, false, std::nullopt, Options(false), {}), 0);
+    ASSERT_EQ(SaveFile(*b, SaveKind::Save, std::nullopt, Options(kWithoutCopy), {}),
+              CommandStatus::Done);
     EXPECT_EQ(ReadFileBytes(path), c.out);
     EXPECT_FALSE(b->flags & kBufDirty);
     EXPECT_FALSE(CanUndo(*b));  // a save cannot be undone
     for (int32_t i = 0; i < b->lineCount; ++i) EXPECT_FALSE(LocateLine(*b, i).changed) << i;
-    CloseFileBuffer(*b, false, Options(false), {});
+    CloseFileBuffer(*b, CloseQuestion::DontAsk, Options(kWithoutCopy), {});
   }
   // A new file gets LF line ends.
   FileBuffer* n = NewFile(dir_.File("new.txt"));
   ASSERT_TRUE(ReplaceLine(*n, 0, "x"));
   ASSERT_TRUE(InsertLine(*n, 1, "y"));
-  ASSERT_EQ(WriteBufferToFile(*n, dir_.File("new.txt"), SaveFormat::kByStyle, Options(true)), 0);
+  ASSERT_EQ(WriteBufferToFile(*n, dir_.File("new.txt"), SaveFormat::kByStyle, Options(kWithCopy)),
+            CommandStatus::Done);
   EXPECT_EQ(ReadFileBytes(dir_.File("new.txt")), "x\ny\n");
 }
 
@@ -191,7 +201,7 @@ TEST_F(FileLoadSaveTest, AFailedSaveChangesNothing) {
       fault.arm(faulty);
       SetFileSystem(&faulty);
       frontend_.lines.clear();
-      EXPECT_EQ(SaveFile(*b, false, std::nullopt, options, {}), kSaveFailed);
+      EXPECT_EQ(SaveFile(*b, SaveKind::Save, std::nullopt, options, {}), CommandStatus::Failed);
       SetFileSystem(nullptr);
       EXPECT_EQ(ReadFileBytes(path), original);
       EXPECT_EQ(ReadFileBytes(backups + "/s.txt"), "older backup");
@@ -205,12 +215,12 @@ TEST_F(FileLoadSaveTest, AFailedSaveChangesNothing) {
           fault.reason ? Format(kMsgSaveError, path, fault.reason) : Format(kMsgBusy, path);
       EXPECT_EQ(Alerts(), std::vector<std::string>{message});
       // Once healed, the same buffer saves, and the previous version becomes the backup.
-      ASSERT_EQ(SaveFile(*b, false, std::nullopt, options, {}), 0);
+      ASSERT_EQ(SaveFile(*b, SaveKind::Save, std::nullopt, options, {}), CommandStatus::Done);
       std::string expected = original;
       expected.replace(expected.find("these"), 5, "THESE");
       EXPECT_EQ(ReadFileBytes(path), expected);
       EXPECT_EQ(ReadFileBytes(backups + "/s.txt"), original);
-      CloseFileBuffer(*b, false, options, {});
+      CloseFileBuffer(*b, CloseQuestion::DontAsk, options, {});
     }
   }
 }
@@ -238,7 +248,7 @@ TEST_F(FileLoadSaveTest, TheFreeSpaceCheckBeforeASave) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFileBytes(path, "old\ntext\n");
-    FileBuffer* b = Open(path, true);
+    FileBuffer* b = Open(path, kWithCopy);
     ASSERT_NE(b, nullptr);
     ASSERT_TRUE(ReplaceLine(*b, 1, "new text"));
     const std::vector<std::string> before = Lines(*b);
@@ -251,14 +261,14 @@ TEST_F(FileLoadSaveTest, TheFreeSpaceCheckBeforeASave) {
     c.arm(faulty);
     SetFileSystem(&faulty);
     frontend_.lines.clear();
-    EXPECT_EQ(SaveFile(*b, false, std::nullopt, Options(true), {}),
-              c.message ? kSaveFailed : kSaveDone);
+    EXPECT_EQ(SaveFile(*b, SaveKind::Save, std::nullopt, Options(kWithCopy), {}),
+              c.message ? CommandStatus::Failed : CommandStatus::Done);
     SetFileSystem(nullptr);
     EXPECT_EQ(Alerts(), expected);
     EXPECT_EQ(ReadFileBytes(path), c.message ? "old\ntext\n" : "old\nnew text\n");
     EXPECT_EQ(Lines(*b), before);
     EXPECT_EQ((b->flags & kBufDirty) != 0, c.message != nullptr);
-    CloseFileBuffer(*b, false, Options(true), {});
+    CloseFileBuffer(*b, CloseQuestion::DontAsk, Options(kWithCopy), {});
   }
 }
 
@@ -267,9 +277,10 @@ TEST_F(FileLoadSaveTest, SavingInPlaceKeepsPermissionsAndSymbolicLinks) {
   WriteFileBytes(real, "a\n");
   ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
   ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
-  FileBuffer* b = Open(link, false);
+  FileBuffer* b = Open(link, kWithoutCopy);
   ASSERT_TRUE(ReplaceLine(*b, 0, "b"));
-  ASSERT_EQ(SaveFile(*b, false, std::nullopt, Options(false), {}), 0);
+  ASSERT_EQ(SaveFile(*b, SaveKind::Save, std::nullopt, Options(kWithoutCopy), {}),
+            CommandStatus::Done);
   struct stat st;
   ASSERT_EQ(::lstat(link.c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -281,7 +292,7 @@ TEST_F(FileLoadSaveTest, SavingInPlaceKeepsPermissionsAndSymbolicLinks) {
 TEST_F(FileLoadSaveTest, APrivateCopySurvivesTheFileBeingRewrittenInPlace) {
   std::string path = dir_.File("p.txt");
   WriteFileBytes(path, "one\ntwo\n");
-  FileBuffer* b = Open(path, true);
+  FileBuffer* b = Open(path, kWithCopy);
   ASSERT_NE(b, nullptr);
   EXPECT_FALSE(ChangedOutside(*b));
   WriteFileBytes(path, "XXXXXXXXXXXXXXXXXXXXXX\n");  // truncated and rewritten, same inode
@@ -290,22 +301,25 @@ TEST_F(FileLoadSaveTest, APrivateCopySurvivesTheFileBeingRewrittenInPlace) {
   // Saving asks before overwriting; No leaves the other program's file alone.
   ASSERT_TRUE(ReplaceLine(*b, 0, "ONE"));
   frontend_.answers.push_back(AlertButton::No);
-  EXPECT_EQ(SaveFile(*b, false, std::nullopt, Options(true), {}), kSaveFailed);
+  EXPECT_EQ(SaveFile(*b, SaveKind::Save, std::nullopt, Options(kWithCopy), {}),
+            CommandStatus::Failed);
   EXPECT_EQ(ReadFileBytes(path), "XXXXXXXXXXXXXXXXXXXXXX\n");
   EXPECT_EQ(Alerts("question: "),
             std::vector<std::string>{Format(kMsgChangedOutsideOverwrite, path)});
   frontend_.answers.push_back(AlertButton::Yes);
-  EXPECT_EQ(SaveFile(*b, false, std::nullopt, Options(true), {}), 0);
+  EXPECT_EQ(SaveFile(*b, SaveKind::Save, std::nullopt, Options(kWithCopy), {}),
+            CommandStatus::Done);
   EXPECT_EQ(ReadFileBytes(path), "ONE\ntwo\n");
 }
 
 TEST_F(FileLoadSaveTest, WithoutAPrivateCopyARewrittenFileIsNeverSaved) {
   std::string path = dir_.File("q.txt");
   WriteFileBytes(path, "one\ntwo\n");
-  FileBuffer* b = Open(path, false);
+  FileBuffer* b = Open(path, kWithoutCopy);
   ASSERT_TRUE(ReplaceLine(*b, 0, "ONE"));
   WriteFileBytes(path, "foreign bytes, longer than before\n");
-  EXPECT_EQ(SaveFile(*b, false, std::nullopt, Options(false), {}), kSaveFailed);
+  EXPECT_EQ(SaveFile(*b, SaveKind::Save, std::nullopt, Options(kWithoutCopy), {}),
+            CommandStatus::Failed);
   EXPECT_EQ(ReadFileBytes(path), "foreign bytes, longer than before\n");
   EXPECT_EQ(Alerts(), std::vector<std::string>{Format(kMsgRewrittenInPlace, path)});
   // Reloading takes the new text (into a private copy).
@@ -318,32 +332,33 @@ TEST_F(FileLoadSaveTest, WithoutAPrivateCopyARewrittenFileIsNeverSaved) {
 TEST_F(FileLoadSaveTest, ReloadModifiedFilesAsksOrReloads) {
   std::string path = dir_.File("r.txt");
   WriteFileBytes(path, "old\n");
-  FileBuffer* b = Open(path, true);
-  FileOptions options = Options(true);
+  FileBuffer* b = Open(path, kWithCopy);
+  FileOptions options = Options(kWithCopy);
   // Not dirty, no asking option: reloaded at once.
   WriteFileBytes(path, "new text\n");
-  EXPECT_TRUE(ReloadModifiedFiles(false, false, options));
+  EXPECT_TRUE(ReloadModifiedFiles(/*background=*/false, /*remember=*/false, options));
   EXPECT_EQ(Lines(*b), std::vector<std::string>{"new text"});
   EXPECT_TRUE(Alerts("question: ").empty());
   // Dirty: asked in the foreground; No keeps the buffer.
   ASSERT_TRUE(ReplaceLine(*b, 0, "mine"));
   WriteFileBytes(path, "theirs!\n");
   frontend_.answers.push_back(AlertButton::No);
-  EXPECT_TRUE(ReloadModifiedFiles(false, false, options));
+  EXPECT_TRUE(ReloadModifiedFiles(/*background=*/false, /*remember=*/false, options));
   EXPECT_EQ(Lines(*b), std::vector<std::string>{"mine"});
   // In the background without the asking option a dirty buffer is left alone.
   frontend_.lines.clear();
-  EXPECT_TRUE(ReloadModifiedFiles(true, true, options));
+  EXPECT_TRUE(ReloadModifiedFiles(/*background=*/true, /*remember=*/true, options));
   EXPECT_TRUE(Alerts("question: ").empty());
   // With it, the same change is asked about once.
   options.askBeforeReload = true;
-  EXPECT_TRUE(ReloadModifiedFiles(true, true, options));
-  EXPECT_TRUE(ReloadModifiedFiles(true, true, options));
+  EXPECT_TRUE(ReloadModifiedFiles(/*background=*/true, /*remember=*/true, options));
+  EXPECT_TRUE(ReloadModifiedFiles(/*background=*/true, /*remember=*/true, options));
   EXPECT_EQ(Alerts("question: "), std::vector<std::string>{Format(kMsgReloadDirtyAsk, path)});
   // Waiting input stops the background pass.
-  EXPECT_FALSE(ReloadModifiedFiles(true, true, options, [] { return true; }));
+  EXPECT_FALSE(
+      ReloadModifiedFiles(/*background=*/true, /*remember=*/true, options, [] { return true; }));
   frontend_.answers.push_back(AlertButton::Yes);
-  EXPECT_TRUE(ReloadModifiedFiles(false, false, options));
+  EXPECT_TRUE(ReloadModifiedFiles(/*background=*/false, /*remember=*/false, options));
   EXPECT_EQ(Lines(*b), std::vector<std::string>{"theirs!"});
   EXPECT_FALSE(b->flags & kBufDirty);
   EXPECT_FALSE(CanUndo(*b));
@@ -352,14 +367,14 @@ TEST_F(FileLoadSaveTest, ReloadModifiedFilesAsksOrReloads) {
 TEST_F(FileLoadSaveTest, ReloadingKeepsLinesOtherBuffersCopied) {
   std::string path = dir_.File("c.txt");
   WriteFileBytes(path, "alpha\nbeta\n");
-  FileBuffer* b = Open(path, true);
+  FileBuffer* b = Open(path, kWithCopy);
   FileBuffer* other = NewFile(dir_.File("other.txt"));
-  ASSERT_TRUE(CopyLines(*b, 0, 2, *other, 0, 1, true));
+  ASSERT_TRUE(CopyLines(*b, 0, 2, *other, 0, 1, /*changed=*/true));
   WriteFileBytes(path, "gamma\n");
   ASSERT_TRUE(ReloadBuffer(*b));
   EXPECT_EQ(Lines(*other), (std::vector<std::string>{"alpha", "beta"}));
   EXPECT_EQ(Lines(*b), std::vector<std::string>{"gamma"});
-  EXPECT_TRUE(CloseFileBuffer(*b, false, Options(true), {}));
+  EXPECT_TRUE(CloseFileBuffer(*b, CloseQuestion::DontAsk, Options(kWithCopy), {}));
   EXPECT_EQ(Lines(*other), (std::vector<std::string>{"alpha", "beta"}));
 }
 
@@ -385,8 +400,8 @@ TEST_F(FileLoadSaveTest, WhatCannotBeOpenedIsReportedAndChangesNothing) {
       const size_t buffers = AllFileBuffers().size();
       const int slots = OpenSlots();
       frontend_.lines.clear();
-      OpenResult r = OpenFileBuffer(c.path, Options(privateCopy), false);
-      EXPECT_EQ(r.status, 1);
+      OpenResult r = OpenFileBuffer(c.path, Options(privateCopy), MissingFile::Report);
+      EXPECT_EQ(r.status, CommandStatus::Failed);
       EXPECT_EQ(r.buffer, nullptr);
       EXPECT_EQ(Alerts(), std::vector<std::string>{c.message});
       EXPECT_EQ(AllFileBuffers().size(), buffers);
@@ -401,14 +416,16 @@ TEST_F(FileLoadSaveTest, WhatCannotBeOpenedIsReportedAndChangesNothing) {
   faulty.OnlyFor(secret);
   SetFileSystem(&faulty);
   frontend_.lines.clear();
-  EXPECT_EQ(OpenFileBuffer(secret, Options(true), false).status, 1);
+  EXPECT_EQ(OpenFileBuffer(secret, Options(kWithCopy), MissingFile::Report).status,
+            CommandStatus::Failed);
   SetFileSystem(nullptr);
   EXPECT_EQ(Alerts(),
             std::vector<std::string>{Format(kMsgErrorsOpeningReason, secret, "Permission denied")});
   // Opened for another purpose.
-  int held = OpenDiskFile(secret, false, true);
+  int held = OpenDiskFile(secret, /*create=*/false, /*readOnly=*/true);
   frontend_.lines.clear();
-  EXPECT_EQ(OpenFileBuffer(secret, Options(true), false).status, 1);
+  EXPECT_EQ(OpenFileBuffer(secret, Options(kWithCopy), MissingFile::Report).status,
+            CommandStatus::Failed);
   EXPECT_EQ(Alerts(), std::vector<std::string>{Format(kMsgOpenForOtherPurpose, secret)});
   CloseDiskFile(held);
   // A missing folder.
@@ -421,33 +438,34 @@ TEST_F(FileLoadSaveTest, WhatCannotBeOpenedIsReportedAndChangesNothing) {
 TEST_F(FileLoadSaveTest, AMissingFileMayBeCreated) {
   std::string path = dir_.File("later.c");
   frontend_.answers.push_back(AlertButton::No);
-  EXPECT_EQ(OpenFileBuffer(path, Options(true), true).status, 2);
+  EXPECT_EQ(OpenFileBuffer(path, Options(kWithCopy), MissingFile::OfferToCreate).status,
+            CommandStatus::Cancelled);
   EXPECT_EQ(FindFileBuffer(path), nullptr);
   frontend_.answers.push_back(AlertButton::Yes);
-  OpenResult r = OpenFileBuffer(path, Options(true), true);
+  OpenResult r = OpenFileBuffer(path, Options(kWithCopy), MissingFile::OfferToCreate);
   ASSERT_NE(r.buffer, nullptr);
   EXPECT_EQ(r.buffer->backingFile, kNoDiskFile);
   EXPECT_FALSE(::access(path.c_str(), F_OK) == 0);
   // Opening it again finds the same buffer.
-  EXPECT_EQ(OpenFileBuffer(path, Options(true), true).buffer, r.buffer);
+  EXPECT_EQ(OpenFileBuffer(path, Options(kWithCopy), MissingFile::OfferToCreate).buffer, r.buffer);
 }
 
 TEST_F(FileLoadSaveTest, ClosingAsksAndReleasesTheFile) {
   std::string path = dir_.File("k.c");
   WriteFileBytes(path, "a\n");
   const int slots = OpenSlots();
-  FileBuffer* b = Open(path, false);
+  FileBuffer* b = Open(path, kWithoutCopy);
   ASSERT_TRUE(ReplaceLine(*b, 0, "b"));
   frontend_.answers.push_back(AlertButton::Cancel);
-  EXPECT_FALSE(CloseFileBuffer(*b, true, Options(false), {}));
+  EXPECT_FALSE(CloseFileBuffer(*b, CloseQuestion::Ask, Options(kWithoutCopy), {}));
   EXPECT_EQ(FindFileBuffer(path), b);
   frontend_.answers.push_back(AlertButton::Yes);
-  EXPECT_TRUE(CloseFileBuffer(*b, true, Options(false), {}));
+  EXPECT_TRUE(CloseFileBuffer(*b, CloseQuestion::Ask, Options(kWithoutCopy), {}));
   EXPECT_EQ(FindFileBuffer(path), nullptr);
   EXPECT_EQ(ReadFileBytes(path), "b\n");
   EXPECT_EQ(OpenSlots(), slots);
   // The special buffers are only hidden.
-  EXPECT_TRUE(CloseFileBuffer(*special_.clipboard, true, Options(false), {}));
+  EXPECT_TRUE(CloseFileBuffer(*special_.clipboard, CloseQuestion::Ask, Options(kWithoutCopy), {}));
   EXPECT_EQ(FindFileBuffer("Clipboard"), special_.clipboard);
 }
 
@@ -455,7 +473,7 @@ TEST_F(FileLoadSaveTest, NewFilesAreNumberedUntilTheLastBufferCloses) {
   EXPECT_EQ(NextNewFileName("/x/main.c"), "New0001.c");
   FileBuffer* n = NewFile(dir_.File("New0001.c"));
   EXPECT_EQ(NextNewFileName(""), "New0002");
-  EXPECT_TRUE(CloseFileBuffer(*n, false, Options(true), {}));
+  EXPECT_TRUE(CloseFileBuffer(*n, CloseQuestion::DontAsk, Options(kWithCopy), {}));
   EXPECT_EQ(NextNewFileName("a.h"), "New0001.h");
 }
 
@@ -463,13 +481,13 @@ TEST_F(FileLoadSaveTest, RevertReopensTheSavedVersion) {
   std::string path = dir_.File("v.txt");
   WriteFileBytes(path, "saved\n");
   FileBuffer* n = NewFile(dir_.File("unsaved.txt"));
-  EXPECT_EQ(RevertBuffer(*n, Options(true), {}).status, 1);
+  EXPECT_EQ(RevertBuffer(*n, Options(kWithCopy), {}).status, CommandStatus::Failed);
   EXPECT_EQ(Alerts(), std::vector<std::string>{Format(kMsgNotSavedYet, dir_.File("unsaved.txt"))});
-  FileBuffer* b = Open(path, true);
+  FileBuffer* b = Open(path, kWithCopy);
   ASSERT_TRUE(ReplaceLine(*b, 0, "edited"));
   frontend_.answers.push_back(AlertButton::Ok);
-  OpenResult r = RevertBuffer(*b, Options(true), {});
-  ASSERT_EQ(r.status, 0);
+  OpenResult r = RevertBuffer(*b, Options(kWithCopy), {});
+  ASSERT_EQ(r.status, CommandStatus::Done);
   EXPECT_EQ(Lines(*r.buffer), std::vector<std::string>{"saved"});
   EXPECT_FALSE(r.buffer->flags & kBufDirty);
 }

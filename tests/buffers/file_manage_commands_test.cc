@@ -48,7 +48,7 @@ TEST_F(FileManageTest, SaveSelectionWritesNewFileAppendsToOpenOneAndKeepsOthersC
 
   // Open with text: No appends after an empty line; the buffer stays open.
   testing::WriteFileBytes(dir_.File("out.txt"), "kept\n");
-  ASSERT_EQ(OpenPath(app(), "out.txt", false, false), CommandStatus::Done);
+  ASSERT_EQ(OpenPath(app(), "out.txt", OpenAs::Document, MissingFile::Report), CommandStatus::Done);
   FileBuffer* out = app().windows.currentBuffer();
   Show(w);
   Sel(w, 0, 0, 1, 0);
@@ -109,7 +109,7 @@ TEST_F(FileManageTest, RenameMovesTheFileAndTellsTheProject) {
   testing::WriteFileBytes(dir_.File("own.txt"), "own\n");
   FileOptions shared = CurrentFileOptions(app());
   shared.privateCopy = false;
-  FileBuffer* own = OpenFileBuffer(dir_.File("own.txt"), shared, false).buffer;
+  FileBuffer* own = OpenFileBuffer(dir_.File("own.txt"), shared, MissingFile::Report).buffer;
   ASSERT_NE(own, nullptr);
   ASSERT_FALSE(own->flags & kBufPrivateCopy);
   Show(app().windows.Create(*own));
@@ -197,10 +197,12 @@ TEST_F(FileManageTest, OpenPathGoesByExtension) {
     return true;
   };
   testing::WriteFileBytes(dir_.File("doc.c"), "int x;\n");
-  EXPECT_EQ(OpenPath(app(), "proj.pr", true, false), CommandStatus::Done);
-  EXPECT_EQ(OpenPath(app(), "s.WK", true, false), CommandStatus::Done);
-  EXPECT_EQ(OpenPath(app(), "g.cf", true, false), CommandStatus::Done);
-  EXPECT_EQ(OpenPath(app(), "doc.c", true, false), CommandStatus::Done);
+  EXPECT_EQ(OpenPath(app(), "proj.pr", OpenAs::ByExtension, MissingFile::Report),
+            CommandStatus::Done);
+  EXPECT_EQ(OpenPath(app(), "s.WK", OpenAs::ByExtension, MissingFile::Report), CommandStatus::Done);
+  EXPECT_EQ(OpenPath(app(), "g.cf", OpenAs::ByExtension, MissingFile::Report), CommandStatus::Done);
+  EXPECT_EQ(OpenPath(app(), "doc.c", OpenAs::ByExtension, MissingFile::Report),
+            CommandStatus::Done);
   EXPECT_EQ(calls, (std::vector<std::string>{"project " + dir_.File("proj"),
                                              "workspace " + dir_.File("s.WK"),
                                              "config " + dir_.File("g.cf")}));
@@ -208,9 +210,10 @@ TEST_F(FileManageTest, OpenPathGoesByExtension) {
   EXPECT_EQ(app().windows.currentBuffer()->name, dir_.File("doc.c"));
   // Without the extension table a project file opens as a document; a missing folder fails.
   testing::WriteFileBytes(dir_.File("p2.PR"), "x\n");
-  EXPECT_EQ(OpenPath(app(), "p2.PR", false, false), CommandStatus::Done);
+  EXPECT_EQ(OpenPath(app(), "p2.PR", OpenAs::Document, MissingFile::Report), CommandStatus::Done);
   EXPECT_EQ(app().windows.currentBuffer()->name, dir_.File("p2.PR"));
-  EXPECT_EQ(OpenPath(app(), "nowhere/x.c", true, false), CommandStatus::Failed);
+  EXPECT_EQ(OpenPath(app(), "nowhere/x.c", OpenAs::ByExtension, MissingFile::Report),
+            CommandStatus::Failed);
 }
 
 TEST_F(FileManageTest, OpenLastReopensTheClosedFileAndInsertFileCopiesText) {

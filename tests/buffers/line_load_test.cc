@@ -77,7 +77,7 @@ class LineLoadTest : public LineStoreTest {
   void LoadAndCompare(const std::string& text, int64_t s, int64_t e, std::mt19937& rng) {
     const std::string path = dir_.File("t" + std::to_string(loads_++));
     testing::WriteFileBytes(path, text);
-    const int file = OpenDiskFile(path, false, true);
+    const int file = OpenDiskFile(path, /*create=*/false, /*readOnly=*/true);
     ASSERT_GE(file, 0);
     // Some pages in the cache already: the load reads those through it, the others around it.
     std::string page(kPageSize, '\0');
@@ -85,7 +85,7 @@ class LineLoadTest : public LineStoreTest {
       ASSERT_TRUE(SeekDiskFile(file, static_cast<uint32_t>(rng() % text.size())));
       ASSERT_GE(ReadBytes(file, page.data(), kPageSize), 0);
     }
-    FileBuffer* b = NewFileBuffer(path, false);
+    FileBuffer* b = NewFileBuffer(path, /*ownFile=*/false);
     ASSERT_TRUE(LoadLines(*b, file, s, e));
     const bool whole = e < 0;
     const Expected x = Reference(text, whole ? 0 : static_cast<uint32_t>(s),
@@ -103,7 +103,8 @@ class LineLoadTest : public LineStoreTest {
     const auto& runs = b->runs.entries();
     ASSERT_EQ(runs.size(), x.runs.size() + (x.tail ? 2 : 1));
     for (size_t i = 0; i < x.runs.size(); ++i)
-      EXPECT_EQ(runs[i], LineRun::Make(x.runs[i].first, file, x.runs[i].second, false)) << i;
+      EXPECT_EQ(runs[i], LineRun::Make(x.runs[i].first, file, x.runs[i].second, /*changed=*/false))
+          << i;
     if (x.tail) {
       const LineRun& last = runs[runs.size() - 2];
       EXPECT_EQ(last.firstLine, static_cast<uint32_t>(x.lengths.size()));
@@ -113,14 +114,14 @@ class LineLoadTest : public LineStoreTest {
       ASSERT_TRUE(GetStoredBytes(*b, b->lineCount - 1, stored));
       EXPECT_EQ(stored, *x.tail + std::string(LineEndText(newEnd)));
     }
-    EXPECT_EQ(runs.back(),
-              LineRun::Make(static_cast<uint32_t>(lengths.size()), file, x.sentinelOffset, false));
+    EXPECT_EQ(runs.back(), LineRun::Make(static_cast<uint32_t>(lengths.size()), file,
+                                         x.sentinelOffset, /*changed=*/false));
     EXPECT_EQ((b->flags & kBufLastLineTerminated) != 0, !x.tail && !x.lengths.empty());
     EXPECT_EQ((b->flags & kBufHighBytes) != 0, x.highByte);
     EXPECT_EQ(b->lineEndStyle, x.sawCr ? kStyleCrLf : kStyleLf);
     EXPECT_EQ(b->newLineEnd, newEnd);
     EXPECT_TRUE(CheckInvariants(*b));
-    FreeFileBuffer(b, false);
+    FreeFileBuffer(b, /*deleteFile=*/false);
   }
 
   int loads_ = 0;
@@ -169,7 +170,7 @@ TEST_F(LineLoadTest, AReadFailingHalfWayLeavesTheBufferAsItWas) {
   FaultyFileSystem faulty;
   faulty.OnlyFor(path);
   SetFileSystem(&faulty);
-  const int file = OpenDiskFile(path, false, true);
+  const int file = OpenDiskFile(path, /*create=*/false, /*readOnly=*/true);
   ASSERT_GE(file, 0);
   faulty.Fail(FaultyFileSystem::Op::Read, EIO, /*skip=*/1);
   {

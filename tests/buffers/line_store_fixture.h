@@ -62,9 +62,9 @@ class LineStoreTest : public ::testing::Test {
   FileBuffer* Load(const std::string& bytes, const std::string& name = "f.txt") {
     std::string path = dir_.File(name);
     testing::WriteFileBytes(path, bytes);
-    int file = OpenDiskFile(path, false, true);
+    int file = OpenDiskFile(path, /*create=*/false, /*readOnly=*/true);
     EXPECT_GE(file, 0);
-    FileBuffer* b = NewFileBuffer(path, false);
+    FileBuffer* b = NewFileBuffer(path, /*ownFile=*/false);
     b->backingFile = file;
     EXPECT_TRUE(LoadLines(*b, file, -1, -1));
     b->flags &= ~kBufDirty;

@@ -73,7 +73,7 @@ TEST_F(LineStoreRandomTest, MatchesAModel) {
     ModelBuffer m[3];
     m[0].buffer = Load("one\ntwo\r\nthree\n", "a" + std::to_string(seed));
     m[0].lines = {"one", "two", "three"};
-    m[1].buffer = NewFileBuffer("b", false);
+    m[1].buffer = NewFileBuffer("b", /*ownFile=*/false);
     m[1].lines = {""};
     m[2].buffer = special_.clipboard;
     ASSERT_TRUE(ClearBuffer(*m[2].buffer));
@@ -162,11 +162,11 @@ TEST_F(LineStoreRandomTest, MatchesAModel) {
         }
         case 7:
           if (x.special) break;
-          EXPECT_EQ(Undo(b) == 0, x.Undo());
+          EXPECT_EQ(Undo(b) == CommandStatus::Done, x.Undo());
           break;
         case 8:
           if (x.special) break;
-          EXPECT_EQ(Redo(b) == 0, x.Redo());
+          EXPECT_EQ(Redo(b) == CommandStatus::Done, x.Redo());
           break;
         case 9:
           if (x.special || pick(0, 3) != 0) break;
@@ -203,8 +203,8 @@ TEST_F(LineStoreRandomTest, MatchesAModel) {
     }
     // Only the failures the sequence asked for were reported.
     for (const std::string& e : Alerts()) EXPECT_EQ(e, "Operation failed: operation not allowed.");
-    FreeFileBuffer(m[0].buffer, false);
-    FreeFileBuffer(m[1].buffer, false);
+    FreeFileBuffer(m[0].buffer, /*deleteFile=*/false);
+    FreeFileBuffer(m[1].buffer, /*deleteFile=*/false);
   }
 }
 

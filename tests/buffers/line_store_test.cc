@@ -14,7 +14,7 @@ namespace {
 using Lines_t = std::vector<std::string>;
 
 TEST_F(LineStoreTest, NewAndClearedBuffers) {
-  FileBuffer* b = NewFileBuffer("n", false);
+  FileBuffer* b = NewFileBuffer("n", /*ownFile=*/false);
   ASSERT_TRUE(b);
   EXPECT_EQ(Lines(*b), Lines_t{""});
   EXPECT_FALSE(b->flags & kBufLastLineTerminated);
@@ -95,7 +95,7 @@ TEST_F(LineStoreTest, GetLineCutsAt2040AndGetLineBytesGivesAll) {
 }
 
 TEST_F(LineStoreTest, LongLinesAndNulBytesRoundTripThroughEdits) {
-  FileBuffer* b = NewFileBuffer("n", false);
+  FileBuffer* b = NewFileBuffer("n", /*ownFile=*/false);
   const std::string big(100000, 'z');
   const std::string nul("a\0b\0\r\0", 6);
   EditBracket edit(*b);
@@ -197,7 +197,7 @@ TEST_F(LineStoreTest, RestoreLines) {
                                 "Cannot revert to original lines because the selected "
                                 "lines are unchanged."));
   }
-  FileBuffer* n = NewFileBuffer("new", false);
+  FileBuffer* n = NewFileBuffer("new", /*ownFile=*/false);
   EXPECT_FALSE(RestoreOriginalLines(*n, 0));
   EXPECT_EQ(Alerts().back(), "Cannot revert to original lines because the file is not saved yet.");
 }
@@ -205,19 +205,19 @@ TEST_F(LineStoreTest, RestoreLines) {
 TEST_F(LineStoreTest, CopyLinesSharesRunsAndFlagsFiles) {
   FileBuffer* a = Load("a0\na1\na2\n", "a");
   FileBuffer* b = Load("b0\nb1\n", "b");
-  ASSERT_TRUE(CopyLines(*a, 1, 2, *b, 1, 0, true));
+  ASSERT_TRUE(CopyLines(*a, 1, 2, *b, 1, 0, /*changed=*/true));
   EXPECT_EQ(Lines(*b), (Lines_t{"b0", "a1", "a2", "b1"}));
   EXPECT_TRUE(a->flags & kBufLinesCopiedOut);
   EXPECT_TRUE(b->flags & kBufForeignRuns);
   EXPECT_TRUE(DiskFileFlags(a->backingFile) & kDfReferenced);
   EXPECT_EQ(a->runs.runCount(), 1u);  // the source's runs joined again
   // Replacing: the target's lines go first; copying within one buffer sees the old lines.
-  ASSERT_TRUE(CopyLines(*b, 0, 2, *b, 2, 2, true));
+  ASSERT_TRUE(CopyLines(*b, 0, 2, *b, 2, 2, /*changed=*/true));
   EXPECT_EQ(Lines(*b), (Lines_t{"b0", "a1", "b0", "a1"}));
   // Into the Clipboard no file is flagged.
   FileBuffer* c = Load("c\n", "c");
   FileBuffer* clip = special_.clipboard;
-  ASSERT_TRUE(CopyLines(*c, 0, 1, *clip, 0, clip->lineCount, true));
+  ASSERT_TRUE(CopyLines(*c, 0, 1, *clip, 0, clip->lineCount, /*changed=*/true));
   EXPECT_EQ(Lines(*clip), Lines_t{"c"});
   EXPECT_FALSE(DiskFileFlags(c->backingFile) & kDfReferenced);
   EXPECT_FALSE(clip->hasUndoList);  // never a checkpoint
@@ -226,19 +226,19 @@ TEST_F(LineStoreTest, CopyLinesSharesRunsAndFlagsFiles) {
 TEST_F(LineStoreTest, DetachedFileLivesOnInOtherBuffersAndTheirUndo) {
   FileBuffer* a = Load("a0\na1\n", "a");
   FileBuffer* b = Load("b0\n", "b");
-  ASSERT_TRUE(CopyLines(*a, 0, 2, *b, 1, 0, true));  // checkpoint 1: b alone
-  ASSERT_TRUE(DeleteLines(*b, 0, 1));                // outside a bracket: no checkpoint
-  ASSERT_TRUE(ReplaceLine(*b, 0, "x"));              // checkpoint 2: a0, a1 (from a's file)
+  ASSERT_TRUE(CopyLines(*a, 0, 2, *b, 1, 0, /*changed=*/true));  // checkpoint 1: b alone
+  ASSERT_TRUE(DeleteLines(*b, 0, 1));                            // outside a bracket: no checkpoint
+  ASSERT_TRUE(ReplaceLine(*b, 0, "x"));  // checkpoint 2: a0, a1 (from a's file)
   int fa = a->backingFile;
   ASSERT_TRUE(DetachDiskFile(fa, a));
   EXPECT_FALSE(DiskFileFlags(fa) & kDfReferenced);
-  FreeFileBuffer(a, false);
+  FreeFileBuffer(a, /*deleteFile=*/false);
   EXPECT_EQ(DiskFiles().Get(fa), nullptr);
   EXPECT_EQ(Lines(*b), (Lines_t{"x", "a1"}));
-  ASSERT_EQ(Undo(*b), 0);
+  ASSERT_EQ(Undo(*b), CommandStatus::Done);
   EXPECT_EQ(Lines(*b), (Lines_t{"a0", "a1"}));
   EXPECT_TRUE(CheckInvariants(*b));
-  ASSERT_EQ(Undo(*b), 0);
+  ASSERT_EQ(Undo(*b), CommandStatus::Done);
   EXPECT_EQ(Lines(*b), Lines_t{"b0"});
 }
 
@@ -308,7 +308,7 @@ TEST_F(LineStoreTest, FailedBracketRollsBackAndReportsOnce) {
 }
 
 TEST_F(LineStoreTest, BulkAppendAddsOneRunAndSetsTheTerminatorFlag) {
-  FileBuffer* b = NewFileBuffer("out", false);
+  FileBuffer* b = NewFileBuffer("out", /*ownFile=*/false);
   ASSERT_TRUE(ClearBuffer(*b));
   ASSERT_TRUE(BeginBulkAppend(*b));
   for (int i = 0; i < 100; ++i) ASSERT_TRUE(BulkAppendLine(*b, "r" + std::to_string(i)));
@@ -374,9 +374,9 @@ TEST_F(LineStoreTest, FullUndoFileAsksToEmptyTheList) {
   EXPECT_TRUE(ReplaceLine(*b, 0, "e"));
   EXPECT_EQ(b->undoList.size(), 1u);  // emptied, then this edit's checkpoint
   EXPECT_LT(DiskFileSize(b->undoFile), 4096u);
-  ASSERT_EQ(Undo(*b), 0);
+  ASSERT_EQ(Undo(*b), CommandStatus::Done);
   EXPECT_EQ(Lines(*b), Lines_t{"c"});
-  EXPECT_EQ(Undo(*b), 1);
+  EXPECT_EQ(Undo(*b), CommandStatus::Failed);
 }
 
 TEST_F(LineStoreTest, AnAppendPast4GBFailsAsAnOrdinaryEdit) {
@@ -401,20 +401,20 @@ TEST_F(LineStoreTest, UndoLevelsAndTheDirtyFlag) {
   FileBuffer* b = Load("0\n");
   SetUndoLevels(3);
   for (int i = 1; i <= 5; ++i) ASSERT_TRUE(ReplaceLine(*b, 0, std::to_string(i)));
-  EXPECT_EQ(UndoAll(*b), 0);
+  EXPECT_EQ(UndoAll(*b), CommandStatus::Done);
   EXPECT_EQ(Lines(*b), std::vector<std::string>{"2"});  // only the last three edits undo
-  EXPECT_EQ(RedoAll(*b), 0);
+  EXPECT_EQ(RedoAll(*b), CommandStatus::Done);
   EXPECT_EQ(Lines(*b), std::vector<std::string>{"5"});
   SetUndoLevels(0);
   FileBuffer* c = Load("x\n", "c");
   ASSERT_TRUE(ReplaceLine(*c, 0, "y"));
   EXPECT_TRUE(c->flags & kBufDirty);
-  ASSERT_EQ(Undo(*c), 0);
+  ASSERT_EQ(Undo(*c), CommandStatus::Done);
   EXPECT_FALSE(c->flags & kBufDirty);  // undoing the only edit since loading
-  ASSERT_EQ(Redo(*c), 0);
+  ASSERT_EQ(Redo(*c), CommandStatus::Done);
   EXPECT_TRUE(c->flags & kBufDirty);
   DropUndoList(*c);  // as a save does
-  EXPECT_EQ(Undo(*c), 1);
+  EXPECT_EQ(Undo(*c), CommandStatus::Failed);
 }
 
 // Reads remember where the last line was found; an edit that reads split offsets before it
@@ -433,7 +433,7 @@ TEST_F(LineStoreTest, ReadsAfterAnEditSeeTheNewTable) {
        [](FileBuffer& b) { return DeleteLines(b, 2, 2); },
        {"l0", "l1", "l4", "l5", "l6", "l7"}},
       {"copy",
-       [](FileBuffer& b) { return CopyLines(b, 6, 2, b, 1, 0, true); },
+       [](FileBuffer& b) { return CopyLines(b, 6, 2, b, 1, 0, /*changed=*/true); },
        {"l0", "l6", "l7", "l1", "l2", "l3", "l4", "l5", "l6", "l7"}},
       {"replace",
        [](FileBuffer& b) { return ReplaceLine(b, 4, "four") && WritePendingLine(); },
@@ -453,7 +453,7 @@ TEST_F(LineStoreTest, ReadsAfterAnEditSeeTheNewTable) {
       ASSERT_TRUE(GetLineBytes(*b, static_cast<int32_t>(i), line));
       EXPECT_EQ(line, step.expected[i]) << "line " << i;
     }
-    FreeFileBuffer(b, false);
+    FreeFileBuffer(b, /*deleteFile=*/false);
   }
 }
 

@@ -37,7 +37,7 @@ void RunRandomSequence(uint32_t seed, int cachePages, int steps) {
   std::vector<ModelFile> files(3);
   for (size_t i = 0; i < files.size(); ++i) {
     files[i].path = dir.File("f" + std::to_string(i));
-    files[i].slot = OpenDiskFile(files[i].path, true, false);
+    files[i].slot = OpenDiskFile(files[i].path, /*create=*/true, /*readOnly=*/false);
     ASSERT_GE(files[i].slot, 0);
   }
   const uint32_t kLimit = 12000;  // keeps every file a few dozen pages long
@@ -105,13 +105,13 @@ void RunRandomSequence(uint32_t seed, int cachePages, int steps) {
         ASSERT_TRUE(CloseDiskFile(f.slot));
         ASSERT_EQ(DiskFiles().Get(f.slot), nullptr);
         ASSERT_EQ(testing::ReadFileBytes(f.path), f.bytes);
-        f.slot = OpenDiskFile(f.path, false, false);
+        f.slot = OpenDiskFile(f.path, /*create=*/false, /*readOnly=*/false);
         ASSERT_GE(f.slot, 0);
         if (pick(0, 2) == 0) SetDiskFileFlags(f.slot, kDfSequential);
         break;
       }
       case 8:  // another opener of the same file
-        ASSERT_EQ(OpenDiskFile(f.path, false, false), f.slot);
+        ASSERT_EQ(OpenDiskFile(f.path, /*create=*/false, /*readOnly=*/false), f.slot);
         ++f.extraRefs;
         break;
       case 9:

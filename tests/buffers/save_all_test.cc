@@ -32,7 +32,7 @@ class SaveAllTest : public EditingTest {
   // A file opened as the program opens files.
   FileBuffer* Opened(const std::string& name) {
     testing::WriteFileBytes(dir_.File(name), "text\n");
-    return OpenFileBuffer(dir_.File(name), CurrentFileOptions(app()), false).buffer;
+    return OpenFileBuffer(dir_.File(name), CurrentFileOptions(app()), MissingFile::Report).buffer;
   }
   DocumentWindow* Window(FileBuffer* b, uint32_t flags = 0) {
     b->flags |= kBufDirty | flags;
@@ -130,7 +130,7 @@ TEST_F(SaveAllTest, SavesOrAsksAsTheCommandAndTheOptionSay) {
       // It became the file it was saved as; the next case gets a new file again.
       EXPECT_EQ(w_[kFresh]->Buffer().name, newName);
       ++saved;
-      CloseFileBuffer(w_[kFresh]->Buffer(), false, CurrentFileOptions(app()),
+      CloseFileBuffer(w_[kFresh]->Buffer(), CloseQuestion::DontAsk, CurrentFileOptions(app()),
                       MakeFileCloseHooks(app()));
       w_[kFresh] = Window(NewFile(dir_.File("New0001.txt")));
     }

@@ -51,14 +51,15 @@ class SavePathsTest : public LineStoreTest {
     return o;
   }
   FileBuffer* Open(const std::string& path) {
-    OpenResult r = OpenFileBuffer(path, Options(), false);
-    EXPECT_EQ(r.status, 0) << path;
+    OpenResult r = OpenFileBuffer(path, Options(), MissingFile::Report);
+    EXPECT_EQ(r.status, CommandStatus::Done) << path;
     return r.buffer;
   }
   // The first line replaced by `text`, then Save.
-  static int EditAndSave(FileBuffer& b, const std::string& text, const FileOptions& options) {
+  static CommandStatus EditAndSave(FileBuffer& b, const std::string& text,
+                                   const FileOptions& options) {
     EXPECT_TRUE(ReplaceLine(b, 0, text));
-    return SaveFile(b, false, std::nullopt, options, {});
+    return SaveFile(b, SaveKind::Save, std::nullopt, options, {});
   }
   std::vector<std::string> TempFilesIn(const std::string& folder) {
     std::vector<std::string> out;
@@ -102,17 +103,18 @@ TEST_F(SavePathsTest, ABackupThatCannotBeMadeIsExplainedAndOptional) {
       SetFileSystem(&faulty);
       frontend_.lines.clear();
       frontend_.answers.push_back(answer);
-      const int status = EditAndSave(*b, "new", options);
+      const CommandStatus status = EditAndSave(*b, "new", options);
       SetFileSystem(nullptr);
       EXPECT_EQ(Alerts("question: "),
                 std::vector<std::string>{Format(kMsgBackupFailed, path, c.reason)});
       EXPECT_TRUE(Alerts().empty());
-      EXPECT_EQ(status, answer == AlertButton::Yes ? kSaveDone : kSaveCancelled);
+      EXPECT_EQ(status,
+                answer == AlertButton::Yes ? CommandStatus::Done : CommandStatus::Cancelled);
       EXPECT_EQ(ReadFileBytes(path), answer == AlertButton::Yes ? "new\n" : "old\n");
       EXPECT_EQ((b->flags & kBufDirty) != 0, answer == AlertButton::No);
       EXPECT_EQ(ReadFileBytes(backups + "/b.txt"), "older backup");
       EXPECT_TRUE(TempFilesIn(dir_.path()).size() <= 2u);  // the scratch file and the copy
-      CloseFileBuffer(*b, false, options, {});
+      CloseFileBuffer(*b, CloseQuestion::DontAsk, options, {});
     }
   }
 }
@@ -129,13 +131,13 @@ TEST_F(SavePathsTest, APrivateCopyThatCannotBeMadeIsExplainedAndOptional) {
     frontend_.lines.clear();
     frontend_.answers.push_back(answer);
     const size_t buffers = AllFileBuffers().size();
-    OpenResult r = OpenFileBuffer(path, Options(), false);
+    OpenResult r = OpenFileBuffer(path, Options(), MissingFile::Report);
     SetFileSystem(nullptr);
     EXPECT_EQ(Alerts("question: "), std::vector<std::string>{Format(kMsgNoPrivateCopy, path,
                                                                     "No space left on the disk")});
     EXPECT_TRUE(Alerts().empty());
     if (answer == AlertButton::No) {
-      EXPECT_EQ(r.status, kSaveCancelled);
+      EXPECT_EQ(r.status, CommandStatus::Cancelled);
       EXPECT_EQ(r.buffer, nullptr);
       EXPECT_EQ(AllFileBuffers().size(), buffers);
       continue;
@@ -143,7 +145,7 @@ TEST_F(SavePathsTest, APrivateCopyThatCannotBeMadeIsExplainedAndOptional) {
     ASSERT_NE(r.buffer, nullptr);
     EXPECT_FALSE(r.buffer->flags & kBufPrivateCopy);
     EXPECT_EQ(Lines(*r.buffer), (std::vector<std::string>{"one", "two"}));
-    EXPECT_EQ(EditAndSave(*r.buffer, "ONE", Options()), kSaveDone);
+    EXPECT_EQ(EditAndSave(*r.buffer, "ONE", Options()), CommandStatus::Done);
     EXPECT_EQ(ReadFileBytes(path), "ONE\ntwo\n");
   }
 }
@@ -179,7 +181,7 @@ TEST_F(SavePathsTest, SaveErrorsSayWhy) {
     c.arm(faulty);
     SetFileSystem(&faulty);
     frontend_.lines.clear();
-    EXPECT_EQ(SaveFile(*b, /*saveAs=*/true, c.target, Options(), {}), kSaveFailed);
+    EXPECT_EQ(SaveFile(*b, SaveKind::SaveAs, c.target, Options(), {}), CommandStatus::Failed);
     SetFileSystem(nullptr);
     EXPECT_EQ(Alerts(), std::vector<std::string>{Format(kMsgSaveError, c.target, c.reason)});
     EXPECT_EQ(b->name, path);
@@ -196,7 +198,8 @@ TEST_F(SavePathsTest, SaveErrorsSayWhy) {
     ++asked;
     return std::optional<SaveAsChoice>();
   };
-  EXPECT_EQ(SaveFile(*b, false, std::nullopt, Options(), dialog), kSaveCancelled);
+  EXPECT_EQ(SaveFile(*b, SaveKind::Save, std::nullopt, Options(), dialog),
+            CommandStatus::Cancelled);
   SetFileSystem(nullptr);
   EXPECT_EQ(Alerts("info: "),
             std::vector<std::string>{Format(kMsgReadOnlySaveAs, path, "Read-only file system")});
@@ -239,11 +242,11 @@ TEST_F(SavePathsTest, ARewriteKeepingSizeAndTimeIsNoticed) {
     EXPECT_TRUE(ChangedOutside(*b));
     frontend_.lines.clear();
     frontend_.answers.push_back(AlertButton::No);
-    EXPECT_EQ(EditAndSave(*b, "edited", Options()), kSaveFailed);
+    EXPECT_EQ(EditAndSave(*b, "edited", Options()), CommandStatus::Failed);
     EXPECT_EQ(Alerts("question: "),
               std::vector<std::string>{Format(kMsgChangedOutsideOverwrite, path)});
     EXPECT_EQ(ReadFileBytes(path), "THEIRS\n");
-    CloseFileBuffer(*b, false, Options(), {});
+    CloseFileBuffer(*b, CloseQuestion::DontAsk, Options(), {});
   }
 }
 
@@ -258,7 +261,7 @@ TEST_F(SavePathsTest, AReloadThatFailsSaysWhy) {
   faulty.DiskFullAfter(0);
   SetFileSystem(&faulty);
   frontend_.lines.clear();
-  EXPECT_TRUE(ReloadModifiedFiles(false, false, Options()));
+  EXPECT_TRUE(ReloadModifiedFiles(/*background=*/false, /*remember=*/false, Options()));
   SetFileSystem(nullptr);
   EXPECT_EQ(Alerts(), std::vector<std::string>{
                           Format(kMsgErrorsOpeningReason, path, "No space left on the disk")});
@@ -303,7 +306,7 @@ TEST_F(SavePathsTest, WhatAFileIsSurvivesTheSave) {
     faulty.Fail(Op::SyncDirectory, EIO);  // counted; the save is done all the same
     c.setUp(faulty);
     SetFileSystem(&faulty);
-    EXPECT_EQ(EditAndSave(*b, "new", Options()), kSaveDone);
+    EXPECT_EQ(EditAndSave(*b, "new", Options()), CommandStatus::Done);
     SetFileSystem(nullptr);
     EXPECT_EQ(ReadFileBytes(path), "new\n");
     if (::access(link.c_str(), F_OK) == 0) {
@@ -320,9 +323,9 @@ TEST_F(SavePathsTest, WhatAFileIsSurvivesTheSave) {
     EXPECT_TRUE(TempFilesIn(folder).empty());
     EXPECT_FALSE(b->flags & kBufDirty);
     // The buffer still reads its text after the save, and saves again.
-    EXPECT_EQ(EditAndSave(*b, "again", Options()), kSaveDone);
+    EXPECT_EQ(EditAndSave(*b, "again", Options()), CommandStatus::Done);
     EXPECT_EQ(ReadFileBytes(path), "again\n");
-    CloseFileBuffer(*b, false, Options(), {});
+    CloseFileBuffer(*b, CloseQuestion::DontAsk, Options(), {});
   }
 }
 
@@ -339,7 +342,7 @@ TEST_F(SavePathsTest, AFailedInPlaceWriteRestoresTheFile) {
   faulty.Fail(Op::Truncate, EIO, 0, 1);  // the cut to the new length, once
   SetFileSystem(&faulty);
   frontend_.lines.clear();
-  EXPECT_EQ(EditAndSave(*b, "short", Options()), kSaveFailed);
+  EXPECT_EQ(EditAndSave(*b, "short", Options()), CommandStatus::Failed);
   SetFileSystem(nullptr);
   EXPECT_EQ(Alerts(), std::vector<std::string>{Format(kMsgSaveError, path, "Input/output error")});
   EXPECT_EQ(ReadFileBytes(link), "a longer previous text\nsecond line\n");
@@ -370,16 +373,20 @@ class SaveAsAnotherUserTest : public SavePathsTest {
     if (created_) std::system(("userdel " + name_ + " >/dev/null 2>&1").c_str());
     SavePathsTest::TearDown();
   }
-  // Saves `b` with the first line replaced, as the second user: the save's status.
-  int SaveAsUser(FileBuffer& b, const std::string& text) {
+  // Saves `b` with the first line replaced, as the second user: the save's status, which the
+  // child passes back as its exit code.
+  CommandStatus SaveAsUser(FileBuffer& b, const std::string& text) {
     const pid_t child = ::fork();
     if (child == 0) {
       if (::setgroups(0, nullptr) != 0 || ::setgid(gid_) != 0 || ::setuid(uid_) != 0) _exit(99);
-      _exit(EditAndSave(b, text, Options()));
+      _exit(static_cast<int>(EditAndSave(b, text, Options())));
     }
     int status = 0;
     EXPECT_EQ(::waitpid(child, &status, 0), child);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+    EXPECT_TRUE(WIFEXITED(status)) << "the child did not exit";
+    EXPECT_LE(WEXITSTATUS(status), static_cast<int>(CommandStatus::Cancelled))
+        << "the child could not switch user";
+    return static_cast<CommandStatus>(WEXITSTATUS(status));
   }
 
   std::string name_;
@@ -427,8 +434,9 @@ TEST_F(SaveAsAnotherUserTest, OwnerGroupAndLinksAreKept) {
     FileBuffer* b = Open(path);
     ASSERT_NE(b, nullptr);
     const struct stat before = StatOf(path);
-    const int status = c.asUser ? SaveAsUser(*b, "new") : EditAndSave(*b, "new", Options());
-    EXPECT_EQ(status, kSaveDone);
+    const CommandStatus status =
+        c.asUser ? SaveAsUser(*b, "new") : EditAndSave(*b, "new", Options());
+    EXPECT_EQ(status, CommandStatus::Done);
     EXPECT_EQ(ReadFileBytes(path), "new\n");
     const struct stat after = StatOf(path);
     EXPECT_EQ(after.st_uid, owner);
@@ -441,7 +449,7 @@ TEST_F(SaveAsAnotherUserTest, OwnerGroupAndLinksAreKept) {
       EXPECT_EQ(ReadFileBytes(link), "new\n");
     }
     EXPECT_TRUE(TempFilesIn(folder).empty());
-    CloseFileBuffer(*b, false, Options(), {});
+    CloseFileBuffer(*b, CloseQuestion::DontAsk, Options(), {});
   }
 }
 

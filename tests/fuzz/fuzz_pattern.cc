@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::unique_ptr<CompiledPattern> p;
-  const PatternStatus status = TryCompilePattern(patternText, regex, fold, words, p);
+  const PatternStatus status = TryCompilePattern(patternText, {regex, fold, words}, p);
   if (status != PatternStatus::Ok) {
     Check(p == nullptr);
     Check(status == PatternStatus::SyntaxError);

@@ -6,7 +6,7 @@ namespace codalith {
 namespace {
 
 TEST(KeywordFile, ExportsOneEntryPerLine) {
-  KeywordTable table(false);
+  KeywordTable table(/*ignoreCase=*/false);
   table.Add("while", ColourStyle::Control);
   table.Add(",", ColourStyle::Delimiter);
   table.Add("a\"b,c", ColourStyle::Api2);
@@ -49,9 +49,9 @@ TEST(KeywordFile, ImportSkipsWhatItCannotRead) {
 }
 
 TEST(KeywordFile, MergeKeepsImportedStyles) {
-  KeywordTable imported(true);
+  KeywordTable imported(/*ignoreCase=*/true);
   imported.Add("if", ColourStyle::Api1);
-  KeywordTable current(true);
+  KeywordTable current(/*ignoreCase=*/true);
   current.Add("IF", ColourStyle::Control);
   current.Add("else", ColourStyle::Control);
   const KeywordTable merged = MergeKeywordTables(imported, current);

@@ -126,7 +126,7 @@ TEST(Language, KeywordStylesAndLetterCase) {
 
 TEST(Language, KeywordTableEditsAndReset) {
   ResetKeywordTables();
-  KeywordTable mine(false);  // the language's own case rule is imposed
+  KeywordTable mine(/*ignoreCase=*/false);  // the language's own case rule is imposed
   EXPECT_TRUE(mine.Add("Frob", ColourStyle::Api1));
   EXPECT_FALSE(mine.Add("Frob", ColourStyle::Api2));
   mine.Set("widget", ColourStyle::System);
@@ -148,7 +148,7 @@ TEST(Language, KeywordTableEditsAndReset) {
 }
 
 TEST(Language, KeywordTableHoldsManyWordsPerBucket) {
-  KeywordTable table(true);
+  KeywordTable table(/*ignoreCase=*/true);
   for (int i = 0; i < 1000; ++i) table.Add("w" + std::to_string(i), ColourStyle::Api4);
   EXPECT_EQ(table.Size(), 1000u);
   for (int i = 0; i < 1000; i += 37)

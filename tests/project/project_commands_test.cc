@@ -201,7 +201,7 @@ TEST_F(ProjectCommandsTest, SavingAProjectFileStoresItsSymbols) {
   ASSERT_TRUE(Run(kCmdCloseProject));
 
   // Opened before the project: the project takes it when it opens.
-  OpenResult opened = OpenFileBuffer(a, CurrentFileOptions(app()), false);
+  OpenResult opened = OpenFileBuffer(a, CurrentFileOptions(app()), MissingFile::Report);
   ASSERT_NE(opened.buffer, nullptr);
   FileBuffer& b = *opened.buffer;
   EXPECT_EQ(b.project, -1);
@@ -214,7 +214,8 @@ TEST_F(ProjectCommandsTest, SavingAProjectFileStoresItsSymbols) {
   ASSERT_TRUE(BeginEdit(b));
   ASSERT_TRUE(ReplaceLine(b, 0, "int two(void) { return 2; }"));
   ASSERT_TRUE(EndEdit(b));
-  ASSERT_EQ(SaveFile(b, false, std::nullopt, CurrentFileOptions(app()), nullptr), kSaveDone);
+  ASSERT_EQ(SaveFile(b, SaveKind::Save, std::nullopt, CurrentFileOptions(app()), nullptr),
+            CommandStatus::Done);
   EXPECT_TRUE(HasSymbol(h, "two"));
   EXPECT_FALSE(HasSymbol(h, "one"));
   auto status = Recorded("status: ");

@@ -20,10 +20,9 @@ namespace {
 
 class FindBlocksTest : public LineStoreTest {};
 
-std::unique_ptr<CompiledPattern> Compile(const std::string& text, bool regex, bool fold,
-                                         bool whole) {
+std::unique_ptr<CompiledPattern> Compile(const std::string& text, PatternOptions options) {
   std::unique_ptr<CompiledPattern> p;
-  EXPECT_EQ(TryCompilePattern(text, regex, fold, whole, p), PatternStatus::Ok) << text;
+  EXPECT_EQ(TryCompilePattern(text, options, p), PatternStatus::Ok) << text;
   return p;
 }
 
@@ -46,7 +45,7 @@ TEST(RequiredLiteral, IsALiteralEveryMatchHoldsAndItsRarestByte) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pattern);
-    auto p = Compile(c.pattern, c.regex, c.fold, false);
+    auto p = Compile(c.pattern, {.regularExpression = c.regex, .foldCase = c.fold});
     const std::optional<ScanKey> key = RequiredLiteral(*p);
     if (!*c.key) {
       EXPECT_FALSE(key);
@@ -164,8 +163,13 @@ TEST_F(FindBlocksTest, GivesTheLineByLineResultOnEditedBuffers) {
       // wrong run); the reference reads lines through it, so it starts afresh here.
       ForgetLineCursor();
       const auto& pt = patterns[pick(0, static_cast<int>(std::size(patterns)) - 1)];
-      auto fast = Compile(pt.text, pt.regex, pick(0, 1) == 1, pick(0, 3) == 0);
-      auto slow = Compile(pt.text, pt.regex, fast->foldCase, fast->wholeWords);
+      const bool wholeWords = pick(0, 3) == 0;  // the draws in a fixed order
+      const bool foldCase = pick(0, 1) == 1;
+      auto fast = Compile(
+          pt.text, {.regularExpression = pt.regex, .foldCase = foldCase, .wholeWords = wholeWords});
+      auto slow = Compile(pt.text, {.regularExpression = pt.regex,
+                                    .foldCase = fast->foldCase,
+                                    .wholeWords = fast->wholeWords});
       for (int probe = 0; probe < 8; ++probe) {
         const int32_t count = LineCount(b);
         const int32_t first = pick(0, 3) == 0 ? pick(0, count) : 0;
@@ -196,7 +200,7 @@ TEST_F(FindBlocksTest, LinesLongerThanABlockAreSearchedWhole) {
   // 1.5 MB lines: longer than the largest block, so read and matched on their own.
   const std::string huge(1'500'000, 'y');
   FileBuffer& b = *Load("a\n" + huge + "needle" + huge + "\nb\nneedle\n");
-  auto p = Compile("needle", false, false, false);
+  auto p = Compile("needle", {});
   const struct {
     bool forward;
     int32_t line, start, foundLine, foundStart;
@@ -222,7 +226,7 @@ TEST_F(FindBlocksTest, AKeyRunningIntoALineEndIsNoCandidate) {
   ASSERT_TRUE(InsertLine(b, 2, "f"));
   ASSERT_TRUE(WritePendingLine());
   ForgetLineCursor();
-  auto p = Compile("o\nf", false, false, false);
+  auto p = Compile("o\nf", {});
   for (bool forward : {true, false}) {
     p->forward = forward;
     int32_t line = forward ? 0 : 3, start = 0, end = 0;
@@ -239,7 +243,7 @@ TEST_F(FindBlocksTest, AnUnreadableBlockIsAReadFailureNotAMiss) {
   FaultyFileSystem faulty;
   faulty.Fail(FaultyFileSystem::Op::Read);
   SetFileSystem(&faulty);
-  auto p = Compile("needle", false, false, false);
+  auto p = Compile("needle", {});
   p->forward = false;
   int32_t line = LineCount(b) - 1, start = 0, end = 0;
   EXPECT_EQ(FindNext(b, 0, LineCount(b), line, start, end, *p), FindResult::ReadFailed);

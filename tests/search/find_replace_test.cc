@@ -17,7 +17,7 @@ class FindReplaceTest : public EditingTest {
  protected:
   std::unique_ptr<CompiledPattern> Compile(const std::string& text, bool regex = false) {
     std::unique_ptr<CompiledPattern> p;
-    EXPECT_EQ(TryCompilePattern(text, regex, false, false, p), PatternStatus::Ok) << text;
+    EXPECT_EQ(TryCompilePattern(text, {.regularExpression = regex}, p), PatternStatus::Ok) << text;
     return p;
   }
 };
@@ -85,7 +85,7 @@ TEST_F(FindReplaceTest, WrapAroundHappensOnceAndOnlyFromTheFileEnds) {
   // A pattern that is not in the file at all: one wrap, then an answer.
   auto none = Compile("zzz");
   int32_t line = 1, start = 1, end = 0;
-  EXPECT_EQ(FindWithWrap(*b, 0, 3, line, start, end, *none, true), FindResult::NotFound);
+  EXPECT_EQ(FindWithWrap(*b, 0, 3, line, start, end, *none, /*wrap=*/true), FindResult::NotFound);
 }
 
 TEST_F(FindReplaceTest, ReplaceRunsEndAndCountWhatTheyDid) {
@@ -177,7 +177,7 @@ TEST_F(FindReplaceTest, ALineThatWouldGrowTooLongStopsTheRunAndKeepsEarlierWork)
 
 TEST_F(FindReplaceTest, ABadReplacementChangesNothing) {
   FileBuffer* b = Load("abc\n");
-  auto p = Compile("b", true);
+  auto p = Compile("b", /*regex=*/true);
   ReplaceSettings s;
   s.useRegularExpressions = true;
   int32_t count = -1;

@@ -36,7 +36,7 @@ class Model {
       if (!forward || s > 0) return false;
       if (el[1].kind == ElementKind::End) {
         start = end = 0;
-      } else if (!Inner(1, 0, true, end)) {
+      } else if (!Inner(1, 0, /*record=*/true, end)) {
         return false;
       }
       start = 0;
@@ -46,10 +46,10 @@ class Model {
       bool found = false;
       if (forward) {
         for (int c = s < 0 ? 0 : s; c < n_ && !found; ++c)
-          if (Inner(0, c, true, end)) found = true, start = c;
+          if (Inner(0, c, /*record=*/true, end)) found = true, start = c;
       } else {
         for (int c = (s > n_ ? n_ : s) - 1; c >= 0 && !found; --c)
-          if (Inner(0, c, true, end)) found = true, start = c;
+          if (Inner(0, c, /*record=*/true, end)) found = true, start = c;
       }
       if (!found) return false;
       if (!p_.wholeWords || !Rejected(start, end)) return true;
@@ -118,7 +118,7 @@ class Model {
           }
           for (;;) {
             int ignored = 0;
-            const bool restMatches = Inner(k + 2, pos, false, ignored);
+            const bool restMatches = Inner(k + 2, pos, /*record=*/false, ignored);
             if (restMatches && x.kind == ElementKind::Any) break;
             if (!One(x, pos)) break;
             ++pos;
@@ -166,7 +166,7 @@ TEST(PatternModel, MatcherAgreesWithTheDirectWalk) {
     const std::string text = RandomPattern(rng);
     const bool regex = rng() % 8 != 0, fold = rng() % 3 == 0, words = rng() % 4 == 0;
     std::unique_ptr<CompiledPattern> p;
-    if (TryCompilePattern(text, regex, fold, words, p) != PatternStatus::Ok) continue;
+    if (TryCompilePattern(text, {regex, fold, words}, p) != PatternStatus::Ok) continue;
     ++compiled;
     for (int l = 0; l < 4; ++l) {
       const std::string line = RandomLine(rng);

@@ -22,7 +22,11 @@ constexpr int kFromEnd = -1000;  // start position: the line's length
 
 std::unique_ptr<CompiledPattern> MustCompile(std::string_view text, unsigned flags) {
   std::unique_ptr<CompiledPattern> p;
-  EXPECT_EQ(TryCompilePattern(text, flags & kRe, flags & kFold, flags & kWords, p),
+  EXPECT_EQ(TryCompilePattern(text,
+                              {.regularExpression = (flags & kRe) != 0,
+                               .foldCase = (flags & kFold) != 0,
+                               .wholeWords = (flags & kWords) != 0},
+                              p),
             PatternStatus::Ok)
       << text;
   return p;
@@ -326,7 +330,8 @@ TEST(PatternCompile, SyntaxErrorsAreReportedOnce) {
   for (const std::string& text : patterns) {
     frontend.lines.clear();
     std::unique_ptr<CompiledPattern> p;
-    EXPECT_EQ(CompilePattern(text, true, false, false, p), -1) << text;
+    EXPECT_EQ(CompilePattern(text, {.regularExpression = true}, p), PatternStatus::SyntaxError)
+        << text;
     EXPECT_EQ(p, nullptr);
     EXPECT_EQ(frontend.lines,
               (std::vector<std::string>{"beep: 5", "error: Error in regular expression."}))
@@ -334,10 +339,10 @@ TEST(PatternCompile, SyntaxErrorsAreReportedOnce) {
   }
   frontend.lines.clear();
   std::unique_ptr<CompiledPattern> p;
-  EXPECT_EQ(CompilePattern(longest, true, false, false, p), 1);
-  EXPECT_EQ(CompilePattern("[\x01-\xff]", true, false, false, p), 1);
-  EXPECT_EQ(CompilePattern("[]", true, false, false, p), 1);
-  EXPECT_EQ(CompilePattern("a^", false, false, false, p), 1);  // plain text: no syntax
+  EXPECT_EQ(CompilePattern(longest, {.regularExpression = true}, p), PatternStatus::Ok);
+  EXPECT_EQ(CompilePattern("[\x01-\xff]", {.regularExpression = true}, p), PatternStatus::Ok);
+  EXPECT_EQ(CompilePattern("[]", {.regularExpression = true}, p), PatternStatus::Ok);
+  EXPECT_EQ(CompilePattern("a^", {}, p), PatternStatus::Ok);  // plain text: no syntax
   EXPECT_TRUE(frontend.lines.empty());
   SetFrontend(nullptr);
 }
@@ -386,24 +391,26 @@ TEST(Replacement, ExpandsAgainstTheMatch) {
 TEST(Replacement, RefusesMissingGroupsAndTooManyParts) {
   std::unique_ptr<CompiledPattern> one = MustCompile("\\(a\\)", kRe);
   ReplacementList list;
-  EXPECT_FALSE(CompileReplacement(*one, "\\2", true, list));
+  EXPECT_FALSE(CompileReplacement(*one, "\\2", /*useRegularExpressions=*/true, list));
   EXPECT_TRUE(list.parts.empty());
-  EXPECT_TRUE(CompileReplacement(*one, "\\2", false, list));  // plain: just text
-  EXPECT_FALSE(CompileReplacement(*MustCompile("a", kRe), "x\\1", true, list));
+  EXPECT_TRUE(
+      CompileReplacement(*one, "\\2", /*useRegularExpressions=*/false, list));  // plain: just text
+  EXPECT_FALSE(
+      CompileReplacement(*MustCompile("a", kRe), "x\\1", /*useRegularExpressions=*/true, list));
 
   std::string parts49, parts50;
   for (int i = 0; i < 49; ++i) parts49 += "\\m";
   parts50 = parts49 + "x";
-  EXPECT_TRUE(CompileReplacement(*one, parts49, true, list));
+  EXPECT_TRUE(CompileReplacement(*one, parts49, /*useRegularExpressions=*/true, list));
   EXPECT_EQ(list.parts.size(), 49u);
-  EXPECT_FALSE(CompileReplacement(*one, parts50, true, list));
-  EXPECT_FALSE(CompileReplacement(*one, parts49 + "\\1", true, list));
+  EXPECT_FALSE(CompileReplacement(*one, parts50, /*useRegularExpressions=*/true, list));
+  EXPECT_FALSE(CompileReplacement(*one, parts49 + "\\1", /*useRegularExpressions=*/true, list));
 }
 
 TEST(Replacement, NeverCopiesFromOutsideTheLine) {
   std::unique_ptr<CompiledPattern> p = MustCompile("\\(a\\)", kRe);
   ReplacementList list;
-  ASSERT_TRUE(CompileReplacement(*p, "<\\1\\m>", true, list));
+  ASSERT_TRUE(CompileReplacement(*p, "<\\1\\m>", /*useRegularExpressions=*/true, list));
   const struct {
     GroupSlot group;
     std::int32_t start, end;
@@ -417,7 +424,7 @@ TEST(Replacement, NeverCopiesFromOutsideTheLine) {
   for (const auto& c : cases) {
     p->groups[0] = c.group;
     std::string out;
-    ExpandReplacement(list, *p, "abc", c.start, c.end, false, out);
+    ExpandReplacement(list, *p, "abc", c.start, c.end, /*preserveOldCase=*/false, out);
     EXPECT_EQ(out, c.expected);
   }
 }

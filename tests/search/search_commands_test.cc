@@ -120,10 +120,10 @@ TEST_F(SearchCommandsTest, SearchingForTheSelectionOrTheWordAtTheCursor) {
 
   Caret(w, 0, 3);  // a blank after a word: the word before it
   std::string word;
-  EXPECT_TRUE(GetSelectedWord(*w, word, false, false, kMaxSelectedWordLength));
+  EXPECT_TRUE(GetSelectedWord(*w, word, /*select=*/false, /*widen=*/false, kMaxSelectedWordLength));
   EXPECT_EQ(word, "bar");
   Sel(w, 0, 5, 0, 7);  // part of a word, widened
-  EXPECT_TRUE(GetSelectedWord(*w, word, true, true, 3));
+  EXPECT_TRUE(GetSelectedWord(*w, word, /*select=*/true, /*widen=*/true, 3));
   EXPECT_EQ(word, "foo");  // cut to the maximum length
   EXPECT_EQ(w->selection.range, Range(0, 4, 0, 7));
 }

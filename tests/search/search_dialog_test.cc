@@ -68,10 +68,13 @@ TEST(SearchDialogModel, StartingStates) {
     SCOPED_TRACE(c.checked);
     EXPECT_EQ(Checked(StartSearchDialog(c.kind, c.options, "p", "r", c.selection)), c.checked);
   }
-  EXPECT_TRUE(StartSearchDialog(Kind::Search, kSearchBackward, "", "", false).backward);
+  EXPECT_TRUE(StartSearchDialog(Kind::Search, kSearchBackward, "", "", /*selectionApplies=*/false)
+                  .backward);
   // The fields hold at most 255 bytes.
-  EXPECT_EQ(StartSearchDialog(Kind::Search, 0, std::string(300, 'a'), "", false).pattern.size(),
-            kDialogFieldLength);
+  EXPECT_EQ(
+      StartSearchDialog(Kind::Search, 0, std::string(300, 'a'), "", /*selectionApplies=*/false)
+          .pattern.size(),
+      kDialogFieldLength);
 }
 
 TEST(SearchDialogModel, CheckingScopeBoxesClearsTheOthers) {
@@ -100,7 +103,7 @@ TEST(SearchDialogModel, CheckingScopeBoxesClearsTheOthers) {
 TEST(SearchDialogModel, PatternButtonsNeedAPatternAndWordFillsIt) {
   for (Kind kind : {Kind::Search, Kind::Replace}) {
     SCOPED_TRACE(SearchDialogTitle(kind));
-    SearchDialogState s = StartSearchDialog(kind, 0, "", "", false);
+    SearchDialogState s = StartSearchDialog(kind, 0, "", "", /*selectionApplies=*/false);
     s.cursorWord = "token_1";
     Opened m(s);
     const Button first = kind == Kind::Search ? Button::Search : Button::Replace;
@@ -121,7 +124,7 @@ TEST(SearchDialogModel, PatternButtonsNeedAPatternAndWordFillsIt) {
     EXPECT_EQ(m.result().state.pattern, "typed");
   }
   // Without a word at the cursor, "Word" leaves the field alone.
-  Opened m(StartSearchDialog(Kind::Search, 0, "kept", "", false));
+  Opened m(StartSearchDialog(Kind::Search, 0, "kept", "", /*selectionApplies=*/false));
   Click(m.d(), kSearchWordId);
   EXPECT_EQ(m.shown().pattern, "kept");
 }
@@ -131,7 +134,7 @@ TEST(SearchDialogModel, SearchKeysSetTheDirectionAndPressTheFirstButton) {
   const uint32_t shiftF3 = NormalizeKey(kKeyFunction | kKeyShift | 0x72);
   const uint32_t other = NormalizeKey(kKeyFunction | 0x73);
   for (Kind kind : {Kind::Search, Kind::Replace}) {
-    SearchDialogState s = StartSearchDialog(kind, 0, "", "", false);
+    SearchDialogState s = StartSearchDialog(kind, 0, "", "", /*selectionApplies=*/false);
     s.forwardKeys = {f3};
     s.backwardKeys = {shiftF3};
     Opened m(s);
@@ -156,7 +159,8 @@ TEST(SearchDialogModel, SearchKeysSetTheDirectionAndPressTheFirstButton) {
 TEST(SearchDialogModel, StoresOnlyTheOptionsTheDialogShows) {
   const uint32_t others = kSearchListLineNumbers | kSearchFindNonMatching;
   // Search: the checked state of its boxes and the direction replace the stored bits.
-  Opened search(StartSearchDialog(Kind::Search, others | kSearchIgnoreCase, "p", "", false));
+  Opened search(StartSearchDialog(Kind::Search, others | kSearchIgnoreCase, "p", "",
+                                  /*selectionApplies=*/false));
   SetBox(search.d(), Box::CaseSensitive, true);
   SetBox(search.d(), Box::WrapAround, true);
   SetBox(search.d(), Box::SelectWhenFound, false);
@@ -168,8 +172,8 @@ TEST(SearchDialogModel, StoresOnlyTheOptionsTheDialogShows) {
 
   // Replace: its "Wrap Around" is never stored, whichever way it is checked or stored.
   for (uint32_t wrap : {0u, kSearchWrapAround}) {
-    Opened replace(
-        StartSearchDialog(Kind::Replace, others | wrap | kSearchIgnoreCase, "p", "r", false));
+    Opened replace(StartSearchDialog(Kind::Replace, others | wrap | kSearchIgnoreCase, "p", "r",
+                                     /*selectionApplies=*/false));
     SetBox(replace.d(), Box::WrapAround, wrap == 0);
     SetBox(replace.d(), Box::PreserveOldCase, true);
     SetBox(replace.d(), Box::ConfirmReplacements, false);
@@ -180,7 +184,7 @@ TEST(SearchDialogModel, StoresOnlyTheOptionsTheDialogShows) {
         others | wrap | kSearchPreserveOldCase | kSearchIgnoreCase);
   }
   // Cancel answers Cancel, whatever was typed.
-  Opened cancelled(StartSearchDialog(Kind::Search, 0, "p", "", false));
+  Opened cancelled(StartSearchDialog(Kind::Search, 0, "p", "", /*selectionApplies=*/false));
   Type(cancelled.d(), kSearchPatternId, "q");
   cancelled.d().Escape();
   EXPECT_EQ(cancelled.result().button, Button::Cancel);
