@@ -33,9 +33,9 @@ using namespace codalith;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Timer = std::chrono::steady_clock;
 
-double Ms(Clock::time_point a, Clock::time_point b) {
+double Ms(Timer::time_point a, Timer::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
@@ -68,18 +68,18 @@ int main(int argc, char** argv) {
   std::vector<double> paths, open, key, keyMax;
   size_t files = 0, shown = 0;
   for (int r = 0; r < rounds; ++r) {
-    const auto t0 = Clock::now();
+    const auto t0 = Timer::now();
     files = ProjectFilePaths(CurrentProject()).size();
-    paths.push_back(Ms(t0, Clock::now()));
+    paths.push_back(Ms(t0, Timer::now()));
     double worst = 0;
-    Clock::time_point opened;
+    Timer::time_point opened;
     frontend.dialogScripts.push_back([&](Dialog& d) {
-      open.push_back(Ms(opened, Clock::now()));
+      open.push_back(Ms(opened, Timer::now()));
       const int field = d.IndexOf(86), list = d.IndexOf(87);
       for (size_t n = 1; n <= text.size(); ++n) {
-        const auto k0 = Clock::now();
+        const auto k0 = Timer::now();
         d.UserSetText(field, text.substr(0, n));
-        const double ms = Ms(k0, Clock::now());
+        const double ms = Ms(k0, Timer::now());
         key.push_back(ms);
         worst = std::max(worst, ms);
       }
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     o.firstButton = "&Open";
     o.allowWholeProject = true;
     o.start = FileListStart::ProjectFiles;
-    opened = Clock::now();
+    opened = Timer::now();
     RunFileListDialog(app, o);
     keyMax.push_back(worst);
   }
