@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   }
   if (!InitDiskFiles(CachePagesForFileBufs(nullptr))) return 1;
   std::string temp = DirName(path);
-  int scratch = NewTempFile("TFXXXXXX", std::nullopt, temp, nullptr);
+  int scratch = DiskFiles().NewTempFile("TFXXXXXX", std::nullopt, temp, nullptr);
   SpecialBuffers special;
   if (scratch < 0 || !InitLineStore(scratch, temp) || !CreateSpecialBuffers(special)) return 1;
   FileOptions options;
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   int status = r.buffer ? 0 : 1;
   if (r.buffer) std::printf("%d lines\n", LineCount(*r.buffer));
   ShutdownLineStore();
-  DiscardDiskFile(scratch);
+  DiskFiles().DiscardDiskFile(scratch);
   ShutdownDiskFiles();
   return status;
 }

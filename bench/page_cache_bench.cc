@@ -39,12 +39,12 @@ void BM_SequentialRead(benchmark::State& state) {
   InitDiskFiles(static_cast<int>(state.range(0)));
   std::vector<uint8_t> buffer(64 * 1024);
   for (auto _ : state) {
-    int file = OpenDiskFile(TestFile(), false, true);
-    SetDiskFileFlags(file, kDfSequential);
-    while (ReadBytes(file, buffer.data(), static_cast<uint32_t>(buffer.size())) > 0) {
+    int file = DiskFiles().OpenDiskFile(TestFile(), false, true);
+    DiskFiles().SetFlags(file, kDfSequential);
+    while (DiskFiles().ReadBytes(file, buffer.data(), static_cast<uint32_t>(buffer.size())) > 0) {
     }
     benchmark::DoNotOptimize(buffer.data());
-    CloseDiskFile(file);
+    DiskFiles().CloseDiskFile(file);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
   ShutdownDiskFiles();
@@ -58,15 +58,15 @@ BENCHMARK(BM_SequentialRead)
 
 void BM_RandomRead(benchmark::State& state) {
   InitDiskFiles(static_cast<int>(state.range(0)));
-  int file = OpenDiskFile(TestFile(), false, true);
+  int file = DiskFiles().OpenDiskFile(TestFile(), false, true);
   std::mt19937_64 rng(7);
   uint8_t buffer[kPageSize];
   const uint64_t pages = kFileBytes / kPageSize;
   for (auto _ : state) {
-    SeekDiskFile(file, static_cast<uint32_t>((rng() % pages) * kPageSize));
-    benchmark::DoNotOptimize(ReadBytes(file, buffer, kPageSize));
+    DiskFiles().SeekDiskFile(file, static_cast<uint32_t>((rng() % pages) * kPageSize));
+    benchmark::DoNotOptimize(DiskFiles().ReadBytes(file, buffer, kPageSize));
   }
-  CloseDiskFile(file);
+  DiskFiles().CloseDiskFile(file);
   ShutdownDiskFiles();
 }
 BENCHMARK(BM_RandomRead)->Arg(128)->Arg(512)->Arg(1024)->Arg(4096);

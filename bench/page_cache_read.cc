@@ -64,25 +64,25 @@ int main(int argc, char** argv) {
   }
 
   if (!InitDiskFiles(pages)) return 1;
-  int file = OpenDiskFile(path, false, true);
+  int file = DiskFiles().OpenDiskFile(path, false, true);
   if (file < 0) return 1;
   if (randomReads > 0) {
-    uint64_t pageCount = DiskFileSize(file) / kPageSize;
+    uint64_t pageCount = DiskFiles().fileSize(file) / kPageSize;
     for (long i = 0; i < randomReads; ++i) {
-      SeekDiskFile(file, static_cast<uint32_t>((rng() % pageCount) * kPageSize));
-      if (ReadBytes(file, buffer.data(), kPageSize) != kPageSize) return 1;
+      DiskFiles().SeekDiskFile(file, static_cast<uint32_t>((rng() % pageCount) * kPageSize));
+      if (DiskFiles().ReadBytes(file, buffer.data(), kPageSize) != kPageSize) return 1;
       sum += buffer[i % kPageSize];
     }
   } else {
-    SetDiskFileFlags(file, kDfSequential);
+    DiskFiles().SetFlags(file, kDfSequential);
     for (;;) {
-      int64_t got = ReadBytes(file, buffer.data(), chunk);
+      int64_t got = DiskFiles().ReadBytes(file, buffer.data(), chunk);
       if (got < 0) return 1;
       if (got == 0) break;
       for (int64_t k = 0; k < got; k += 4096) sum += buffer[static_cast<size_t>(k)];
     }
   }
-  CloseDiskFile(file);
+  DiskFiles().CloseDiskFile(file);
   ShutdownDiskFiles();
   std::printf("%llu\n", static_cast<unsigned long long>(sum));
   return 0;

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   const Clock::time_point started = Clock::now();
   if (!InitDiskFiles(128)) return 1;
   std::string scratchPath;
-  int scratch = NewTempFile("TFXXXXXX", std::nullopt, "/tmp", &scratchPath);
+  int scratch = DiskFiles().NewTempFile("TFXXXXXX", std::nullopt, "/tmp", &scratchPath);
   if (scratch < 0 || !InitLineStore(scratch)) return 1;
   FileOptions options;
   options.privateCopy = false;
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "load %.3f s, search %.3f s\n", load.count(), search.count());
   }
   ShutdownLineStore();
-  DiscardDiskFile(scratch);
+  DiskFiles().DiscardDiskFile(scratch);
   ShutdownDiskFiles();
   return 0;
 }

@@ -56,11 +56,11 @@ FileBuffer* NewFileBuffer(std::string_view name, bool ownFile) {
   int file = ScratchFile();
   uint32_t offset = 0;
   if (ownFile) {
-    file = NewTempFile("TFXXXXXX", std::nullopt, TempDirectory(), nullptr);
+    file = DiskFiles().NewTempFile("TFXXXXXX", std::nullopt, TempDirectory(), nullptr);
     if (file == kNoDiskFile) return nullptr;
     auto at = detail::AppendQuietly(file, emptyLine);
     if (!at) {
-      DiscardDiskFile(file);
+      DiskFiles().DiscardDiskFile(file);
       return nullptr;
     }
     offset = *at;
@@ -89,9 +89,9 @@ void FreeFileBuffer(FileBuffer* b, bool deleteFile) {
   DropUndoList(*b);
   if (b->backingFile != kNoDiskFile && b->backingFile != ScratchFile()) {
     if (deleteFile || (b->flags & kBufPrivateCopy))
-      DiscardDiskFile(b->backingFile);
+      DiskFiles().DiscardDiskFile(b->backingFile);
     else
-      CloseDiskFile(b->backingFile);
+      DiskFiles().CloseDiskFile(b->backingFile);
   }
   g_list.erase(std::remove(g_list.begin(), g_list.end(), b), g_list.end());
   g_owned.erase(std::remove_if(g_owned.begin(), g_owned.end(),

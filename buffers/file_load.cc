@@ -79,28 +79,29 @@ bool MakePrivateCopy(FileBuffer& b) {
   const int user = b.backingFile;
   if (user == kNoDiskFile || user == ScratchFile() || (b.flags & kBufPrivateCopy)) return false;
   for (int attempt = 0; attempt < kCopyAttempts; ++attempt) {
-    std::optional<FileStamp> before = GetFileStamp(user);
+    std::optional<FileStamp> before = DiskFiles().GetFileStamp(user);
     std::optional<FileIdentity> identity = DiskFileIdentity(user);
     if (!before || !identity) return false;
-    int copy = NewTempFile("TFXXXXXX", std::nullopt, TempDirectory(), nullptr);
+    int copy = DiskFiles().NewTempFile("TFXXXXXX", std::nullopt, TempDirectory(), nullptr);
     if (copy == kNoDiskFile) return false;
     bool ok;
     {
       AlertSuppression quiet;  // the caller reports the failure in its own words
-      ok = CopyBytes(user, 0, copy, DiskFileSize(user)) && FlushDiskFile(copy, /*sync=*/false);
+      ok = DiskFiles().CopyBytes(user, 0, copy, DiskFiles().fileSize(user)) &&
+           DiskFiles().FlushDiskFile(copy, /*sync=*/false);
     }
-    std::optional<FileStamp> after = GetFileStamp(user);
+    std::optional<FileStamp> after = DiskFiles().GetFileStamp(user);
     std::optional<FileIdentity> identityAfter = DiskFileIdentity(user);
     if (!ok) {
-      DiscardDiskFile(copy);
+      DiskFiles().DiscardDiskFile(copy);
       return false;
     }
     if (after != before || identityAfter != identity) {  // written to while being copied
-      DiscardDiskFile(copy);
+      DiskFiles().DiscardDiskFile(copy);
       continue;
     }
     RepointRuns(b, user, copy);
-    CloseDiskFile(user);
+    DiskFiles().CloseDiskFile(user);
     b.backingFile = copy;
     b.copyStamp = *before;
     b.copyIdentity = *identity;
@@ -118,14 +119,14 @@ FileBuffer* LoadFileBuffer(const std::string& path, const FileOptions& options, 
   *reason = 0;
   RecordError("", "", 0);  // the reason of a failure below is the error recorded after this
   const bool memoryLowBefore = IsMemoryLow();
-  const uint32_t errorsBefore = DiskFileErrors();
+  const uint32_t errorsBefore = DiskFiles().errors();
   FileBuffer* b = nullptr;
   try {
     b = NewFileBuffer(path, /*ownFile=*/false);
     if (!b) return nullptr;
-    int file = OpenDiskFile(path, /*create=*/false, /*readOnly=*/true);
+    int file = DiskFiles().OpenDiskFile(path, /*create=*/false, /*readOnly=*/true);
     if (file == kNoDiskFile) {
-      uint32_t errors = DiskFileErrors() & ~errorsBefore;
+      uint32_t errors = DiskFiles().errors() & ~errorsBefore;
       if (errors & kDiskErrNotFound)
         *failure = LoadFailure::kNotFound;
       else if (!(errors & kDiskErrOpen))
@@ -135,7 +136,7 @@ FileBuffer* LoadFileBuffer(const std::string& path, const FileOptions& options, 
       return nullptr;
     }
     b->backingFile = file;
-    std::optional<FileStamp> stamp = GetFileStamp(file);
+    std::optional<FileStamp> stamp = DiskFiles().GetFileStamp(file);
     std::optional<FileIdentity> identity = DiskFileIdentity(file);
     if (stamp) b->copyStamp = *stamp;
     if (identity) b->copyIdentity = *identity;
@@ -188,7 +189,7 @@ void SetBufferOpenedListener(BufferOpenedListener listener) {
 
 OpenResult OpenFileBuffer(const std::string& path, const FileOptions& options, MissingFile missing,
                           bool readOnly) {
-  ClearDiskFileErrors();
+  DiskFiles().ClearErrors();
   OpenResult result;
   if (FileBuffer* open = FindFileBuffer(path)) {
     result.buffer = open;

@@ -73,7 +73,8 @@ bool WriteLines(FileBuffer& b, int file, SaveFormat format) {
       if (end == count && !lastTerminated && end > run.firstLine)
         bytes -= LineEndBytes(b.lineEnds[end - 1]);
       if (bytes > UINT32_MAX || run.pending()) return false;
-      if (!CopyBytes(run.file(), run.offset, file, static_cast<uint32_t>(bytes))) return false;
+      if (!DiskFiles().CopyBytes(run.file(), run.offset, file, static_cast<uint32_t>(bytes)))
+        return false;
     }
     return true;
   }
@@ -84,7 +85,7 @@ bool WriteLines(FileBuffer& b, int file, SaveFormat format) {
   auto flush = [&]() {
     if (out.empty()) return true;
     if (out.size() > UINT32_MAX) return false;
-    bool ok = WriteBytes(file, out.data(), static_cast<uint32_t>(out.size())) ==
+    bool ok = DiskFiles().WriteBytes(file, out.data(), static_cast<uint32_t>(out.size())) ==
               static_cast<int64_t>(out.size());
     out.clear();
     return ok;
@@ -135,15 +136,16 @@ int PrepareBackup(const std::string& path, const std::string& backupDir,
   if (CurrentFileSystem().Stat(path, &st) != 0) return 0;  // nothing to keep
   AlertSuppression quiet;  // the caller reports the failure with its reason
   ForgetRecordedReason();
-  int source = OpenDiskFile(path, /*create=*/false, /*readOnly=*/true);
+  int source = DiskFiles().OpenDiskFile(path, /*create=*/false, /*readOnly=*/true);
   if (source == kNoDiskFile) return -RecordedReason();
-  int copy = NewTempFile("TFXXXXXX", std::nullopt, backupDir, nullptr);
-  bool ok = copy != kNoDiskFile && CopyBytes(source, 0, copy, DiskFileSize(source)) &&
-            FlushDiskFile(copy, /*sync=*/true);
+  int copy = DiskFiles().NewTempFile("TFXXXXXX", std::nullopt, backupDir, nullptr);
+  bool ok = copy != kNoDiskFile &&
+            DiskFiles().CopyBytes(source, 0, copy, DiskFiles().fileSize(source)) &&
+            DiskFiles().FlushDiskFile(copy, /*sync=*/true);
   const int reason = ok ? 0 : -RecordedReason();
-  CloseDiskFile(source);
+  DiskFiles().CloseDiskFile(source);
   if (!ok) {
-    if (copy != kNoDiskFile) DiscardDiskFile(copy);
+    if (copy != kNoDiskFile) DiskFiles().DiscardDiskFile(copy);
     return reason;
   }
   out->file = copy;
@@ -154,20 +156,20 @@ int PrepareBackup(const std::string& path, const std::string& backupDir,
 int CommitBackup(PendingBackup& backup) {
   if (backup.file == kNoDiskFile) return 0;
   ForgetRecordedReason();
-  const bool ok = RenameDiskFile(backup.file, backup.path);
+  const bool ok = DiskFiles().RenameDiskFile(backup.file, backup.path);
   const int reason = ok ? 0 : -RecordedReason();
   if (ok) {
-    CloseDiskFile(backup.file);
+    DiskFiles().CloseDiskFile(backup.file);
     CurrentFileSystem().SyncDirectory(DirName(backup.path));
   } else {
-    DiscardDiskFile(backup.file);
+    DiskFiles().DiscardDiskFile(backup.file);
   }
   backup.file = kNoDiskFile;
   return reason;
 }
 
 void DropBackup(PendingBackup& backup) {
-  if (backup.file != kNoDiskFile) DiscardDiskFile(backup.file);
+  if (backup.file != kNoDiskFile) DiskFiles().DiscardDiskFile(backup.file);
   backup.file = kNoDiskFile;
 }
 
@@ -193,14 +195,14 @@ int CopyOwnership(int written, const std::string& target, const FileStat& st) {
 // The written text copied into the program's temporary folder, so that an in-place save does
 // not leave the file it writes from beside the user's; the original when no copy can be made.
 int MoveToTempFolder(int written) {
-  const int moved = NewTempFile("TFXXXXXX", std::nullopt, TempDirectory(), nullptr);
+  const int moved = DiskFiles().NewTempFile("TFXXXXXX", std::nullopt, TempDirectory(), nullptr);
   if (moved == kNoDiskFile) return written;
-  if (!CopyBytes(written, 0, moved, DiskFileSize(written)) ||
-      !FlushDiskFile(moved, /*sync=*/false)) {
-    DiscardDiskFile(moved);
+  if (!DiskFiles().CopyBytes(written, 0, moved, DiskFiles().fileSize(written)) ||
+      !DiskFiles().FlushDiskFile(moved, /*sync=*/false)) {
+    DiskFiles().DiscardDiskFile(moved);
     return written;
   }
-  DiscardDiskFile(written);
+  DiskFiles().DiscardDiskFile(written);
   return moved;
 }
 
@@ -232,10 +234,11 @@ int WriteIntoFile(const std::string& target, uint64_t size,
 int SaveInPlace(int written, const std::string& target, const std::string& before, bool* restored) {
   *restored = true;
   ForgetRecordedReason();
-  const int rc =
-      WriteIntoFile(target, DiskFileSize(written), [written](uint64_t at, char* into, size_t n) {
-        return SeekDiskFile(written, static_cast<uint32_t>(at)) &&
-               ReadBytes(written, into, static_cast<uint32_t>(n)) == static_cast<int64_t>(n);
+  const int rc = WriteIntoFile(
+      target, DiskFiles().fileSize(written), [written](uint64_t at, char* into, size_t n) {
+        return DiskFiles().SeekDiskFile(written, static_cast<uint32_t>(at)) &&
+               DiskFiles().ReadBytes(written, into, static_cast<uint32_t>(n)) ==
+                   static_cast<int64_t>(n);
       });
   if (rc == 0) return 0;
   *restored = WriteIntoFile(target, before.size(), [&before](uint64_t at, char* into, size_t n) {
@@ -294,7 +297,7 @@ CommandStatus WriteBufferToFile(FileBuffer& b, const std::string& path, SaveForm
   bool acquired = false;
   if (inPlace && !privateCopy) {
     // The runs read the user's file itself: its bytes must still be the ones loaded.
-    std::optional<FileStamp> held = GetFileStamp(previous);
+    std::optional<FileStamp> held = DiskFiles().GetFileStamp(previous);
     const DiskFile* heldFile = DiskFiles().Get(previous);
     FileStat heldStat;
     const bool heldSame =
@@ -311,7 +314,7 @@ CommandStatus WriteBufferToFile(FileBuffer& b, const std::string& path, SaveForm
       if (AlertF(AlertKind::YesNo, kMsgChangedOutsideOverwrite, path) != AlertButton::Yes)
         return CommandStatus::Failed;
     } else {
-      if (!AcquireWriteAccess(previous)) {
+      if (!DiskFiles().AcquireWriteAccess(previous)) {
         AlertF(AlertKind::Error, kMsgBusy, path);
         return CommandStatus::Failed;
       }
@@ -320,9 +323,10 @@ CommandStatus WriteBufferToFile(FileBuffer& b, const std::string& path, SaveForm
   } else if (inPlace) {
     if (GetFileStamp(path)) {
       const int rc = CurrentFileSystem().CheckWritable(path);
-      int probe = rc == 0 ? OpenDiskFile(path, /*create=*/false, /*readOnly=*/false) : kNoDiskFile;
-      bool writable = probe != kNoDiskFile && !(DiskFileFlags(probe) & kDfReadOnly);
-      if (probe != kNoDiskFile) CloseDiskFile(probe);
+      int probe = rc == 0 ? DiskFiles().OpenDiskFile(path, /*create=*/false, /*readOnly=*/false)
+                          : kNoDiskFile;
+      bool writable = probe != kNoDiskFile && !(DiskFiles().fileFlags(probe) & kDfReadOnly);
+      if (probe != kNoDiskFile) DiskFiles().CloseDiskFile(probe);
       if (rc != 0) {
         AlertF(AlertKind::Error, kMsgCannotSaveTo, path, FailureReason(rc));
         return CommandStatus::Failed;
@@ -339,7 +343,7 @@ CommandStatus WriteBufferToFile(FileBuffer& b, const std::string& path, SaveForm
     }
   }
   auto fail = [&](int reason) {
-    if (acquired) ReleaseWriteAccess(previous);
+    if (acquired) DiskFiles().ReleaseWriteAccess(previous);
     ShowStatus("");
     AlertF(AlertKind::Error, kMsgSaveError, path, FailureReason(reason));
     return CommandStatus::Failed;
@@ -370,14 +374,14 @@ CommandStatus WriteBufferToFile(FileBuffer& b, const std::string& path, SaveForm
       // temporary folder, or the target's when that one cannot take it.
       const std::string folder = DirName(target);
       if (how == SavePath::InPlace) {
-        written = NewTempFile("TFXXXXXX", std::nullopt, TempDirectory(), nullptr);
+        written = DiskFiles().NewTempFile("TFXXXXXX", std::nullopt, TempDirectory(), nullptr);
         if (written == kNoDiskFile && CurrentFileSystem().CheckWritable(folder) == 0)
-          written = NewTempFile("TFXXXXXX", std::nullopt, folder, nullptr);
+          written = DiskFiles().NewTempFile("TFXXXXXX", std::nullopt, folder, nullptr);
       } else {
-        written = NewTempFile("TFXXXXXX", std::nullopt, folder, nullptr);
+        written = DiskFiles().NewTempFile("TFXXXXXX", std::nullopt, folder, nullptr);
       }
       ok = written != kNoDiskFile && WriteLines(b, written, format) &&
-           FlushDiskFile(written, /*sync=*/true);
+           DiskFiles().FlushDiskFile(written, /*sync=*/true);
       if (!ok) reason = RecordedReason();
       if (ok && how == SavePath::Replace) {
         // A new file takes the mode a new file gets; a replacing one what the old one had.
@@ -414,8 +418,8 @@ CommandStatus WriteBufferToFile(FileBuffer& b, const std::string& path, SaveForm
     if (int rc = PrepareBackup(target, options.backupDir, options.workingDir, &backup); rc != 0) {
       PlaySound(kSoundWarning);
       if (AlertF(AlertKind::YesNo, kMsgBackupFailed, path, FailureReason(rc)) != AlertButton::Yes) {
-        DiscardDiskFile(written);
-        if (acquired) ReleaseWriteAccess(previous);
+        DiskFiles().DiscardDiskFile(written);
+        if (acquired) DiskFiles().ReleaseWriteAccess(previous);
         ShowStatus("");
         return CommandStatus::Cancelled;
       }
@@ -428,8 +432,9 @@ CommandStatus WriteBufferToFile(FileBuffer& b, const std::string& path, SaveForm
     if (how == SavePath::Replace) {
       const int holder = DiskFileHoldingPath(target);
       ForgetRecordedReason();
-      ok = holder == previous && holder != kNoDiskFile ? RenameDiskFileOver(written, holder)
-                                                       : RenameDiskFile(written, target);
+      ok = holder == previous && holder != kNoDiskFile
+               ? DiskFiles().RenameDiskFileOver(written, holder)
+               : DiskFiles().RenameDiskFile(written, target);
       if (!ok) reason = RecordedReason();
     } else {
       // The backup takes its name before the file's own bytes are overwritten.
@@ -442,9 +447,9 @@ CommandStatus WriteBufferToFile(FileBuffer& b, const std::string& path, SaveForm
   }
   if (!ok) {
     DropBackup(backup);
-    if (written != kNoDiskFile) DiscardDiskFile(written);
+    if (written != kNoDiskFile) DiskFiles().DiscardDiskFile(written);
     if (!restored) {
-      if (acquired) ReleaseWriteAccess(previous);
+      if (acquired) DiskFiles().ReleaseWriteAccess(previous);
       ShowStatus("");
       if (backupPath.empty())
         AlertF(AlertKind::Error, kMsgSaveIncomplete, path, FailureReason(reason));
@@ -466,12 +471,12 @@ CommandStatus WriteBufferToFile(FileBuffer& b, const std::string& path, SaveForm
   AdoptLoadedText(b, fresh);
   if (hadBacking) {
     if (privateCopy)
-      DiscardDiskFile(previous);
+      DiskFiles().DiscardDiskFile(previous);
     else
-      CloseDiskFile(previous);
+      DiskFiles().CloseDiskFile(previous);
   }
   b.backingFile = written;
-  ReleaseWriteAccess(written);  // the backing file is kept open for reading only
+  DiskFiles().ReleaseWriteAccess(written);  // the backing file is kept open for reading only
   if (how == SavePath::InPlace) {
     // The written temporary file holds the saved text: it is the buffer's private copy.
     b.flags |= kBufPrivateCopy;

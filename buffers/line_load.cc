@@ -102,7 +102,7 @@ struct LineIndex {
 
 bool LoadLines(FileBuffer& b, int file, int64_t start, int64_t end) {
   const bool whole = end < 0;
-  uint32_t size = DiskFileSize(file);
+  uint32_t size = DiskFiles().fileSize(file);
   uint32_t s = whole ? 0 : static_cast<uint32_t>(std::max<int64_t>(start, 0));
   uint32_t e = whole ? size : static_cast<uint32_t>(std::min<int64_t>(end, size));
   if (!DiskFiles().Get(file) || s > e) return false;
@@ -133,11 +133,11 @@ bool LoadLines(FileBuffer& b, int file, int64_t start, int64_t end) {
     // block[0] keeps the last byte of the block before, for the carriage-return test.
     std::unique_ptr<char[]> block(new char[1 + std::min(kLoadBlock, e - s)]);
     block[0] = 0;
-    SetDiskFileFlags(file, kDfSequential);
+    DiskFiles().SetFlags(file, kDfSequential);
     for (uint32_t at = s; at < e;) {
       const uint32_t n = std::min(kLoadBlock, e - at);
       char* bytes = block.get() + 1;
-      if (!SeekDiskFile(file, at) || ReadBytes(file, bytes, n) != n) {
+      if (!DiskFiles().SeekDiskFile(file, at) || DiskFiles().ReadBytes(file, bytes, n) != n) {
         ok = false;
         break;
       }
@@ -154,7 +154,7 @@ bool LoadLines(FileBuffer& b, int file, int64_t start, int64_t end) {
       block[0] = bytes[n - 1];
       at += n;
     }
-    ClearDiskFileFlags(file, kDfSequential);
+    DiskFiles().ClearFlags(file, kDfSequential);
     if (!ok) return false;
     const uint32_t lineStart = index.lineStart;
     LineEnd newEnd = sawCr ? LineEnd::kCrLf : LineEnd::kLf;
@@ -169,8 +169,9 @@ bool LoadLines(FileBuffer& b, int file, int64_t start, int64_t end) {
       if (copied) {
         std::string_view t = LineEndText(newEnd);
         AlertSuppression quiet;
-        added = SeekDiskFile(ScratchFile(), *copied + tail) &&
-                        WriteBytes(ScratchFile(), t.data(), static_cast<uint32_t>(t.size())) ==
+        added = DiskFiles().SeekDiskFile(ScratchFile(), *copied + tail) &&
+                        DiskFiles().WriteBytes(ScratchFile(), t.data(),
+                                               static_cast<uint32_t>(t.size())) ==
                             static_cast<int64_t>(t.size())
                     ? copied
                     : std::nullopt;
@@ -196,7 +197,7 @@ bool LoadLines(FileBuffer& b, int file, int64_t start, int64_t end) {
       lineEnds.shrink_to_fit();
     }
   } catch (const std::bad_alloc&) {
-    ClearDiskFileFlags(file, kDfSequential);
+    DiskFiles().ClearFlags(file, kDfSequential);
     RaiseLowMemory();
     return false;
   }

@@ -118,13 +118,13 @@ uint32_t SplitOffset(const FileBuffer& b, int32_t line) {
 }
 
 std::optional<uint32_t> AppendToScratch(std::string_view bytes) {
-  uint32_t at = DiskFileSize(g_scratchFile);
+  uint32_t at = DiskFiles().fileSize(g_scratchFile);
   bool ok;
   {
     AlertSuppression quiet;  // the edit reports the failure once, as "Operation failed"
     ok = static_cast<uint64_t>(at) + bytes.size() <= 0xFFFFFFFFull &&
-         SeekDiskFile(g_scratchFile, at) &&
-         WriteBytes(g_scratchFile, bytes.data(), static_cast<uint32_t>(bytes.size())) ==
+         DiskFiles().SeekDiskFile(g_scratchFile, at) &&
+         DiskFiles().WriteBytes(g_scratchFile, bytes.data(), static_cast<uint32_t>(bytes.size())) ==
              static_cast<int64_t>(bytes.size());
   }
   if (!ok) {
@@ -135,22 +135,24 @@ std::optional<uint32_t> AppendToScratch(std::string_view bytes) {
 }
 
 std::optional<uint32_t> AppendQuietly(int file, std::string_view bytes) {
-  uint32_t at = DiskFileSize(file);
+  uint32_t at = DiskFiles().fileSize(file);
   AlertSuppression quiet;
-  bool ok = static_cast<uint64_t>(at) + bytes.size() <= 0xFFFFFFFFull && SeekDiskFile(file, at) &&
-            WriteBytes(file, bytes.data(), static_cast<uint32_t>(bytes.size())) ==
+  bool ok = static_cast<uint64_t>(at) + bytes.size() <= 0xFFFFFFFFull &&
+            DiskFiles().SeekDiskFile(file, at) &&
+            DiskFiles().WriteBytes(file, bytes.data(), static_cast<uint32_t>(bytes.size())) ==
                 static_cast<int64_t>(bytes.size());
   if (!ok) return std::nullopt;
   return at;
 }
 
 std::optional<uint32_t> CopyToScratch(int file, uint32_t offset, uint32_t count) {
-  uint32_t at = DiskFileSize(g_scratchFile);
+  uint32_t at = DiskFiles().fileSize(g_scratchFile);
   bool ok;
   {
     AlertSuppression quiet;
-    ok = static_cast<uint64_t>(at) + count <= 0xFFFFFFFFull && SeekDiskFile(g_scratchFile, at) &&
-         CopyBytes(file, offset, g_scratchFile, count);
+    ok = static_cast<uint64_t>(at) + count <= 0xFFFFFFFFull &&
+         DiskFiles().SeekDiskFile(g_scratchFile, at) &&
+         DiskFiles().CopyBytes(file, offset, g_scratchFile, count);
   }
   if (!ok) return std::nullopt;
   return at;
@@ -158,8 +160,8 @@ std::optional<uint32_t> CopyToScratch(int file, uint32_t offset, uint32_t count)
 
 bool ReadExactly(int file, uint32_t offset, uint32_t count, std::string& out) {
   out.resize(count);
-  if (!SeekDiskFile(file, offset)) return false;
-  int64_t got = ReadBytes(file, out.data(), count);
+  if (!DiskFiles().SeekDiskFile(file, offset)) return false;
+  int64_t got = DiskFiles().ReadBytes(file, out.data(), count);
   if (got != static_cast<int64_t>(count)) {
     out.resize(got < 0 ? 0 : static_cast<size_t>(got));
     return false;
@@ -208,7 +210,7 @@ bool InitLineStore(int scratchFile, std::string_view tempDirectory) {
   g_scratchFile = scratchFile;
   g_tempDirectory = std::string(tempDirectory);
   if (g_tempDirectory.empty()) {
-    std::string path = DiskFilePath(scratchFile);
+    std::string path = DiskFiles().filePath(scratchFile);
     size_t slash = path.rfind('/');
     g_tempDirectory = slash == std::string::npos ? "." : path.substr(0, slash);
   }
@@ -493,7 +495,7 @@ bool CopyLines(FileBuffer& s, int32_t first, int32_t count, FileBuffer& t, int32
     bool foreignSeen = false;
     for (const LineRun& r : segment) {
       if (t.role != BufferRole::Clipboard && r.file() != t.backingFile)
-        SetDiskFileFlags(r.file(), kDfReferenced);
+        DiskFiles().SetFlags(r.file(), kDfReferenced);
       if (!foreignSeen && r.file() != ScratchFile() && r.file() != t.backingFile) {
         t.flags |= kBufForeignRuns;
         foreignSeen = true;
@@ -573,7 +575,7 @@ bool CheckInvariants(const FileBuffer& b) {
     if (!DiskFiles().Get(run.file())) return false;
     uint64_t end = run.offset;
     for (uint32_t i = run.firstLine; i < b.runs.RunEnd(r); ++i) end += b.lengths[i];
-    if (end > DiskFileSize(run.file())) return false;
+    if (end > DiskFiles().fileSize(run.file())) return false;
   }
   if (p.owner == &b) {
     if (!InText(b, p.line)) return false;

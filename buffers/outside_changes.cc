@@ -32,24 +32,26 @@ int CopyPathToTemp(const std::string& path, FileStamp* stamp, FileIdentity* iden
     if (fd < 0) return kNoDiskFile;
     FileStat before, after;
     bool ok = fs.FStat(fd, &before) == 0 && before.regular && before.size <= UINT32_MAX;
-    int copy = ok ? NewTempFile("TFXXXXXX", std::nullopt, TempDirectory(), nullptr) : kNoDiskFile;
+    int copy = ok ? DiskFiles().NewTempFile("TFXXXXXX", std::nullopt, TempDirectory(), nullptr)
+                  : kNoDiskFile;
     ok = ok && copy != kNoDiskFile;
     std::vector<char> chunk(kCopyChunk);
     for (uint64_t at = 0; ok && at < before.size;) {
       size_t n = static_cast<size_t>(std::min<uint64_t>(kCopyChunk, before.size - at));
       int64_t got = fs.ReadAt(fd, chunk.data(), n, at);
       ok = got == static_cast<int64_t>(n) &&
-           WriteBytes(copy, chunk.data(), static_cast<uint32_t>(n)) == static_cast<int64_t>(n);
+           DiskFiles().WriteBytes(copy, chunk.data(), static_cast<uint32_t>(n)) ==
+               static_cast<int64_t>(n);
       at += n;
     }
-    ok = ok && FlushDiskFile(copy, /*sync=*/false) && fs.FStat(fd, &after) == 0;
+    ok = ok && DiskFiles().FlushDiskFile(copy, /*sync=*/false) && fs.FStat(fd, &after) == 0;
     fs.Close(fd);
     if (ok && FileIdentityFromStat(before) == FileIdentityFromStat(after)) {
       *stamp = FileStampFromStat(before);
       *identity = FileIdentityFromStat(before);
       return copy;
     }
-    if (copy != kNoDiskFile) DiscardDiskFile(copy);
+    if (copy != kNoDiskFile) DiskFiles().DiscardDiskFile(copy);
     if (!ok) return kNoDiskFile;
   }
   return kNoDiskFile;
@@ -81,7 +83,7 @@ bool ReloadBuffer(FileBuffer& b) {
     }
     // Other buffers may hold runs into the old backing file (lines copied from this one).
     if (!ok || !DetachDiskFile(b.backingFile, &b)) {
-      DiscardDiskFile(copy);
+      DiskFiles().DiscardDiskFile(copy);
       return false;
     }
   }
@@ -89,9 +91,9 @@ bool ReloadBuffer(FileBuffer& b) {
   const int previous = b.backingFile;
   AdoptLoadedText(b, fresh);
   if (b.flags & kBufPrivateCopy)
-    DiscardDiskFile(previous);
+    DiskFiles().DiscardDiskFile(previous);
   else
-    CloseDiskFile(previous);
+    DiskFiles().CloseDiskFile(previous);
   b.backingFile = copy;
   b.flags |= kBufPrivateCopy;
   b.copyStamp = stamp;

@@ -88,7 +88,7 @@ bool DetachDiskFile(int file, FileBuffer* closing) {
     if (!WritePendingLine()) return false;
   }
   bool ok = true;
-  const bool referenced = DiskFileFlags(file) & kDfReferenced;
+  const bool referenced = DiskFiles().fileFlags(file) & kDfReferenced;
   for (FileBuffer* b : AllFileBuffers()) {
     if (b == closing) continue;
     for (size_t i = 0; ok && i + 1 < b->runs.size(); ++i) {
@@ -110,7 +110,7 @@ bool DetachDiskFile(int file, FileBuffer* closing) {
     if (ok && referenced && (b->flags & kBufForeignRuns)) ok = DetachFileFromSnapshots(*b, file);
     if (!ok) break;
   }
-  if (ok) ClearDiskFileFlags(file, kDfReferenced);
+  if (ok) DiskFiles().ClearFlags(file, kDfReferenced);
   return ok;
 }
 

@@ -35,7 +35,7 @@ class FieldReader {
     return LoadU32(s.data());
   }
   bool Bytes(uint32_t n, std::string& out) {
-    if (!ok_ || static_cast<uint64_t>(at_) + n > DiskFileSize(file_) ||
+    if (!ok_ || static_cast<uint64_t>(at_) + n > DiskFiles().fileSize(file_) ||
         !detail::ReadExactly(file_, at_, n, out)) {
       ok_ = false;
       return false;
@@ -173,7 +173,7 @@ bool ReadSnapshot(int file, const UndoRecord& rec, Snapshot& s) {
 void EmptyUndoList(FileBuffer& b) {
   b.undoList.clear();
   b.undoPosition = 0;
-  TruncateDiskFile(b.undoFile);
+  DiskFiles().TruncateDiskFile(b.undoFile);
 }
 
 }  // namespace
@@ -200,7 +200,7 @@ bool Checkpoint(FileBuffer& b, int32_t extraLevels) {
   if (b.undoSuspend > 0) return true;
   if (!WritePendingLine()) return false;
   if (!b.hasUndoList) {
-    b.undoFile = NewTempFile("UNXXXXXX", std::nullopt, TempDirectory(), nullptr);
+    b.undoFile = DiskFiles().NewTempFile("UNXXXXXX", std::nullopt, TempDirectory(), nullptr);
     if (b.undoFile == kNoDiskFile) return false;
     b.hasUndoList = true;
     b.undoList.clear();
@@ -285,7 +285,7 @@ bool RestoreUndoSnapshot(FileBuffer& b) {
 }
 
 void DropUndoList(FileBuffer& b) {
-  if (b.undoFile != kNoDiskFile) DiscardDiskFile(b.undoFile);
+  if (b.undoFile != kNoDiskFile) DiskFiles().DiscardDiskFile(b.undoFile);
   b.undoFile = kNoDiskFile;
   b.undoList.clear();
   b.undoList.shrink_to_fit();
@@ -374,8 +374,8 @@ bool DetachFileFromSnapshots(FileBuffer& b, int file) {
     std::string table;
     PutRunTable(table, s.runs);
     AlertSuppression quiet;
-    if (!SeekDiskFile(b.undoFile, rec.snapshotOffset) ||
-        WriteBytes(b.undoFile, table.data(), static_cast<uint32_t>(table.size())) !=
+    if (!DiskFiles().SeekDiskFile(b.undoFile, rec.snapshotOffset) ||
+        DiskFiles().WriteBytes(b.undoFile, table.data(), static_cast<uint32_t>(table.size())) !=
             static_cast<int64_t>(table.size()))
       ok = false;
   }

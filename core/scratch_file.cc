@@ -14,7 +14,8 @@ bool InitializeDiskFiles(App& app) {
 }
 
 bool CreateScratchFile(App& app) {
-  app.scratchFile = NewTempFile("TFXXXXXX", std::nullopt, app.dirs.program, &app.scratchPath);
+  app.scratchFile =
+      DiskFiles().NewTempFile("TFXXXXXX", std::nullopt, app.dirs.program, &app.scratchPath);
   if (app.scratchFile == kNoDiskFile) return false;
   // Every changed line is appended to the scratch file; new buffers' own files go to the
   // temporary directory.
@@ -25,7 +26,7 @@ void DiscardScratchFile(App& app) {
   if (app.scratchFile == kNoDiskFile) return;
   ShutdownLineStore();
   app.specialBuffers = {};  // the line store freed them
-  DiscardDiskFile(app.scratchFile);
+  DiskFiles().DiscardDiskFile(app.scratchFile);
   app.scratchFile = kNoDiskFile;
   app.scratchPath.clear();
 }
@@ -34,7 +35,7 @@ void FlushLineStoreCache(App& app) {
   if (app.scratchFile == kNoDiskFile) return;
   WritePendingLine();
   for (int file = 0; file < kDiskFileSlots; ++file)
-    if (DiskFiles().Get(file)) FlushDiskFile(file, /*sync=*/false);
+    if (DiskFiles().Get(file)) DiskFiles().FlushDiskFile(file, /*sync=*/false);
 }
 
 void ReleaseDiskFiles(App&) {

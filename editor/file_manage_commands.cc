@@ -59,8 +59,8 @@ std::string ProjectFolder(App& app) {
 // file itself (no private copy) moves it through its disk-file slot, so that the slot, and
 // with it the next save in place, follow the file to its new name.
 int MoveBufferFile(const FileBuffer& b, const std::string& from, const std::string& to) {
-  if (DiskFilePath(b.backingFile) != from) return CurrentFileSystem().Rename(from, to);
-  if (RenameDiskFile(b.backingFile, to)) return 0;
+  if (DiskFiles().filePath(b.backingFile) != from) return CurrentFileSystem().Rename(from, to);
+  if (DiskFiles().RenameDiskFile(b.backingFile, to)) return 0;
   return GetLastError().code > 0 ? -GetLastError().code : -EIO;
 }
 

@@ -99,7 +99,7 @@ class Checker {
                 "%d bytes)",
                 static_cast<int64_t>(f->slotCount()), static_cast<int64_t>(f->recordSize()),
                 static_cast<int64_t>(f->usedCount()), static_cast<int64_t>(f->freeHead()),
-                static_cast<int64_t>(DiskFileSize(f->diskFile())));
+                static_cast<int64_t>(DiskFiles().fileSize(f->diskFile())));
     else if (f->Modified())
       ProblemIn(ext,
                 "the crash mark is set: not closed in order since its last change (the "
@@ -112,7 +112,7 @@ class Checker {
   template <typename Visit>
   void ForEachSlot(RecordFile* f, const char* ext, Visit visit) {
     const uint32_t size = f->recordSize();
-    const uint64_t fileSize = DiskFileSize(f->diskFile());
+    const uint64_t fileSize = DiskFiles().fileSize(f->diskFile());
     uint32_t slots = f->slotCount();
     const uint64_t held = fileSize < kRecordHeaderSize ? 0 : (fileSize - kRecordHeaderSize) / size;
     if (slots > held) slots = static_cast<uint32_t>(held);
@@ -255,7 +255,7 @@ class Checker {
     const uint64_t fixed = kTrailerFixedSize + kSymbolIndexHeaderSize;
     std::vector<uint8_t> head(fixed);
     if (available < fixed || !pr_->SeekTrailingOffset() ||
-        ReadBytes(pr_->diskFile(), head.data(), static_cast<uint32_t>(fixed)) !=
+        DiskFiles().ReadBytes(pr_->diskFile(), head.data(), static_cast<uint32_t>(fixed)) !=
             static_cast<int64_t>(fixed)) {
       ProblemIn(".PR", "the trailer is cut short (%d bytes)", static_cast<int64_t>(available));
       return;
@@ -289,7 +289,7 @@ class Checker {
       return;
     }
     std::vector<uint8_t> bytes(4ull * header.count + 4ull * used);
-    if (ReadBytes(pr_->diskFile(), bytes.data(), static_cast<uint32_t>(bytes.size())) !=
+    if (DiskFiles().ReadBytes(pr_->diskFile(), bytes.data(), static_cast<uint32_t>(bytes.size())) !=
         static_cast<int64_t>(bytes.size())) {
       ProblemIn(".PR", "the trailer cannot be read");
       return;

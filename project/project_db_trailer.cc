@@ -15,7 +15,7 @@ namespace codalith {
 namespace {
 
 bool ReadExact(int file, std::span<uint8_t> out) {
-  return ReadBytes(file, out.data(), static_cast<uint32_t>(out.size())) ==
+  return DiskFiles().ReadBytes(file, out.data(), static_cast<uint32_t>(out.size())) ==
          static_cast<int64_t>(out.size());
 }
 
@@ -73,8 +73,8 @@ OpenProject::TrailerRead OpenProject::ReadTrailer(SymbolIndexLoad load) {
       seen[SymbolEntryRecord(e)] = true;
       symbolEntries[i] = e;
     }
-  } else if (!SeekDiskFile(pr->diskFile(),
-                           static_cast<uint32_t>(symbolEntriesAt + 4ull * header.count))) {
+  } else if (!DiskFiles().SeekDiskFile(
+                 pr->diskFile(), static_cast<uint32_t>(symbolEntriesAt + 4ull * header.count))) {
     return TrailerRead::Damaged;
   }
   try {
@@ -95,12 +95,13 @@ OpenProject::TrailerRead OpenProject::ReadTrailer(SymbolIndexLoad load) {
   options = TrailerOptions(head);
   if (deferSymbols) {
     const int disk = pr->diskFile();
-    symbols.LoadDeferredIndex(
-        header.count, header.flags,
-        [disk, symbolEntriesAt](uint64_t first, std::span<uint8_t> out) {
-          return SeekDiskFile(disk, static_cast<uint32_t>(symbolEntriesAt + 4 * first)) &&
-                 ReadExact(disk, out);
-        });
+    symbols.LoadDeferredIndex(header.count, header.flags,
+                              [disk, symbolEntriesAt](uint64_t first, std::span<uint8_t> out) {
+                                return DiskFiles().SeekDiskFile(
+                                           disk,
+                                           static_cast<uint32_t>(symbolEntriesAt + 4 * first)) &&
+                                       ReadExact(disk, out);
+                              });
   } else {
     symbols.LoadIndex(std::move(symbolEntries), header.flags);
   }
@@ -126,7 +127,7 @@ bool OpenProject::WriteTrailer() {
     return false;
   }
   if (!pr->PositionAtTrailingArea()) return false;
-  if (WriteBytes(pr->diskFile(), bytes.data(), static_cast<uint32_t>(bytes.size())) !=
+  if (DiskFiles().WriteBytes(pr->diskFile(), bytes.data(), static_cast<uint32_t>(bytes.size())) !=
       static_cast<int64_t>(bytes.size()))
     return false;
   state &= ~kProjTrailerModified;

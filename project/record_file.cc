@@ -52,7 +52,7 @@ namespace {
 constexpr uint64_t kMaxFileOffset = 0xFFFFFFFFull;
 
 bool SeekTo(int file, uint64_t offset) {
-  return offset <= kMaxFileOffset && SeekDiskFile(file, static_cast<uint32_t>(offset));
+  return offset <= kMaxFileOffset && DiskFiles().SeekDiskFile(file, static_cast<uint32_t>(offset));
 }
 
 char FoldAscii(char c) {
@@ -96,16 +96,16 @@ int OpenRecordFileCount() {
 // --- Header ----------------------------------------------------------------------------------
 
 bool RecordFile::readOnly() const {
-  return (DiskFileFlags(diskFile_) & kDfReadOnly) != 0;
+  return (DiskFiles().fileFlags(diskFile_) & kDfReadOnly) != 0;
 }
 
 bool RecordFile::ReadHeader(RecordOpenStatus* status) {
   uint8_t h[kRecordHeaderSize];
-  if (!SeekDiskFile(diskFile_, 0)) {
+  if (!DiskFiles().SeekDiskFile(diskFile_, 0)) {
     SetStatus(status, RecordOpenStatus::Failed);
     return false;
   }
-  int64_t n = ReadBytes(diskFile_, h, kRecordHeaderSize);
+  int64_t n = DiskFiles().ReadBytes(diskFile_, h, kRecordHeaderSize);
   if (n < 0) {
     SetStatus(status, RecordOpenStatus::Failed);
     return false;
@@ -126,7 +126,7 @@ bool RecordFile::ReadHeader(RecordOpenStatus* status) {
 }
 
 void RecordFile::ValidateHeader() {
-  uint64_t fileSize = DiskFileSize(diskFile_);
+  uint64_t fileSize = DiskFiles().fileSize(diskFile_);
   bool fits =
       slotCount_ <= kMaxSlotCount && SlotAreaEnd() <= fileSize && usedCount_ <= slotCount_ &&
       (freeHead_ == kRecordEndOfList || (freeHead_ < slotCount_ && usedCount_ < slotCount_));
@@ -148,14 +148,15 @@ bool RecordFile::WriteHeader(bool stampVersion) {
   StoreU32(h + 20, recordSize_);
   StoreU32(h + 24, trailingOffset_);
   StoreU32(h + 28, flags_);
-  return SeekDiskFile(diskFile_, 0) &&
-         WriteBytes(diskFile_, h, kRecordHeaderSize) == static_cast<int64_t>(kRecordHeaderSize);
+  return DiskFiles().SeekDiskFile(diskFile_, 0) &&
+         DiskFiles().WriteBytes(diskFile_, h, kRecordHeaderSize) ==
+             static_cast<int64_t>(kRecordHeaderSize);
 }
 
 bool RecordFile::FlushToDisk() {
   // Committed, not only handed to the system: the crash mark must reach the disk before the
   // change it guards, and the data before the header that clears the mark.
-  return FlushDiskFile(diskFile_, true);
+  return DiskFiles().FlushDiskFile(diskFile_, true);
 }
 
 bool RecordFile::BeginChange() {
@@ -216,7 +217,7 @@ RecordFile* OpenRecordFile(std::string_view path, uint32_t magic, uint32_t recor
     SetStatus(status, RecordOpenStatus::Opened);
     return open;
   }
-  int disk = OpenDiskFile(path, false, readOnly);
+  int disk = DiskFiles().OpenDiskFile(path, false, readOnly);
   if (disk < 0) {
     SetStatus(status, RecordOpenStatus::NotFound);
     return nullptr;
@@ -233,7 +234,7 @@ RecordFile* OpenRecordFile(std::string_view path, uint32_t magic, uint32_t recor
   }
   if (!ok) {
     if (readStatus == RecordOpenStatus::WrongFormat) DiskFiles().RaiseErrors(kDiskErrWrongFormat);
-    CloseDiskFile(disk);
+    DiskFiles().CloseDiskFile(disk);
     SetStatus(status, readStatus);
     return nullptr;
   }
@@ -256,7 +257,7 @@ RecordFile* CreateRecordFile(std::string_view path, uint32_t magic, uint32_t rec
     SetStatus(status, RecordOpenStatus::Failed);
     return nullptr;
   }
-  int disk = OpenDiskFile(path, true, false);
+  int disk = DiskFiles().OpenDiskFile(path, true, false);
   if (disk < 0) {
     SetStatus(status, RecordOpenStatus::Failed);
     return nullptr;
@@ -271,7 +272,7 @@ RecordFile* CreateRecordFile(std::string_view path, uint32_t magic, uint32_t rec
   file->flags_ = kRecordFlagModified;
   if (!file->WriteHeader(false) || !file->FlushToDisk()) {
     // A file without its header is no record file: do not leave it behind.
-    DiscardDiskFile(disk);
+    DiskFiles().DiscardDiskFile(disk);
     SetStatus(status, RecordOpenStatus::Failed);
     return nullptr;
   }
@@ -304,7 +305,7 @@ bool CloseRecordFile(RecordFile* file) {
       ok = false;
   }
   if (!file->WriteHeader(true)) ok = false;
-  if (!CloseDiskFile(file->diskFile_)) ok = false;
+  if (!DiskFiles().CloseDiskFile(file->diskFile_)) ok = false;
   RecordFileRegistry::Remove(file);
   return ok;
 }
@@ -312,14 +313,14 @@ bool CloseRecordFile(RecordFile* file) {
 bool DiscardRecordFile(RecordFile* file) {
   if (!file) return false;
   bool ok = file->WriteHeader(false);
-  if (!CloseDiskFile(file->diskFile_)) ok = false;
+  if (!DiskFiles().CloseDiskFile(file->diskFile_)) ok = false;
   RecordFileRegistry::Remove(file);
   return ok;
 }
 
 bool DeleteRecordFile(RecordFile* file) {
   if (!file) return false;
-  bool ok = DiscardDiskFile(file->diskFile_);
+  bool ok = DiskFiles().DiscardDiskFile(file->diskFile_);
   RecordFileRegistry::Remove(file);
   return ok;
 }
@@ -328,7 +329,8 @@ bool DeleteRecordFile(RecordFile* file) {
 
 bool RecordFile::ReadWord(uint32_t slot, uint32_t* word) {
   uint8_t b[4];
-  if (!SeekTo(diskFile_, SlotOffset(slot)) || ReadBytes(diskFile_, b, 4) != 4) return false;
+  if (!SeekTo(diskFile_, SlotOffset(slot)) || DiskFiles().ReadBytes(diskFile_, b, 4) != 4)
+    return false;
   *word = LoadU32(b);
   return true;
 }
@@ -336,13 +338,14 @@ bool RecordFile::ReadWord(uint32_t slot, uint32_t* word) {
 bool RecordFile::WriteWord(uint32_t slot, uint32_t word) {
   uint8_t b[4];
   StoreU32(b, word);
-  return SeekTo(diskFile_, SlotOffset(slot)) && WriteBytes(diskFile_, b, 4) == 4;
+  return SeekTo(diskFile_, SlotOffset(slot)) && DiskFiles().WriteBytes(diskFile_, b, 4) == 4;
 }
 
 bool RecordFile::WriteRecord(uint32_t slot, std::span<uint8_t> record) {
   StoreU32(record.data(), kRecordInUse);
   return SeekTo(diskFile_, SlotOffset(slot)) &&
-         WriteBytes(diskFile_, record.data(), recordSize_) == static_cast<int64_t>(recordSize_);
+         DiskFiles().WriteBytes(diskFile_, record.data(), recordSize_) ==
+             static_cast<int64_t>(recordSize_);
 }
 
 bool RecordFile::AllocateSlot(uint32_t* slot, bool* fromFreeList) {
@@ -420,7 +423,7 @@ bool RecordFile::Read(int32_t slot, std::span<uint8_t> record) {
   if (slot < 0 || static_cast<uint32_t>(slot) >= slotCount_ || record.size() < recordSize_)
     return false;
   int64_t n = SeekTo(diskFile_, SlotOffset(static_cast<uint32_t>(slot)))
-                  ? ReadBytes(diskFile_, record.data(), recordSize_)
+                  ? DiskFiles().ReadBytes(diskFile_, record.data(), recordSize_)
                   : -1;
   size_t got = n < 0 ? 0 : static_cast<size_t>(n);
   std::fill(record.begin() + static_cast<std::ptrdiff_t>(got),
@@ -438,7 +441,7 @@ bool RecordFile::ReadSlots(int32_t first, uint32_t count, std::span<uint8_t> out
       bytes > 0xFFFFFFFFull)
     return false;
   return SeekTo(diskFile_, SlotOffset(static_cast<uint32_t>(first))) &&
-         ReadBytes(diskFile_, out.data(), static_cast<uint32_t>(bytes)) ==
+         DiskFiles().ReadBytes(diskFile_, out.data(), static_cast<uint32_t>(bytes)) ==
              static_cast<int64_t>(bytes);
 }
 
@@ -449,7 +452,8 @@ bool RecordFile::ReadPart(int32_t slot, uint32_t offset, uint32_t length,
       end > record.size())
     return false;
   return SeekTo(diskFile_, SlotOffset(static_cast<uint32_t>(slot)) + offset) &&
-         ReadBytes(diskFile_, record.data() + offset, length) == static_cast<int64_t>(length);
+         DiskFiles().ReadBytes(diskFile_, record.data() + offset, length) ==
+             static_cast<int64_t>(length);
 }
 
 bool RecordFile::Delete(int32_t slot) {
@@ -501,18 +505,19 @@ int32_t RecordFile::FindByName(std::span<uint8_t> record, std::string_view name)
 // --- Trailing area ---------------------------------------------------------------------------
 
 uint32_t RecordFile::TrailingBytesAvailable() const {
-  uint32_t size = DiskFileSize(diskFile_);
+  uint32_t size = DiskFiles().fileSize(diskFile_);
   return trailingOffset_ < size ? size - trailingOffset_ : 0;
 }
 
 bool RecordFile::PositionAtTrailingArea() {
   if (damaged_ || SlotAreaEnd() > kMaxFileOffset || !BeginChange()) return false;
   trailingOffset_ = static_cast<uint32_t>(SlotAreaEnd());
-  return SeekDiskFile(diskFile_, trailingOffset_);
+  return DiskFiles().SeekDiskFile(diskFile_, trailingOffset_);
 }
 
 bool RecordFile::SeekTrailingOffset() {
-  return trailingOffset_ <= DiskFileSize(diskFile_) && SeekDiskFile(diskFile_, trailingOffset_);
+  return trailingOffset_ <= DiskFiles().fileSize(diskFile_) &&
+         DiskFiles().SeekDiskFile(diskFile_, trailingOffset_);
 }
 
 bool RecordFile::WriteTrailingValue(std::span<const uint8_t> bytes) {
@@ -520,8 +525,8 @@ bool RecordFile::WriteTrailingValue(std::span<const uint8_t> bytes) {
   if (!PositionAtTrailingArea()) return false;
   uint8_t length[4];
   StoreU32(length, static_cast<uint32_t>(bytes.size()));
-  bool ok = WriteBytes(diskFile_, length, 4) == 4 &&
-            WriteBytes(diskFile_, bytes.data(), static_cast<uint32_t>(bytes.size())) ==
+  bool ok = DiskFiles().WriteBytes(diskFile_, length, 4) == 4 &&
+            DiskFiles().WriteBytes(diskFile_, bytes.data(), static_cast<uint32_t>(bytes.size())) ==
                 static_cast<int64_t>(bytes.size());
   Check();
   return ok;
@@ -531,11 +536,12 @@ bool RecordFile::ReadTrailingValue(std::span<uint8_t> buffer, uint32_t* length) 
   if (length) *length = 0;
   uint32_t available = TrailingBytesAvailable();
   uint8_t b[4];
-  if (available < 4 || !SeekDiskFile(diskFile_, trailingOffset_) || ReadBytes(diskFile_, b, 4) != 4)
+  if (available < 4 || !DiskFiles().SeekDiskFile(diskFile_, trailingOffset_) ||
+      DiskFiles().ReadBytes(diskFile_, b, 4) != 4)
     return false;
   uint32_t n = LoadU32(b);
   if (n > available - 4 || n > buffer.size()) return false;
-  if (ReadBytes(diskFile_, buffer.data(), n) != static_cast<int64_t>(n)) return false;
+  if (DiskFiles().ReadBytes(diskFile_, buffer.data(), n) != static_cast<int64_t>(n)) return false;
   if (length) *length = n;
   return true;
 }
@@ -546,14 +552,14 @@ bool RecordFile::RebuildFreeList(const RebuildProgress& progress) {
   if (!BeginChange()) return false;
   // The scan rewrites free words as it goes: until it completes the file is inconsistent.
   damaged_ = true;
-  uint64_t fileSize = DiskFileSize(diskFile_);
+  uint64_t fileSize = DiskFiles().fileSize(diskFile_);
   uint32_t count = std::min(slotCount_, kMaxSlotCount);
   if (SlotOffset(count) > fileSize) {
     count = fileSize < kRecordHeaderSize
                 ? 0
                 : static_cast<uint32_t>((fileSize - kRecordHeaderSize) / recordSize_);
   }
-  SetDiskFileFlags(diskFile_, kDfSequential);
+  DiskFiles().SetFlags(diskFile_, kDfSequential);
   uint32_t head = kRecordEndOfList;
   uint32_t used = 0;
   bool ok = true;
@@ -569,7 +575,7 @@ bool RecordFile::RebuildFreeList(const RebuildProgress& progress) {
     }
     if (ok && (s + 1) % kRebuildProgressStep == 0 && progress && progress(s + 1)) ok = false;
   }
-  ClearDiskFileFlags(diskFile_, kDfSequential);
+  DiskFiles().ClearFlags(diskFile_, kDfSequential);
   if (ok && progress && progress(count)) ok = false;
   if (ok) {
     slotCount_ = count;
@@ -585,7 +591,7 @@ bool RecordFile::CheckFreeList(const std::function<void(uint32_t slot)>& visit) 
   if (usedCount_ > slotCount_) return false;
   uint32_t expected = slotCount_ - usedCount_;
   // A sound list visits distinct slots that the file holds: a walk longer than that loops.
-  uint64_t fileSize = DiskFileSize(diskFile_);
+  uint64_t fileSize = DiskFiles().fileSize(diskFile_);
   uint64_t present =
       fileSize < kRecordHeaderSize ? 0 : (fileSize - kRecordHeaderSize) / recordSize_;
   uint32_t steps = 0;

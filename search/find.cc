@@ -69,13 +69,14 @@ class CancelCheck {
 // Reads `count` bytes at `offset` of `file` through the disk-file layer, with read-ahead on
 // for the file; the file's position and flags are left as they were.
 bool ReadBlock(int file, uint32_t offset, uint32_t count, uint8_t* out) {
-  const uint32_t position = DiskFilePosition(file);
-  const bool sequential = DiskFileFlags(file) & kDfSequential;
-  if (!sequential) SetDiskFileFlags(file, kDfSequential);
-  const bool ok =
-      SeekDiskFile(file, offset) && ReadBytes(file, out, count) == static_cast<int64_t>(count);
-  if (!sequential) ClearDiskFileFlags(file, kDfSequential);
-  SeekDiskFile(file, position);
+  DiskFileTable& files = DiskFiles();
+  const uint32_t position = files.filePosition(file);
+  const bool sequential = files.fileFlags(file) & kDfSequential;
+  if (!sequential) files.SetFlags(file, kDfSequential);
+  const bool ok = files.SeekDiskFile(file, offset) &&
+                  files.ReadBytes(file, out, count) == static_cast<int64_t>(count);
+  if (!sequential) files.ClearFlags(file, kDfSequential);
+  files.SeekDiskFile(file, position);
   return ok;
 }
 

@@ -53,6 +53,26 @@ DiskFile* DiskFileTable::Open(int file) {
   return const_cast<DiskFile*>(Get(file));
 }
 
+uint32_t DiskFileTable::fileSize(int file) const {
+  const DiskFile* f = Get(file);
+  return f ? f->size : 0;
+}
+
+uint32_t DiskFileTable::filePosition(int file) const {
+  const DiskFile* f = Get(file);
+  return f ? f->position : 0;
+}
+
+uint32_t DiskFileTable::fileFlags(int file) const {
+  const DiskFile* f = Get(file);
+  return f ? f->flags : 0;
+}
+
+std::string DiskFileTable::filePath(int file) const {
+  const DiskFile* f = Get(file);
+  return f ? f->path : std::string();
+}
+
 void DiskFileTable::SetFlags(int file, uint32_t bits) {
   if (DiskFile* f = Open(file)) f->flags |= bits;
 }
@@ -558,88 +578,6 @@ void ShutdownDiskFiles() {
 DiskFileTable& DiskFiles() {
   if (!g_table) g_table = std::make_unique<DiskFileTable>(CachePagesForFileBufs(nullptr));
   return *g_table;
-}
-
-int OpenDiskFile(std::string_view path, bool create, bool readOnly) {
-  return DiskFiles().OpenDiskFile(path, create, readOnly);
-}
-bool CloseDiskFile(int file) {
-  return DiskFiles().CloseDiskFile(file);
-}
-int NewTempFile(std::string_view nameTemplate, std::optional<std::string_view> extension,
-                std::string_view directory, std::string* chosenPath) {
-  return DiskFiles().NewTempFile(nameTemplate, extension, directory, chosenPath);
-}
-bool DiscardDiskFile(int file) {
-  return DiskFiles().DiscardDiskFile(file);
-}
-bool TruncateDiskFile(int file) {
-  return DiskFiles().TruncateDiskFile(file);
-}
-bool SeekDiskFile(int file, uint32_t offset) {
-  return DiskFiles().SeekDiskFile(file, offset);
-}
-bool SeekDiskFileFromEnd(int file, uint32_t count) {
-  return DiskFiles().SeekDiskFileFromEnd(file, count);
-}
-bool AdvanceDiskFile(int file, uint32_t count) {
-  return DiskFiles().AdvanceDiskFile(file, count);
-}
-int64_t ReadBytes(int file, void* memory, uint32_t count) {
-  return DiskFiles().ReadBytes(file, memory, count);
-}
-int64_t WriteBytes(int file, const void* memory, uint32_t count) {
-  return DiskFiles().WriteBytes(file, memory, count);
-}
-bool CopyBytes(int source, uint32_t sourceOffset, int destination, uint32_t count) {
-  return DiskFiles().CopyBytes(source, sourceOffset, destination, count);
-}
-bool FlushDiskFile(int file, bool sync) {
-  return DiskFiles().FlushDiskFile(file, sync);
-}
-bool AcquireWriteAccess(int file) {
-  return DiskFiles().AcquireWriteAccess(file);
-}
-bool ReleaseWriteAccess(int file) {
-  return DiskFiles().ReleaseWriteAccess(file);
-}
-bool RenameDiskFile(int file, std::string_view newPath) {
-  return DiskFiles().RenameDiskFile(file, newPath);
-}
-bool RenameDiskFileOver(int file, int replaced) {
-  return DiskFiles().RenameDiskFileOver(file, replaced);
-}
-std::optional<FileStamp> GetFileStamp(int file) {
-  return DiskFiles().GetFileStamp(file);
-}
-
-uint32_t DiskFileSize(int file) {
-  const DiskFile* f = DiskFiles().Get(file);
-  return f ? f->size : 0;
-}
-uint32_t DiskFilePosition(int file) {
-  const DiskFile* f = DiskFiles().Get(file);
-  return f ? f->position : 0;
-}
-uint32_t DiskFileFlags(int file) {
-  const DiskFile* f = DiskFiles().Get(file);
-  return f ? f->flags : 0;
-}
-std::string DiskFilePath(int file) {
-  const DiskFile* f = DiskFiles().Get(file);
-  return f ? f->path : std::string();
-}
-void SetDiskFileFlags(int file, uint32_t bits) {
-  DiskFiles().SetFlags(file, bits);
-}
-void ClearDiskFileFlags(int file, uint32_t bits) {
-  DiskFiles().ClearFlags(file, bits);
-}
-uint32_t DiskFileErrors() {
-  return DiskFiles().errors();
-}
-void ClearDiskFileErrors() {
-  DiskFiles().ClearErrors();
 }
 
 }  // namespace codalith

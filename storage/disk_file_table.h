@@ -4,10 +4,10 @@
 // 4 GB or more are refused, and a write that would pass 4 GB fails instead of wrapping.
 //
 // Failures are results (-1 or false). Where the reason is not shown here it is left in the
-// sticky error word (DiskFileErrors) and in the last-error record for the caller to report.
+// sticky error word (DiskFileTable::errors) and in the last-error record for the caller to report.
 //
-// The program-wide table and its page cache are reached through the free functions at the end
-// of this header; InitDiskFiles replaces them (tests call it with a small cache).
+// The program-wide table and its page cache are reached through DiskFiles() at the end of this
+// header; InitDiskFiles replaces them (tests call it with a small cache).
 
 #include <cstdint>
 #include <memory>
@@ -78,16 +78,26 @@ class DiskFileTable {
   bool AcquireWriteAccess(int file);
   bool ReleaseWriteAccess(int file);
   bool RenameDiskFile(int file, std::string_view newPath);
+  // Renames `file` over the path of the open file `replaced` in one atomic step (saving in
+  // place). `replaced` keeps its descriptor, so the old contents stay readable through it until
+  // it is closed, but it no longer holds a path: it can only be read and closed (discarding it
+  // only closes it). False, with nothing changed, when the rename fails.
   bool RenameDiskFileOver(int file, int replaced);
   std::optional<FileStamp> GetFileStamp(int file);
 
   // The slot's record, or nullptr for a number that names no open file.
   const DiskFile* Get(int file) const;
+  // The open file's fields; 0 (or the empty path) for a number that names no open file.
+  uint32_t fileSize(int file) const;
+  uint32_t filePosition(int file) const;
+  uint32_t fileFlags(int file) const;
+  std::string filePath(int file) const;
   void SetFlags(int file, uint32_t bits);
   void ClearFlags(int file, uint32_t bits);
   // Closes every open file (flushing each); used at the very end.
   void CloseAll();
 
+  // The sticky error word; cleared at the start of every command.
   uint32_t errors() const { return errors_; }
   void RaiseErrors(uint32_t bits) { errors_ |= bits; }
   void ClearErrors() { errors_ = 0; }
@@ -120,38 +130,5 @@ bool InitDiskFiles(int pages);
 // size, by the next call that needs it.
 void ShutdownDiskFiles();
 DiskFileTable& DiskFiles();
-
-int OpenDiskFile(std::string_view path, bool create, bool readOnly);
-bool CloseDiskFile(int file);
-int NewTempFile(std::string_view nameTemplate, std::optional<std::string_view> extension,
-                std::string_view directory, std::string* chosenPath);
-bool DiscardDiskFile(int file);
-bool TruncateDiskFile(int file);
-bool SeekDiskFile(int file, uint32_t offset);
-bool SeekDiskFileFromEnd(int file, uint32_t count);
-bool AdvanceDiskFile(int file, uint32_t count);
-int64_t ReadBytes(int file, void* memory, uint32_t count);
-int64_t WriteBytes(int file, const void* memory, uint32_t count);
-bool CopyBytes(int source, uint32_t sourceOffset, int destination, uint32_t count);
-bool FlushDiskFile(int file, bool sync);
-bool AcquireWriteAccess(int file);
-bool ReleaseWriteAccess(int file);
-bool RenameDiskFile(int file, std::string_view newPath);
-// Renames `file` over the path of the open file `replaced` in one atomic step (saving in
-// place). `replaced` keeps its descriptor, so the old contents stay readable through it until
-// it is closed, but it no longer holds a path: it can only be read and closed (discarding it
-// only closes it). False, with nothing changed, when the rename fails.
-bool RenameDiskFileOver(int file, int replaced);
-std::optional<FileStamp> GetFileStamp(int file);
-
-uint32_t DiskFileSize(int file);      // 0 for no file
-uint32_t DiskFilePosition(int file);  // 0 for no file
-uint32_t DiskFileFlags(int file);     // 0 for no file
-std::string DiskFilePath(int file);   // empty for no file
-void SetDiskFileFlags(int file, uint32_t bits);
-void ClearDiskFileFlags(int file, uint32_t bits);
-// The sticky error word; cleared at the start of every command.
-uint32_t DiskFileErrors();
-void ClearDiskFileErrors();
 
 }  // namespace codalith

@@ -422,12 +422,12 @@ TEST_F(FileLoadSaveTest, WhatCannotBeOpenedIsReportedAndChangesNothing) {
   EXPECT_EQ(Alerts(),
             std::vector<std::string>{Format(kMsgErrorsOpeningReason, secret, "Permission denied")});
   // Opened for another purpose.
-  int held = OpenDiskFile(secret, /*create=*/false, /*readOnly=*/true);
+  int held = DiskFiles().OpenDiskFile(secret, /*create=*/false, /*readOnly=*/true);
   frontend_.lines.clear();
   EXPECT_EQ(OpenFileBuffer(secret, Options(kWithCopy), MissingFile::Report).status,
             CommandStatus::Failed);
   EXPECT_EQ(Alerts(), std::vector<std::string>{Format(kMsgOpenForOtherPurpose, secret)});
-  CloseDiskFile(held);
+  DiskFiles().CloseDiskFile(held);
   // A missing folder.
   frontend_.lines.clear();
   EXPECT_EQ(ResolveOpenPath("nowhere/x.c", dir_.path()), "");

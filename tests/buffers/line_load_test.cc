@@ -77,13 +77,13 @@ class LineLoadTest : public LineStoreTest {
   void LoadAndCompare(const std::string& text, int64_t s, int64_t e, std::mt19937& rng) {
     const std::string path = dir_.File("t" + std::to_string(loads_++));
     testing::WriteFileBytes(path, text);
-    const int file = OpenDiskFile(path, /*create=*/false, /*readOnly=*/true);
+    const int file = DiskFiles().OpenDiskFile(path, /*create=*/false, /*readOnly=*/true);
     ASSERT_GE(file, 0);
     // Some pages in the cache already: the load reads those through it, the others around it.
     std::string page(kPageSize, '\0');
     for (int i = 0; i < 3 && !text.empty(); ++i) {
-      ASSERT_TRUE(SeekDiskFile(file, static_cast<uint32_t>(rng() % text.size())));
-      ASSERT_GE(ReadBytes(file, page.data(), kPageSize), 0);
+      ASSERT_TRUE(DiskFiles().SeekDiskFile(file, static_cast<uint32_t>(rng() % text.size())));
+      ASSERT_GE(DiskFiles().ReadBytes(file, page.data(), kPageSize), 0);
     }
     FileBuffer* b = NewFileBuffer(path, /*ownFile=*/false);
     ASSERT_TRUE(LoadLines(*b, file, s, e));
@@ -170,7 +170,7 @@ TEST_F(LineLoadTest, AReadFailingHalfWayLeavesTheBufferAsItWas) {
   FaultyFileSystem faulty;
   faulty.OnlyFor(path);
   SetFileSystem(&faulty);
-  const int file = OpenDiskFile(path, /*create=*/false, /*readOnly=*/true);
+  const int file = DiskFiles().OpenDiskFile(path, /*create=*/false, /*readOnly=*/true);
   ASSERT_GE(file, 0);
   faulty.Fail(FaultyFileSystem::Op::Read, EIO, /*skip=*/1);
   {
@@ -179,7 +179,7 @@ TEST_F(LineLoadTest, AReadFailingHalfWayLeavesTheBufferAsItWas) {
   }
   EXPECT_GE(faulty.Failures(FaultyFileSystem::Op::Read), 1);
   EXPECT_EQ(Lines(*b), (std::vector<std::string>{"one", "two"}));
-  EXPECT_FALSE(DiskFileFlags(file) & kDfSequential);
+  EXPECT_FALSE(DiskFiles().fileFlags(file) & kDfSequential);
   EXPECT_TRUE(CheckInvariants(*b));
   SetFileSystem(nullptr);
 }

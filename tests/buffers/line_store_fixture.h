@@ -27,7 +27,7 @@ class LineStoreTest : public ::testing::Test {
     ASSERT_TRUE(InitDiskFiles(cachePages_));
     SetFrontend(&frontend_);
     ClearErrorState();
-    scratch_ = NewTempFile("TFXXXXXX", std::nullopt, dir_.path(), nullptr);
+    scratch_ = DiskFiles().NewTempFile("TFXXXXXX", std::nullopt, dir_.path(), nullptr);
     ASSERT_GE(scratch_, 0);
     ASSERT_TRUE(InitLineStore(scratch_));
     ASSERT_TRUE(CreateSpecialBuffers(special_));
@@ -62,7 +62,7 @@ class LineStoreTest : public ::testing::Test {
   FileBuffer* Load(const std::string& bytes, const std::string& name = "f.txt") {
     std::string path = dir_.File(name);
     testing::WriteFileBytes(path, bytes);
-    int file = OpenDiskFile(path, /*create=*/false, /*readOnly=*/true);
+    int file = DiskFiles().OpenDiskFile(path, /*create=*/false, /*readOnly=*/true);
     EXPECT_GE(file, 0);
     FileBuffer* b = NewFileBuffer(path, /*ownFile=*/false);
     b->backingFile = file;

@@ -120,7 +120,7 @@ TEST_F(LineStoreTest, InsertAtEndAppendsAndDeletingNothingChangesNothing) {
 
 TEST_F(LineStoreTest, DeletingThePendingLineNeverWritesIt) {
   FileBuffer* b = Load("a\nb\n");
-  uint32_t before = DiskFileSize(scratch_);
+  uint32_t before = DiskFiles().fileSize(scratch_);
   EditBracket edit(*b);
   std::string text;
   ASSERT_TRUE(BeginLineEdit(*b, 1, text));
@@ -128,7 +128,7 @@ TEST_F(LineStoreTest, DeletingThePendingLineNeverWritesIt) {
   EXPECT_EQ(Lines(*b), (Lines_t{"a", "typed"}));
   ASSERT_TRUE(DeleteLines(*b, 1, 1));
   ASSERT_TRUE(edit.End());
-  EXPECT_EQ(DiskFileSize(scratch_), before);
+  EXPECT_EQ(DiskFiles().fileSize(scratch_), before);
   EXPECT_EQ(PendingLineOwner(), nullptr);
   EXPECT_EQ(Lines(*b), Lines_t{"a"});
 }
@@ -209,7 +209,7 @@ TEST_F(LineStoreTest, CopyLinesSharesRunsAndFlagsFiles) {
   EXPECT_EQ(Lines(*b), (Lines_t{"b0", "a1", "a2", "b1"}));
   EXPECT_TRUE(a->flags & kBufLinesCopiedOut);
   EXPECT_TRUE(b->flags & kBufForeignRuns);
-  EXPECT_TRUE(DiskFileFlags(a->backingFile) & kDfReferenced);
+  EXPECT_TRUE(DiskFiles().fileFlags(a->backingFile) & kDfReferenced);
   EXPECT_EQ(a->runs.runCount(), 1u);  // the source's runs joined again
   // Replacing: the target's lines go first; copying within one buffer sees the old lines.
   ASSERT_TRUE(CopyLines(*b, 0, 2, *b, 2, 2, /*changed=*/true));
@@ -219,7 +219,7 @@ TEST_F(LineStoreTest, CopyLinesSharesRunsAndFlagsFiles) {
   FileBuffer* clip = special_.clipboard;
   ASSERT_TRUE(CopyLines(*c, 0, 1, *clip, 0, clip->lineCount, /*changed=*/true));
   EXPECT_EQ(Lines(*clip), Lines_t{"c"});
-  EXPECT_FALSE(DiskFileFlags(c->backingFile) & kDfReferenced);
+  EXPECT_FALSE(DiskFiles().fileFlags(c->backingFile) & kDfReferenced);
   EXPECT_FALSE(clip->hasUndoList);  // never a checkpoint
 }
 
@@ -231,7 +231,7 @@ TEST_F(LineStoreTest, DetachedFileLivesOnInOtherBuffersAndTheirUndo) {
   ASSERT_TRUE(ReplaceLine(*b, 0, "x"));  // checkpoint 2: a0, a1 (from a's file)
   int fa = a->backingFile;
   ASSERT_TRUE(DetachDiskFile(fa, a));
-  EXPECT_FALSE(DiskFileFlags(fa) & kDfReferenced);
+  EXPECT_FALSE(DiskFiles().fileFlags(fa) & kDfReferenced);
   FreeFileBuffer(a, /*deleteFile=*/false);
   EXPECT_EQ(DiskFiles().Get(fa), nullptr);
   EXPECT_EQ(Lines(*b), (Lines_t{"x", "a1"}));
@@ -359,8 +359,8 @@ TEST_F(LineStoreTest, FullUndoFileAsksToEmptyTheList) {
   ASSERT_TRUE(ReplaceLine(*b, 0, "b"));
   ASSERT_TRUE(ReplaceLine(*b, 0, "c"));
   auto fill = [&] {  // a sparse undo file just short of 4 GB
-    ASSERT_TRUE(SeekDiskFile(b->undoFile, 0xFFFFFFC0u));
-    ASSERT_EQ(WriteBytes(b->undoFile, "x", 1), 1);
+    ASSERT_TRUE(DiskFiles().SeekDiskFile(b->undoFile, 0xFFFFFFC0u));
+    ASSERT_EQ(DiskFiles().WriteBytes(b->undoFile, "x", 1), 1);
   };
   fill();
   frontend_.answers.push_back(AlertButton::No);
@@ -373,7 +373,7 @@ TEST_F(LineStoreTest, FullUndoFileAsksToEmptyTheList) {
   frontend_.answers.push_back(AlertButton::Yes);
   EXPECT_TRUE(ReplaceLine(*b, 0, "e"));
   EXPECT_EQ(b->undoList.size(), 1u);  // emptied, then this edit's checkpoint
-  EXPECT_LT(DiskFileSize(b->undoFile), 4096u);
+  EXPECT_LT(DiskFiles().fileSize(b->undoFile), 4096u);
   ASSERT_EQ(Undo(*b), CommandStatus::Done);
   EXPECT_EQ(Lines(*b), Lines_t{"c"});
   EXPECT_EQ(Undo(*b), CommandStatus::Failed);
@@ -381,8 +381,8 @@ TEST_F(LineStoreTest, FullUndoFileAsksToEmptyTheList) {
 
 TEST_F(LineStoreTest, AnAppendPast4GBFailsAsAnOrdinaryEdit) {
   // A sparse scratch file just short of 4 GB.
-  ASSERT_TRUE(SeekDiskFile(scratch_, 0xFFFFFF00u));
-  ASSERT_EQ(WriteBytes(scratch_, "x", 1), 1);
+  ASSERT_TRUE(DiskFiles().SeekDiskFile(scratch_, 0xFFFFFF00u));
+  ASSERT_EQ(DiskFiles().WriteBytes(scratch_, "x", 1), 1);
   FileBuffer* b = Load("a\n");
   EditBracket edit(*b);
   ASSERT_TRUE(ReplaceLine(*b, 0, std::string(300, 'y')) == false);

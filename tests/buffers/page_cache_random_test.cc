@@ -37,7 +37,7 @@ void RunRandomSequence(uint32_t seed, int cachePages, int steps) {
   std::vector<ModelFile> files(3);
   for (size_t i = 0; i < files.size(); ++i) {
     files[i].path = dir.File("f" + std::to_string(i));
-    files[i].slot = OpenDiskFile(files[i].path, /*create=*/true, /*readOnly=*/false);
+    files[i].slot = DiskFiles().OpenDiskFile(files[i].path, /*create=*/true, /*readOnly=*/false);
     ASSERT_GE(files[i].slot, 0);
   }
   const uint32_t kLimit = 12000;  // keeps every file a few dozen pages long
@@ -53,8 +53,8 @@ void RunRandomSequence(uint32_t seed, int cachePages, int steps) {
         uint32_t at = pick(0, std::min(size + 700, kLimit));
         std::string data(pick(0, 1500), '\0');
         for (char& c : data) c = static_cast<char>(pick(0, 255));
-        ASSERT_TRUE(SeekDiskFile(f.slot, at));
-        ASSERT_EQ(WriteBytes(f.slot, data.data(), static_cast<uint32_t>(data.size())),
+        ASSERT_TRUE(DiskFiles().SeekDiskFile(f.slot, at));
+        ASSERT_EQ(DiskFiles().WriteBytes(f.slot, data.data(), static_cast<uint32_t>(data.size())),
                   static_cast<int64_t>(data.size()));
         ModelWrite(f.bytes, at, data);
         break;
@@ -64,13 +64,13 @@ void RunRandomSequence(uint32_t seed, int cachePages, int steps) {
         uint32_t at = pick(0, size + 100);
         uint32_t n = pick(0, 1500);
         std::string got(n, '\0');
-        ASSERT_TRUE(SeekDiskFile(f.slot, at));
-        int64_t r = ReadBytes(f.slot, got.data(), n);
+        ASSERT_TRUE(DiskFiles().SeekDiskFile(f.slot, at));
+        int64_t r = DiskFiles().ReadBytes(f.slot, got.data(), n);
         std::string want = at < size ? f.bytes.substr(at, n) : std::string();
         ASSERT_EQ(r, static_cast<int64_t>(want.size()));
         got.resize(static_cast<size_t>(r));
         ASSERT_EQ(got, want);
-        ASSERT_EQ(DiskFilePosition(f.slot), at + want.size());
+        ASSERT_EQ(DiskFiles().filePosition(f.slot), at + want.size());
         break;
       }
       case 5: {  // copy from any file (the same one too) to a place in this one
@@ -79,8 +79,8 @@ void RunRandomSequence(uint32_t seed, int cachePages, int steps) {
         uint32_t from = pick(0, srcSize);
         uint32_t count = pick(0, std::min<uint32_t>(srcSize - from, 5000));
         uint32_t to = pick(0, std::min(size + 300, kLimit));
-        ASSERT_TRUE(SeekDiskFile(f.slot, to));
-        ASSERT_TRUE(CopyBytes(src.slot, from, f.slot, count));
+        ASSERT_TRUE(DiskFiles().SeekDiskFile(f.slot, to));
+        ASSERT_TRUE(DiskFiles().CopyBytes(src.slot, from, f.slot, count));
         // The model copies step by step as well, which matters when the ranges overlap.
         for (uint32_t done = 0; done < count; done += kCopyStepBytes) {
           uint32_t n = std::min(kCopyStepBytes, count - done);
@@ -90,53 +90,53 @@ void RunRandomSequence(uint32_t seed, int cachePages, int steps) {
         break;
       }
       case 6:  // flush, sometimes with a commit to the disk
-        ASSERT_TRUE(FlushDiskFile(f.slot, pick(0, 1) == 1));
+        ASSERT_TRUE(DiskFiles().FlushDiskFile(f.slot, pick(0, 1) == 1));
         break;
       case 7: {  // close and reopen; the disk must then hold exactly the model
         if (f.extraRefs > 0 && pick(0, 1)) {
-          ASSERT_TRUE(CloseDiskFile(f.slot));
+          ASSERT_TRUE(DiskFiles().CloseDiskFile(f.slot));
           --f.extraRefs;
           break;
         }
         while (f.extraRefs > 0) {
-          ASSERT_TRUE(CloseDiskFile(f.slot));
+          ASSERT_TRUE(DiskFiles().CloseDiskFile(f.slot));
           --f.extraRefs;
         }
-        ASSERT_TRUE(CloseDiskFile(f.slot));
+        ASSERT_TRUE(DiskFiles().CloseDiskFile(f.slot));
         ASSERT_EQ(DiskFiles().Get(f.slot), nullptr);
         ASSERT_EQ(testing::ReadFileBytes(f.path), f.bytes);
-        f.slot = OpenDiskFile(f.path, /*create=*/false, /*readOnly=*/false);
+        f.slot = DiskFiles().OpenDiskFile(f.path, /*create=*/false, /*readOnly=*/false);
         ASSERT_GE(f.slot, 0);
-        if (pick(0, 2) == 0) SetDiskFileFlags(f.slot, kDfSequential);
+        if (pick(0, 2) == 0) DiskFiles().SetFlags(f.slot, kDfSequential);
         break;
       }
       case 8:  // another opener of the same file
-        ASSERT_EQ(OpenDiskFile(f.path, /*create=*/false, /*readOnly=*/false), f.slot);
+        ASSERT_EQ(DiskFiles().OpenDiskFile(f.path, /*create=*/false, /*readOnly=*/false), f.slot);
         ++f.extraRefs;
         break;
       case 9:
         if (pick(0, 3) == 0) {
-          ASSERT_TRUE(TruncateDiskFile(f.slot));
+          ASSERT_TRUE(DiskFiles().TruncateDiskFile(f.slot));
           f.bytes.clear();
-        } else if (DiskFileFlags(f.slot) & kDfSequential) {
-          ClearDiskFileFlags(f.slot, kDfSequential);
+        } else if (DiskFiles().fileFlags(f.slot) & kDfSequential) {
+          DiskFiles().ClearFlags(f.slot, kDfSequential);
         } else {
-          SetDiskFileFlags(f.slot, kDfSequential);
+          DiskFiles().SetFlags(f.slot, kDfSequential);
         }
         break;
     }
     // After every step: sizes agree, the cache is consistent, and the file reads back whole.
-    ASSERT_EQ(DiskFileSize(f.slot), f.bytes.size());
+    ASSERT_EQ(DiskFiles().fileSize(f.slot), f.bytes.size());
     ASSERT_TRUE(DiskFiles().cache().InvariantsHold());
     std::string all(f.bytes.size(), '\0');
-    ASSERT_TRUE(SeekDiskFile(f.slot, 0));
-    ASSERT_EQ(ReadBytes(f.slot, all.data(), static_cast<uint32_t>(all.size())),
+    ASSERT_TRUE(DiskFiles().SeekDiskFile(f.slot, 0));
+    ASSERT_EQ(DiskFiles().ReadBytes(f.slot, all.data(), static_cast<uint32_t>(all.size())),
               static_cast<int64_t>(all.size()));
     ASSERT_EQ(all, f.bytes);
   }
   for (ModelFile& f : files) {
-    while (f.extraRefs-- > 0) ASSERT_TRUE(CloseDiskFile(f.slot));
-    ASSERT_TRUE(CloseDiskFile(f.slot));
+    while (f.extraRefs-- > 0) ASSERT_TRUE(DiskFiles().CloseDiskFile(f.slot));
+    ASSERT_TRUE(DiskFiles().CloseDiskFile(f.slot));
     ASSERT_EQ(testing::ReadFileBytes(f.path), f.bytes);
   }
   ShutdownDiskFiles();

@@ -72,7 +72,7 @@ void ReadAll(RecordFile* f, std::vector<uint8_t>& record) {
   std::vector<uint8_t> trailing(4096);
   uint32_t length = 0;
   if (f->ReadTrailingValue(trailing, &length)) Check(length <= trailing.size());
-  Check(f->TrailingBytesAvailable() <= DiskFileSize(f->diskFile()));
+  Check(f->TrailingBytesAvailable() <= DiskFiles().fileSize(f->diskFile()));
   (void)live;
 }
 

@@ -80,8 +80,8 @@ class ProjectRandomTest : public ProjectDbTest {
   // record layer having closed anything.
   ProjectHandle CrashAndReopen(ProjectHandle h, const std::string& name) {
     OpenProject* p = GetProject(h);
-    EXPECT_TRUE(FlushDiskFile(p->files.file()->diskFile(), false));
-    EXPECT_TRUE(FlushDiskFile(p->symbols.file()->diskFile(), false));
+    EXPECT_TRUE(DiskFiles().FlushDiskFile(p->files.file()->diskFile(), false));
+    EXPECT_TRUE(DiskFiles().FlushDiskFile(p->symbols.file()->diskFile(), false));
     std::string pr = ReadFileBytes(name + ".PR"), ps = ReadFileBytes(name + ".PS");
     bool changed = p->files.file()->Modified() || p->symbols.file()->Modified();
     CloseAllDatabases();

@@ -65,7 +65,7 @@ class RecordFileTest : public ::testing::Test {
     ASSERT_TRUE(InitDiskFiles(8));
     SetFrontend(&frontend_);
     ClearErrorState();
-    ClearDiskFileErrors();
+    DiskFiles().ClearErrors();
   }
   void TearDown() override {
     EXPECT_EQ(OpenRecordFileCount(), 0) << "a test left a record file open";

@@ -189,17 +189,17 @@ TEST_F(RecordFileTest, RefusesFilesOfAnotherFormat) {
   for (const auto& c : cases) {
     const std::string path = dir_.File("bad.db");
     WriteFileBytes(path, c.bytes);
-    ClearDiskFileErrors();
+    DiskFiles().ClearErrors();
     RecordOpenStatus status = RecordOpenStatus::Opened;
     EXPECT_EQ(OpenRecordFile(path, kMagic, 16, &status), nullptr) << c.what;
     EXPECT_EQ(status, c.status) << c.what;
-    EXPECT_TRUE(DiskFileErrors() & kDiskErrWrongFormat) << c.what;
+    EXPECT_TRUE(DiskFiles().errors() & kDiskErrWrongFormat) << c.what;
     EXPECT_EQ(ReadFileBytes(path), c.bytes) << c.what;  // left untouched
   }
   RecordOpenStatus status;
   EXPECT_EQ(OpenRecordFile(dir_.File("missing.db"), kMagic, 16, &status), nullptr);
   EXPECT_EQ(status, RecordOpenStatus::NotFound);
-  EXPECT_TRUE(DiskFileErrors() & kDiskErrNotFound);
+  EXPECT_TRUE(DiskFiles().errors() & kDiskErrNotFound);
   EXPECT_EQ(OpenRecordFile(dir_.File("a.db"), kMagic, 2, &status), nullptr);
   EXPECT_EQ(status, RecordOpenStatus::Failed);
 
@@ -398,7 +398,7 @@ TEST_F(RecordFileTest, TrailingArea) {
   // A caller's own layout: positioned at the recomputed offset, with the mark raised first.
   ASSERT_TRUE(f->PositionAtTrailingArea());
   EXPECT_EQ(DiskFlags(path), 1u);
-  EXPECT_EQ(DiskFilePosition(f->diskFile()), 932u);
+  EXPECT_EQ(DiskFiles().filePosition(f->diskFile()), 932u);
   EXPECT_TRUE(CloseRecordFile(f));
 
   // A length word that claims more than the file holds.
