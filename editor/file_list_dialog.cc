@@ -55,7 +55,6 @@ class FileListRun {
  public:
   FileListRun(App& app, const FileListDialogOptions& options)
       : app_(app), options_(options), fs_(CurrentFileSystem()) {
-    if (app.projects->IsOpen(app)) projectFiles_ = app.projects->FilePaths(app);
     wholeProject_ =
         options.allowWholeProject && HaveProject() && app.options.Has(opt::kFileListsShowProject);
     subdirs_ = options.subdirs;
@@ -99,17 +98,21 @@ class FileListRun {
   }
 
  private:
-  bool HaveProject() const { return !projectFiles_.empty() || app_.projects->IsOpen(app_); }
-  const std::string& Folder() const { return app_.dirs.workingFolder(); }
-
-  FileListSource Source() {
-    FileListSource s = ProgramFileListSource(app_, &projectFiles_, options_.filter);
-    return s;
+  bool HaveProject() const { return app_.projects->IsOpen(app_); }
+  // The project's paths are read when a list or a lookup first needs them: a dialog that only
+  // shows folders never reads the file records of a large project.
+  const std::vector<std::string>& ProjectFiles() {
+    if (!projectFilesRead_ && HaveProject()) projectFiles_ = app_.projects->FilePaths(app_);
+    projectFilesRead_ = true;
+    return projectFiles_;
   }
+  const std::string& Folder() const { return app_.dirs.workingFolder(); }
 
   void Rebuild(const std::string& pattern, bool fromProject) {
     folderMode_ = false;
-    list_ = BuildFileList(Source(), pattern, fromProject);
+    const FileListSource source =
+        ProgramFileListSource(app_, fromProject ? &ProjectFiles() : nullptr, options_.filter);
+    list_ = BuildFileList(source, pattern, fromProject);
   }
 
   int32_t Event(Dialog& d, DialogEvent event, DialogEventArgs& args) {
@@ -323,9 +326,9 @@ class FileListRun {
     return false;
   }
 
-  const std::string* FindProjectFile(const std::string& name) const {
+  const std::string* FindProjectFile(const std::string& name) {
     const bool withFolder = name.find('/') != std::string::npos;
-    for (const std::string& p : projectFiles_) {
+    for (const std::string& p : ProjectFiles()) {
       std::string_view tail = p;
       if (withFolder) {
         if (tail.size() > name.size() && tail[tail.size() - name.size() - 1] == '/')
@@ -342,6 +345,7 @@ class FileListRun {
   const FileListDialogOptions& options_;
   FileSystem& fs_;
   std::vector<std::string> projectFiles_;
+  bool projectFilesRead_ = false;
   std::vector<FileListEntry> list_;
   bool wholeProject_ = false;
   bool subdirs_ = false;
