@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -55,6 +56,11 @@ TEST(BatchProgram, AnUnusableSocketFolderIsReported) {
   // --exec cannot use the folder either, and says why.
   EXPECT_EQ(p.Exec("[EXIT()]"), 2);
   EXPECT_NE(p.lastStderr.find("must have mode 0700"), std::string::npos) << p.lastStderr;
+  // The instance is ended only once it has said so: a SIGTERM before its handlers are in place
+  // would end it as the default action does.
+  for (int i = 0; i < 200 && p.Stderr().find("status: No command server: ") == std::string::npos;
+       ++i)
+    usleep(25 * 1000);
   kill(pid, SIGTERM);
   EXPECT_EQ(p.Wait(pid), 0);
   const std::string err = p.Stderr();
