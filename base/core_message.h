@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/command_row.h"
+#include "base/window_id.h"
 
 namespace codalith {
 
@@ -31,7 +32,7 @@ enum class MessageKind : uint8_t {
 struct CoreMessage {
   MessageKind kind = MessageKind::Empty;
   uint32_t keyCode = 0;  // Key, MouseButton
-  int window = 0;        // Key, mouse messages: target window id, 0 = the frame
+  WindowId window;       // Key, mouse messages: the target window, none = the frame
   int32_t x = 0;         // mouse messages: client coordinates in `window`
   int32_t y = 0;
   CommandNumber command = 0;  // Command

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/file_chooser.h"
+#include "base/window_id.h"
 
 namespace codalith {
 
@@ -130,9 +131,9 @@ class Frontend {
   // --- document windows --------------------------------------------------------------------
   // The core made, activated or destroyed the document window with this id (its record lives
   // in the core: view/document_window.h). A front end without windows ignores them.
-  virtual void DocumentWindowOpened(int32_t /*id*/, std::string_view /*title*/) {}
-  virtual void DocumentWindowActivated(int32_t /*id*/) {}
-  virtual void DocumentWindowClosed(int32_t /*id*/) {}
+  virtual void DocumentWindowOpened(WindowId /*id*/, std::string_view /*title*/) {}
+  virtual void DocumentWindowActivated(WindowId /*id*/) {}
+  virtual void DocumentWindowClosed(WindowId /*id*/) {}
 };
 
 }  // namespace codalith

@@ -17,7 +17,7 @@ bool HasDedicatedTwin(uint32_t keyCode) {
 
 }  // namespace
 
-bool HandleKeyMessage(App& app, uint32_t keyCode, int /*window*/, const std::string& text) {
+bool HandleKeyMessage(App& app, uint32_t keyCode, WindowId /*window*/, const std::string& text) {
   if (keyCode == 0) {
     if (text.empty()) return false;
     bool typed = app.documents->TypeText(app, text);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/window_id.h"
+
 namespace codalith {
 
 struct App;
@@ -16,6 +18,6 @@ struct App;
 // case). Text that has no key code (a non-ASCII character: `keyCode` 0, `text` its UTF-8 bytes)
 // goes to `app.documents->TypeText`. `window` is the window the key was sent to (0: the frame);
 // every window shares the one key table. Returns true when a command ran or the text was typed.
-bool HandleKeyMessage(App& app, uint32_t keyCode, int window, const std::string& text = {});
+bool HandleKeyMessage(App& app, uint32_t keyCode, WindowId window, const std::string& text = {});
 
 }  // namespace codalith

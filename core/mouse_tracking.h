@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/window_id.h"
 #include "buffers/selection.h"
 
 namespace codalith {
@@ -22,9 +23,9 @@ enum class SelectionMode : uint8_t {
 };
 
 // The one mouse selection in progress. Invariants: at most one window is being selected in
-// (windowId, 0 for none); the anchor is the end that stays fixed.
+// (windowId, none for none); the anchor is the end that stays fixed.
 struct MouseDrag {
-  int32_t windowId = 0;
+  WindowId windowId;
   SelectionMode mode = SelectionMode::Characters;
   int32_t anchorLine = 0;
   uint32_t anchorIndex = 0;
@@ -34,12 +35,12 @@ struct MouseDrag {
   int32_t lastX = 0;
   std::optional<uint64_t> autoScrollSince;  // while the pointer stays in a scrolling zone
 
-  bool active() const { return windowId != 0; }
+  bool active() const { return static_cast<bool>(windowId); }
 };
 
 // The press whose command is running: the window and its client point.
 struct MousePress {
-  int32_t window = 0;
+  WindowId window;
   int32_t x = 0;
   int32_t y = 0;
 };
@@ -52,7 +53,7 @@ enum class ReleaseRule : uint8_t {
 };
 struct PendingRelease {
   ReleaseRule rule = ReleaseRule::None;
-  int32_t window = 0;
+  WindowId window;
   EditRange before;
 };
 

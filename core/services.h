@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/command_row.h"
+#include "base/window_id.h"
 
 namespace codalith {
 
@@ -56,7 +57,7 @@ class DocumentService {
   // A mouse press or move in a document window.
   virtual void MouseMessage(App&, const CoreMessage&) {}
   // The document window with this id got the keyboard focus.
-  virtual void WindowFocus(App&, int /*window*/) {}
+  virtual void WindowFocus(App&, WindowId /*window*/) {}
   // Files changed by other programs.
   virtual void CheckOutsideChanges(App&) {}
   // The name an open-file command shows: the file's name with the modified marker.

@@ -34,7 +34,7 @@ class EditorDocuments final : public DocumentService {
   void MouseMessage(App& app, const CoreMessage& message) override {
     HandleMouseMessage(app, message);
   }
-  void WindowFocus(App& app, int window) override { FocusDocumentWindow(app, window); }
+  void WindowFocus(App& app, WindowId window) override { FocusDocumentWindow(app, window); }
 };
 
 }  // namespace

@@ -58,7 +58,7 @@ std::optional<SaveAsChoice> PromptSaveAs(App& app, FileBuffer& buffer, const std
 // activation list becomes current.
 void CloseWindowsOf(App& app, FileBuffer& buffer) {
   for (DocumentWindow* w : app.windows.OfBuffer(buffer)) {
-    int32_t id = w->id;
+    WindowId id = w->id;
     app.windows.Destroy(w);
     app.frontend.DocumentWindowClosed(id);
   }
@@ -98,7 +98,7 @@ bool CloseSession(App& app) {
     if (QuerySave(*b, options, hooks) != CommandStatus::Done) return false;
   for (FileBuffer* b : UserBuffers()) CloseFileBuffer(*b, CloseQuestion::DontAsk, options, hooks);
   for (DocumentWindow* w : std::vector<DocumentWindow*>(app.windows.byCreation())) {
-    int32_t id = w->id;
+    WindowId id = w->id;
     app.windows.Destroy(w);
     app.frontend.DocumentWindowClosed(id);
   }
@@ -163,7 +163,7 @@ bool NewFileLike(App& app, const std::string& nameLike) {
   return b && ShowBuffer(app, *b, 0) != nullptr;
 }
 
-void FocusDocumentWindow(App& app, int id) {
+void FocusDocumentWindow(App& app, WindowId id) {
   if (DocumentWindow* w = app.windows.Find(id); w && w != app.windows.current())
     app.windows.Activate(w);
 }
@@ -299,7 +299,7 @@ CommandStatus HandleCloseWindow(App& app, CommandNumber command) {
   DocumentWindow* w = app.windows.current();
   if (!w) return CommandStatus::Failed;
   if (app.windows.OfBuffer(w->Buffer()).size() <= 1) return HandleCloseFile(app, command);
-  int32_t id = w->id;
+  WindowId id = w->id;
   app.windows.Destroy(w);
   app.frontend.DocumentWindowClosed(id);
   if (DocumentWindow* now = app.windows.current()) app.frontend.DocumentWindowActivated(now->id);

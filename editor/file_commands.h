@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/command_row.h"
+#include "base/window_id.h"
 #include "buffers/file_close.h"
 #include "buffers/file_options.h"
 
@@ -34,15 +35,15 @@ bool InsertFileAtCaret(App& app, const std::string& path);
 // A new file named after `nameLike` ("Untitled" numbering), shown in a window.
 bool NewFileLike(App& app, const std::string& nameLike);
 // The document window with this id got the keyboard focus: it becomes current.
-void FocusDocumentWindow(App& app, int id);
+void FocusDocumentWindow(App& app, WindowId id);
 // The exit questions: every modified file is offered for saving; false when the user
 // cancelled or a save failed (the program keeps running, nothing is closed). Then every file
 // is closed.
 bool CloseSession(App& app);
 
 CommandStatus HandleNewFile(App& app, CommandNumber command);      // New
-CommandStatus HandleOpenFile(App& app, CommandNumber command);   // Open...
-CommandStatus HandleOpenFiles(App& app, CommandNumber command);  // Open Files...
+CommandStatus HandleOpenFile(App& app, CommandNumber command);     // Open...
+CommandStatus HandleOpenFiles(App& app, CommandNumber command);    // Open Files...
 CommandStatus HandleCloseFile(App& app, CommandNumber command);    // Close
 CommandStatus HandleSaveFile(App& app, CommandNumber command);     // Save, Save As...
 CommandStatus HandleSaveAll(App& app, CommandNumber command);      // Save All, Save All Quietly

@@ -31,7 +31,7 @@ std::size_t EndOf(const ParsedSymbol& s) {
 const SymbolList* CurrentSymbols(App& app, DocumentWindow& w) {
   ReparseBuffer(app, w.Buffer(), /*background=*/false);
   const BufferSymbols& symbols = SymbolsOf(w.Buffer());
-  return symbols.list && !symbols.list->Empty() ? symbols.list.get() : nullptr;
+  return symbols.list && !symbols.list->empty() ? symbols.list.get() : nullptr;
 }
 
 bool IsFunction(const ParsedSymbol& s) {
@@ -45,13 +45,13 @@ std::pair<std::size_t, std::size_t> SymbolExtent(const SymbolList& list, std::si
   const ParsedSymbol& symbol = list[index];
   const std::size_t last = EndOf(symbol) - 1;
   std::optional<std::size_t> previousEnd;
-  for (std::size_t j = 0; j < list.Size(); ++j) {
+  for (std::size_t j = 0; j < list.size(); ++j) {
     if (j == index) continue;
     const std::size_t end = EndOf(list[j]);
     if (end <= symbol.lnFirst && (!previousEnd || end > *previousEnd)) previousEnd = end;
   }
   if (!previousEnd) return {symbol.lnFirst, last};
-  for (std::size_t j = 0; j < list.Size(); ++j) {
+  for (std::size_t j = 0; j < list.size(); ++j) {
     if (j == index) continue;
     const std::size_t start = list[j].lnFirst;
     if (start >= *previousEnd && start < symbol.lnFirst) return {symbol.lnFirst, last};
@@ -63,7 +63,7 @@ std::optional<std::pair<std::size_t, std::size_t>> SymbolExtentAtLine(const Symb
                                                                       std::size_t line) {
   // The innermost symbol whose own lines hold the line: the latest start, then the shortest.
   std::optional<std::size_t> best;
-  for (std::size_t j = 0; j < list.Size(); ++j) {
+  for (std::size_t j = 0; j < list.size(); ++j) {
     const ParsedSymbol& s = list[j];
     if (s.lnFirst > line || EndOf(s) <= line) continue;
     if (!best || s.lnFirst > list[*best].lnFirst ||
@@ -73,7 +73,7 @@ std::optional<std::pair<std::size_t, std::size_t>> SymbolExtentAtLine(const Symb
   if (best) return SymbolExtent(list, *best);
   // Otherwise the line may be a comment line that travels with the symbol below it.
   std::optional<std::pair<std::size_t, std::size_t>> found;
-  for (std::size_t j = 0; j < list.Size(); ++j) {
+  for (std::size_t j = 0; j < list.size(); ++j) {
     const auto extent = SymbolExtent(list, j);
     if (extent.first > line || extent.second < line) continue;
     if (!found || extent.second - extent.first < found->second - found->first) found = extent;
@@ -98,7 +98,7 @@ CommandStatus HandleFunctionStep(App& app, CommandNumber command) {
   const std::size_t line = static_cast<std::size_t>(std::max(0, w->selection.range.lnFirst));
   const bool up = command == kCmdFunctionUp;
   std::optional<std::size_t> target;
-  for (const ParsedSymbol& s : list->Elements()) {
+  for (const ParsedSymbol& s : list->elements()) {
     if (!IsFunction(s)) continue;
     if (up ? s.lnFirst < line && (!target || s.lnFirst > *target)
            : s.lnFirst > line && (!target || s.lnFirst < *target))

@@ -45,8 +45,8 @@ bool CParser::ParseFile(SymbolList& list, std::size_t startLine) {
 }
 
 bool CParser::ParseBody(SymbolList& list, std::size_t index) {
-  if (index >= list.Size()) return false;
-  ParsedSymbol& sym = list.At(index);
+  if (index >= list.size()) return false;
+  ParsedSymbol& sym = list.at(index);
   const auto type = static_cast<SymbolType>(sym.Type());
   const bool function = type == SymbolType::Function || type == SymbolType::Method;
   const bool aggregate = type == SymbolType::Class || type == SymbolType::Interface;

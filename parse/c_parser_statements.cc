@@ -109,7 +109,7 @@ Step CParser::NestedBlock(const Token& brace) {
   s.level = level_;
   const auto at = list_->Add(s);
   if (!at) return Fail();
-  ParsedSymbol& block = list_->At(*at);
+  ParsedSymbol& block = list_->at(*at);
   block.children = std::make_unique<SymbolList>(list_->language(), list_);
   SymbolList* const outer = list_;
   SymbolList* const inner = block.children.get();
@@ -127,7 +127,7 @@ Step CParser::NestedBlock(const Token& brace) {
   if (!ok) return Fail();
   // The block's own entry reaches the closing line (it may have moved while the list grew).
   if (const auto again = outer->Find(blockKey, instance)) {
-    ParsedSymbol& b = outer->At(*again);
+    ParsedSymbol& b = outer->at(*again);
     const std::size_t end = tok_.LastTokenPosition().line;
     if (b.lineCount == 1 && end > blockLine) b.lineCount = end - blockLine + 1;
   }

@@ -166,7 +166,7 @@ bool CParser::ParseMemberBody(std::size_t braceLine, std::size_t braceColumn,
   funcList_ = outerFunc;
   finished_ = false;
   const int32_t classIndex = list_->AddClassName(className);
-  for (const ParsedSymbol& m : members.Elements()) {
+  for (const ParsedSymbol& m : members.elements()) {
     const auto t = static_cast<SymbolType>(m.Type());
     // Nested structures, unions and typedefs are types of the file's scope as much as nested
     // classes and enumerations are.

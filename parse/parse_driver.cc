@@ -125,7 +125,7 @@ int RunSymbolsMode(const std::vector<std::string>& files, std::FILE* out) {
     ParseRequest request;
     ParseBuffer(symbols, lines, table.Type(table.TypeForFile(path)), request);
     if (!symbols.list) continue;
-    for (const ParsedSymbol& s : symbols.list->Elements()) {
+    for (const ParsedSymbol& s : symbols.list->elements()) {
       const std::string_view typeName = SymbolTypeName(s.Type());
       if (typeName.empty()) continue;
       std::string name = s.name;  // a directive's name may hold tabs, the field separator

@@ -82,18 +82,18 @@ class SymbolList {
       : language_(language), parent_(parent) {}
 
   Language language() const { return language_; }
-  SymbolList* Parent() const { return parent_; }
-  std::size_t Size() const { return elements_.size() + queue_.size(); }
-  bool Empty() const { return elements_.empty() && queue_.empty(); }
+  SymbolList* parent() const { return parent_; }
+  std::size_t size() const { return elements_.size() + queue_.size(); }
+  bool empty() const { return elements_.empty() && queue_.empty(); }
   const ParsedSymbol& operator[](std::size_t i) const {
     Settle();
     return elements_[i];
   }
-  ParsedSymbol& At(std::size_t i) {
+  ParsedSymbol& at(std::size_t i) {
     Settle();
     return elements_[i];
   }
-  const std::vector<ParsedSymbol>& Elements() const {
+  const std::vector<ParsedSymbol>& elements() const {
     Settle();
     return elements_;
   }
@@ -123,7 +123,7 @@ class SymbolList {
 
   // The class-name table: names of classes whose bodies contributed members.
   int32_t AddClassName(std::string_view name);
-  const std::vector<std::string>& ClassNames() const { return classNames_; }
+  const std::vector<std::string>& classNames() const { return classNames_; }
 
  private:
   // Where an element is: a position in the sorted elements, or an index into the queue.

@@ -34,7 +34,7 @@ std::string EnclosingName(const SymbolLocation& l, int32_t line) {
     const SymbolList* list = SymbolsOf(*l.buffer).list.get();
     if (!list) return {};
     const ParsedSymbol* best = nullptr;
-    for (const ParsedSymbol& s : list->Elements()) {
+    for (const ParsedSymbol& s : list->elements()) {
       const auto first = static_cast<int32_t>(s.lnFirst);
       const auto count = static_cast<int32_t>(std::max<size_t>(s.lineCount, 1));
       if (s.Type() == kBlockSymbolType || line < first || line >= first + count) continue;

@@ -4,8 +4,8 @@ namespace codalith {
 
 std::vector<SymbolInput> DatabaseSymbols(const SymbolList& list) {
   std::vector<SymbolInput> out;
-  out.reserve(list.Size());
-  for (const ParsedSymbol& s : list.Elements()) {
+  out.reserve(list.size());
+  for (const ParsedSymbol& s : list.elements()) {
     const uint8_t type = s.Type();
     if (s.Level() != 0 || type >= kSymbolTypeCount ||
         type == static_cast<uint8_t>(SymbolType::Directive))

@@ -104,7 +104,7 @@ void SearchList(const SymbolList& list, FileBuffer& b, const LookupRequest& r, R
     auto [first, last] = list.EqualRange(r.name);
     for (size_t i = first; i < last; ++i) consider(list[i]);
   } else {
-    for (const ParsedSymbol& s : list.Elements()) consider(s);
+    for (const ParsedSymbol& s : list.elements()) consider(s);
   }
 }
 
@@ -129,7 +129,7 @@ bool ParsesBodies(Language language) {
 // body; -1 when none.
 int InnermostBody(const SymbolList& list, size_t line) {
   int best = -1;
-  for (size_t i = 0; i < list.Size(); ++i) {
+  for (size_t i = 0; i < list.size(); ++i) {
     const ParsedSymbol& s = list[i];
     if (!HasBody(s.Type()) || line < s.lnFirst || line > s.LnLast()) continue;
     if (best < 0) {
@@ -151,7 +151,7 @@ std::vector<const SymbolList*> ScopesAround(SymbolList& top, FileBuffer& b, size
   for (int depth = 0; depth <= kMaxNestedDepth; ++depth) {
     const int at = InnermostBody(*list, line);
     if (at < 0) break;
-    ParsedSymbol& s = list->At(static_cast<size_t>(at));
+    ParsedSymbol& s = list->at(static_cast<size_t>(at));
     if (!s.children && s.Type() != kBlockSymbolType && ParsesBodies(top.language())) {
       FileBufferLines lines(b);
       CParseOptions options;

@@ -106,7 +106,7 @@ std::optional<std::vector<SymbolLocation>> LocalSymbols(App& app, FileBuffer& b,
   LookupRequest r = RequestForName(filter);
   r.wholeName = false;
   std::vector<SymbolLocation> rows;
-  for (const ParsedSymbol& s : list->Elements()) {
+  for (const ParsedSymbol& s : list->elements()) {
     if (s.Level() != 0 || s.Type() >= kSymbolTypeCount || !NameAnswers(s.name, r)) continue;
     SymbolLocation l;
     l.buffer = &b;

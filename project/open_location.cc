@@ -66,7 +66,7 @@ bool FindAgain(App& app, FileBuffer& b, SymbolLocation& l) {
   if (!top) return false;
   if (l.Level() > 0) {
     for (const SymbolList* scope : ScopesAround(*top, b, static_cast<size_t>(l.lnFirst))) {
-      for (const ParsedSymbol& s : scope->Elements())
+      for (const ParsedSymbol& s : scope->elements())
         if (s.Level() == l.Level() && s.Instance() == l.Instance() && s.name == l.name) {
           CopyPositions(s, l);
           return true;

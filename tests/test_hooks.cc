@@ -38,7 +38,7 @@ class HookedDocuments final : public DocumentService {
   }
   void EndTypingRun(App& a) override { inner_->EndTypingRun(a); }
   void MouseMessage(App& a, const CoreMessage& m) override { inner_->MouseMessage(a, m); }
-  void WindowFocus(App& a, int w) override { inner_->WindowFocus(a, w); }
+  void WindowFocus(App& a, WindowId w) override { inner_->WindowFocus(a, w); }
   void CheckOutsideChanges(App& a) override { inner_->CheckOutsideChanges(a); }
   std::string OpenFileCommandName(App& a, uint32_t key) override {
     return hooks->openFileCommandName ? hooks->openFileCommandName(key)

@@ -94,7 +94,7 @@ int32_t QtWindowMetrics::HorizontalStep(const DocumentWindow&, int32_t tabWidth)
   return tabWidth * charWidth_;
 }
 
-DocumentView::DocumentView(const WindowList& windows, int32_t windowId, MessageQueue& queue,
+DocumentView::DocumentView(const WindowList& windows, WindowId windowId, MessageQueue& queue,
                            const QtWindowMetrics& metrics, const QFont& font, QWidget* parent)
     : QWidget(parent),
       windows_(windows),

@@ -49,9 +49,9 @@ class DocumentView final : public QWidget {
 
  public:
   // The view of window `windowId` of `windows`, which must outlive it.
-  DocumentView(const WindowList& windows, int32_t windowId, MessageQueue& queue,
+  DocumentView(const WindowList& windows, WindowId windowId, MessageQueue& queue,
                const QtWindowMetrics& metrics, const QFont& font, QWidget* parent = nullptr);
-  int32_t windowId() const { return windowId_; }
+  WindowId windowId() const { return windowId_; }
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -72,7 +72,7 @@ class DocumentView final : public QWidget {
   void ShapePointer(QPoint point);
 
   const WindowList& windows_;
-  int32_t windowId_;
+  WindowId windowId_;
   MessageQueue& queue_;
   const QtWindowMetrics& metrics_;
   QFont font_;

@@ -48,7 +48,7 @@ void FrameWindow::keyPressEvent(QKeyEvent* e) {
   m.kind = MessageKind::Key;
   m.keyCode = key.keyCode;
   m.text = std::move(key.text);
-  m.window = 0;  // the frame
+  m.window = kNoWindow;  // the frame
   queue_.Post(std::move(m));
   e->accept();
 }

@@ -339,7 +339,7 @@ void QtFrontend::AttachWindows(WindowList* windows) {
   if (windows_) windows_->SetMetrics(metrics_.get());
 }
 
-DocumentWindow* QtFrontend::CoreWindow(int32_t id) const {
+DocumentWindow* QtFrontend::CoreWindow(WindowId id) const {
   return windows_ ? windows_->Find(id) : nullptr;
 }
 
@@ -363,7 +363,7 @@ namespace {
 // closing the widget: the window becomes current, then "Close Window" runs.
 class SubWindowCloseFilter final : public QObject {
  public:
-  SubWindowCloseFilter(int32_t id, MessageQueue& queue, QObject* parent)
+  SubWindowCloseFilter(WindowId id, MessageQueue& queue, QObject* parent)
       : QObject(parent), id_(id), queue_(queue) {}
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() != QEvent::Close) return false;
@@ -378,13 +378,13 @@ class SubWindowCloseFilter final : public QObject {
   }
 
  private:
-  int32_t id_;
+  WindowId id_;
   MessageQueue& queue_;
 };
 
 }  // namespace
 
-void QtFrontend::DocumentWindowOpened(int32_t id, std::string_view title) {
+void QtFrontend::DocumentWindowOpened(WindowId id, std::string_view title) {
   if (!frame_ || !windows_) return;
   auto* view = new DocumentView(*windows_, id, queue_, *metrics_, textFont_);
   QMdiSubWindow* sub = frame_->clientArea()->addSubWindow(view);
@@ -396,7 +396,7 @@ void QtFrontend::DocumentWindowOpened(int32_t id, std::string_view title) {
   view->setFocus();
 }
 
-void QtFrontend::DocumentWindowActivated(int32_t id) {
+void QtFrontend::DocumentWindowActivated(WindowId id) {
   auto it = subWindows_.find(id);
   if (it == subWindows_.end() || !it->second || !frame_) return;
   if (frame_->clientArea()->activeSubWindow() != it->second)
@@ -404,7 +404,7 @@ void QtFrontend::DocumentWindowActivated(int32_t id) {
   if (QWidget* view = it->second->widget()) view->setFocus();
 }
 
-void QtFrontend::DocumentWindowClosed(int32_t id) {
+void QtFrontend::DocumentWindowClosed(WindowId id) {
   auto it = subWindows_.find(id);
   if (it == subWindows_.end()) return;
   QPointer<QMdiSubWindow> sub = it->second;

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 #include "base/frontend.h"
 #include "ui/document_view.h"
@@ -73,9 +74,9 @@ class QtFrontend final : public Frontend {
   void Pump(int waitMs) override;
   void Wake() override;
   void EndSessionRequested() override;
-  void DocumentWindowOpened(int32_t id, std::string_view title) override;
-  void DocumentWindowActivated(int32_t id) override;
-  void DocumentWindowClosed(int32_t id) override;
+  void DocumentWindowOpened(WindowId id, std::string_view title) override;
+  void DocumentWindowActivated(WindowId id) override;
+  void DocumentWindowClosed(WindowId id) override;
 
   // The document windows the views show, and where they take their metrics from; the caller
   // attaches the application record's list after making it and detaches it (nullptr) before
@@ -93,7 +94,7 @@ class QtFrontend final : public Frontend {
   QWidget* DialogOwner() const;
   void PostPaint();
   // The core's window of that id in the attached list, or nullptr.
-  DocumentWindow* CoreWindow(int32_t id) const;
+  DocumentWindow* CoreWindow(WindowId id) const;
 
   MessageQueue& queue_;
   QAbstractEventDispatcher* dispatcher_;  // the main thread's; Wake signals it
@@ -107,7 +108,7 @@ class QtFrontend final : public Frontend {
   // sub-window of each core window id.
   QFont textFont_;
   std::unique_ptr<QtWindowMetrics> metrics_;
-  std::map<int32_t, QPointer<QMdiSubWindow>> subWindows_;
+  std::unordered_map<WindowId, QPointer<QMdiSubWindow>> subWindows_;
   std::map<Dialog*, std::unique_ptr<DialogForm>> modeless_;
   WindowList* windows_ = nullptr;
 };

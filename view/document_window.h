@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/window_id.h"
 #include "buffers/selection.h"
 #include "parse/document_type.h"
 
@@ -89,7 +90,7 @@ struct Anchor {
 };
 
 struct DocumentWindow {
-  int32_t id = 0;  // stable handle, never reused while its list lives
+  WindowId id;  // stable handle, never reused while its list lives
   FileBuffer* buffer = nullptr;
   DocumentWindow* linkedWindow = nullptr;
   uint32_t flags = kWinUpdateRows | kWinRedrawAll | kWinDocument;

@@ -18,7 +18,7 @@ WindowList::~WindowList() {
 
 DocumentWindow* WindowList::Create(FileBuffer& buffer, WindowRole role) {
   auto w = std::make_unique<DocumentWindow>();
-  w->id = nextId_++;
+  w->id = WindowId{nextId_++};
   w->buffer = &buffer;
   w->selection.buffer = &buffer;
   w->list = this;
@@ -66,7 +66,7 @@ FileBuffer* WindowList::currentBuffer() const {
   return w ? w->buffer : nullptr;
 }
 
-DocumentWindow* WindowList::Find(int32_t id) const {
+DocumentWindow* WindowList::Find(WindowId id) const {
   for (DocumentWindow* w : created_)
     if (w->id == id) return w;
   return nullptr;
@@ -178,7 +178,7 @@ WindowStateBytes WindowList::StateOf(FileBuffer& buffer) const {
   StoreU32(&s[32], static_cast<uint32_t>(w->selection.xRight));
   StoreU32(&s[36], static_cast<uint32_t>(w->horizontalOffset));
   StoreU32(&s[40], static_cast<uint32_t>(w->goalX));
-  StoreU32(&s[44], static_cast<uint32_t>(w->id));
+  StoreU32(&s[44], static_cast<uint32_t>(w->id.value));
   return s;
 }
 
@@ -191,7 +191,7 @@ void WindowList::PutBackState(FileBuffer& buffer, const WindowStateBytes& state)
 void WindowList::ApplyState(FileBuffer& buffer, const WindowStateBytes& s) {
   const int32_t top = static_cast<int32_t>(LoadU32(&s[0]));
   if (top < 0) return;
-  DocumentWindow* w = Find(static_cast<int32_t>(LoadU32(&s[44])));
+  DocumentWindow* w = Find(WindowId{static_cast<int32_t>(LoadU32(&s[44]))});
   if (!w || w->buffer != &buffer) w = StateWindow(buffer);
   if (!w) return;
   EditRange r;

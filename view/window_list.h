@@ -57,7 +57,7 @@ class WindowList final : public LineListener {
   void Activate(DocumentWindow* window);
   DocumentWindow* current() const;
   FileBuffer* currentBuffer() const;
-  DocumentWindow* Find(int32_t id) const;
+  DocumentWindow* Find(WindowId id) const;
   // Newest first.
   const std::vector<DocumentWindow*>& byCreation() const { return created_; }
   // The current window first.

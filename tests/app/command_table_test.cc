@@ -169,7 +169,7 @@ TEST(CommandTable, CommandsWithoutTheirFeatureSaySo) {
   };
   for (const auto& c : cases) {
     fx.frontend.lines.clear();
-    EXPECT_TRUE(HandleKeyMessage(fx.app, c.key, 0)) << c.name;
+    EXPECT_TRUE(HandleKeyMessage(fx.app, c.key, kNoWindow)) << c.name;
     EXPECT_EQ(fx.frontend.lines, std::vector<std::string>{"info: Command not implemented."})
         << c.name;
   }

@@ -71,12 +71,12 @@ TEST_F(KeyMessageTest, RunsTheBoundCommandOrTypes) {
   for (const auto& c : cases) {
     g_ran.clear();
     typed.clear();
-    EXPECT_EQ(HandleKeyMessage(app, c.key, 0), c.handled) << std::hex << c.key;
+    EXPECT_EQ(HandleKeyMessage(app, c.key, kNoWindow), c.handled) << std::hex << c.key;
     EXPECT_EQ(g_ran, c.ran) << std::hex << c.key;
     EXPECT_EQ(typed, c.typed) << std::hex << c.key;
   }
   codalith::testing::TestHooksOf(app).typeKey = nullptr;
-  EXPECT_FALSE(HandleKeyMessage(app, 'a', 0));
+  EXPECT_FALSE(HandleKeyMessage(app, 'a', kNoWindow));
 }
 
 TEST_F(KeyMessageTest, MainLoopDeliversKeysAndText) {
@@ -92,7 +92,7 @@ TEST_F(KeyMessageTest, MainLoopDeliversKeysAndText) {
   EXPECT_EQ(g_ran, (std::vector<CommandNumber>{59}));
   EXPECT_EQ(typedText, (std::vector<std::string>{"\xc3\xa9"}));
   EXPECT_TRUE(typed.empty());
-  EXPECT_FALSE(HandleKeyMessage(app, 0, 0)) << "no code and no text";
+  EXPECT_FALSE(HandleKeyMessage(app, 0, kNoWindow)) << "no code and no text";
 }
 
 std::string Pad(const std::string& s) {

@@ -94,8 +94,8 @@ TEST_F(EditingTest, TypingRunIsOneUndoStep) {
   DocumentWindow* w = Open("x\n");
   Caret(w, 0, 1);
   for (char c : std::string("abc"))
-    ASSERT_TRUE(HandleKeyMessage(app(), static_cast<uint8_t>(c), 0));
-  ASSERT_TRUE(HandleKeyMessage(app(), 0, 0, "\xC3\xA9"));
+    ASSERT_TRUE(HandleKeyMessage(app(), static_cast<uint8_t>(c), kNoWindow));
+  ASSERT_TRUE(HandleKeyMessage(app(), 0, kNoWindow, "\xC3\xA9"));
   ASSERT_TRUE(Run(kCmdBackspace));
   ASSERT_TRUE(Run(kCmdBackspace));
   EXPECT_EQ(Text(w), "xab\n");
@@ -236,7 +236,7 @@ TEST_F(EditingTest, TheUndoLevelLimitDropsTheOldestLevels) {
   // Types one character at the end of the line as one typing run: one edit, one undo level.
   auto edit = [&](char c) {
     Caret(w, 0, LineLength(w->Buffer(), 0));
-    ASSERT_TRUE(HandleKeyMessage(app(), static_cast<uint8_t>(c), 0));
+    ASSERT_TRUE(HandleKeyMessage(app(), static_cast<uint8_t>(c), kNoWindow));
     ASSERT_TRUE(Run(kCmdBeginningOfLine));  // ends the typing run
   };
   for (char c : std::string("12345")) edit(c);
@@ -265,7 +265,7 @@ TEST_F(EditingTest, EnterSplitsWithAutoIndentAndEmptiesABlankHead) {
   DocumentWindow* w = Open("    x\n    \n");
   Caret(w, 0, 5);
   ASSERT_TRUE(Run(kCmdEnter));
-  ASSERT_TRUE(HandleKeyMessage(app(), 'y', 0));
+  ASSERT_TRUE(HandleKeyMessage(app(), 'y', kNoWindow));
   Caret(w, 2, 4);
   ASSERT_TRUE(Run(kCmdEnter));
   ASSERT_TRUE(Run(kCmdEndOfLine));

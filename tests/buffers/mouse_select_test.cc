@@ -107,7 +107,7 @@ TEST_F(MouseSelectTest, DragSelectsFromThePressToThePointerInDocumentOrder) {
   Drag(w, X(6), Y(0));  // back above the press: the press stays the fixed end
   EXPECT_EQ(w->selection.range, Range(0, 6, 1, 2));
   Release(w, X(6), Y(0));
-  EXPECT_EQ(app().mouse.drag.windowId, 0);
+  EXPECT_EQ(app().mouse.drag.windowId, kNoWindow);
   EXPECT_EQ(w->anchor.line, 0);
   EXPECT_EQ(w->anchor.index, 6u);
   // Moves after the release change nothing.
@@ -359,7 +359,7 @@ TEST_F(MouseSelectTest, PointerCommandsNeedAPress) {
   EXPECT_FALSE(Run(kCmdSelectTo));
   EXPECT_FALSE(Run(kCmdMakeColumnSelection));
   EXPECT_EQ(Beeps(), before + 2);
-  EXPECT_EQ(app().mouse.drag.windowId, 0);
+  EXPECT_EQ(app().mouse.drag.windowId, kNoWindow);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ class SelectionCommandsTest : public EditingTest {
     ClampRange(w->Buffer(), r);
     return r;
   }
-  bool Key(uint32_t code) { return HandleKeyMessage(app(), code, 0); }
+  bool Key(uint32_t code) { return HandleKeyMessage(app(), code, kNoWindow); }
 
   FixedMetrics metrics_{8, kRows, 16};
 };

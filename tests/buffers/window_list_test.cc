@@ -51,7 +51,7 @@ TEST_F(WindowListTest, ActivationOrderAnchorsAndTheContextWindow) {
   EXPECT_EQ(list.current(), a);
   EXPECT_EQ(a->anchor.line, 1) << "a window made current extends from its selection's start";
   EXPECT_EQ(a->anchor.index, 1u);
-  const int32_t id = a->id;
+  const WindowId id = a->id;
   list.Destroy(a);
   EXPECT_EQ(list.current(), c);
   EXPECT_EQ(list.Find(id), nullptr);

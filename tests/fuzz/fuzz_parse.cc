@@ -24,7 +24,7 @@ void Check(bool condition) {
 }
 
 void CheckList(const codalith::SymbolList& list, codalith::TextLines& lines) {
-  for (std::size_t i = 0; i < list.Size(); ++i) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
     const codalith::ParsedSymbol& s = list[i];
     Check(!s.name.empty() && s.name.size() <= codalith::kMaxSymbolName);
     Check(s.Instance() <= codalith::kMaxInstance);
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.language = choice == 0   ? codalith::Language::C
                        : choice == 1 ? codalith::Language::Cpp
                                      : codalith::Language::Java;
-    for (std::size_t i = 0; i < list.Size() && i < 50; ++i) {
+    for (std::size_t i = 0; i < list.size() && i < 50; ++i) {
       codalith::ParseBody(list, i, lines, options);
       codalith::IsInsideComment(lines, list[i].lnName, list[i].ichName);
     }

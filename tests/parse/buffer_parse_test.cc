@@ -16,7 +16,7 @@ class BufferParseTest : public EditingTest {
   std::vector<std::string> Names(FileBuffer& b) {
     std::vector<std::string> out;
     if (SymbolsOf(b).list)
-      for (size_t i = 0; i < SymbolsOf(b).list->Size(); ++i)
+      for (size_t i = 0; i < SymbolsOf(b).list->size(); ++i)
         out.push_back(std::string((*SymbolsOf(b).list)[i].name));
     std::sort(out.begin(), out.end());
     return out;

@@ -18,7 +18,7 @@ namespace {
 // "name Type lnName+1" for every symbol, sorted by line then name, block entries left out.
 std::vector<std::string> Describe(const SymbolList& list) {
   std::vector<std::pair<std::size_t, std::string>> rows;
-  for (const ParsedSymbol& s : list.Elements()) {
+  for (const ParsedSymbol& s : list.elements()) {
     if (SymbolTypeName(s.Type()).empty()) continue;
     rows.emplace_back(s.lnName, s.name + " " + std::string(SymbolTypeName(s.Type())) + " " +
                                     std::to_string(s.lnName + 1));
@@ -237,7 +237,7 @@ TEST(CParser, SameNamesGetInstancesInOrder) {
   TextLines lines("int f(void) { }\nstatic int f(int a) { }\n");
   SymbolList list(Language::C);
   ASSERT_TRUE(ParseC(list, lines, {}));
-  ASSERT_EQ(list.Size(), 2u);
+  ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].Instance(), 0u);
   EXPECT_EQ(list[0].lnName, 0u);
   EXPECT_EQ(list[1].Instance(), 1u);
@@ -268,7 +268,7 @@ TEST(CParser, CppClassMembersReachTheFileList) {
   const auto area = list.Find("Area");
   ASSERT_TRUE(area);
   ASSERT_GE(list[*area].classIndex, 0);
-  EXPECT_EQ(list.ClassNames()[static_cast<std::size_t>(list[*area].classIndex)], "Shape");
+  EXPECT_EQ(list.classNames()[static_cast<std::size_t>(list[*area].classIndex)], "Shape");
 }
 
 TEST(CParser, CppTemplatesNamespacesAndStructs) {
@@ -342,7 +342,7 @@ TEST(CParser, BodiesParsedOnDemand) {
   ASSERT_TRUE(ParseBody(list, *sum, lines, {}));
   const SymbolList& body = *list[*sum].children;
   std::vector<std::string> params;
-  for (const ParsedSymbol& s : body.Elements()) {
+  for (const ParsedSymbol& s : body.elements()) {
     if (s.IsParameter()) params.push_back(s.name);
   }
   std::sort(params.begin(), params.end());
@@ -395,7 +395,7 @@ TEST(CParser, SampleFileGivesItsExpectedSymbols) {
   SymbolList list(Language::C);
   ASSERT_TRUE(ParseC(list, lines, {}));
   std::vector<std::pair<std::size_t, std::string>> rows;
-  for (const ParsedSymbol& s : list.Elements())
+  for (const ParsedSymbol& s : list.elements())
     rows.emplace_back(s.lnName, s.name + "\t" + std::string(SymbolTypeName(s.Type())) + "\t" +
                                     std::to_string(s.lnName + 1));
   std::stable_sort(rows.begin(), rows.end(),
@@ -443,7 +443,7 @@ TEST(CParser, GarbageNeverCrashesOrHangs) {
       CParseOptions options;
       options.language = language;
       ParseC(list, lines, options);
-      for (std::size_t i = 0; i < list.Size(); ++i) {
+      for (std::size_t i = 0; i < list.size(); ++i) {
         if (list[i].Type() == static_cast<uint8_t>(SymbolType::Function)) {
           ParseBody(list, i, lines, options);
         }

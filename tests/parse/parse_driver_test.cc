@@ -25,7 +25,7 @@ TEST(ParseDriver, ChoosesTheParserByDocumentType) {
   request.status = [&](std::string_view s) { status = s; };
   EXPECT_EQ(ParseBuffer(symbols, c, TypeNamed("C Source File"), request), ParseOutcome::Parsed);
   ASSERT_TRUE(symbols.list);
-  EXPECT_EQ(symbols.list->Size(), 1u);
+  EXPECT_EQ(symbols.list->size(), 1u);
   EXPECT_EQ(status, "Parsing Symbols...");
   EXPECT_EQ(symbols.parsedLines, std::optional<std::size_t>(1));
   // Up to date: not parsed again.
@@ -45,7 +45,7 @@ TEST(ParseDriver, FailedStockParseLeavesAnEmptyList) {
   BufferSymbols symbols;
   EXPECT_EQ(ParseBuffer(symbols, runaway, TypeNamed("C Source File"), {}), ParseOutcome::Parsed);
   ASSERT_TRUE(symbols.list);
-  EXPECT_TRUE(symbols.list->Empty());
+  EXPECT_TRUE(symbols.list->empty());
 }
 
 TEST(ParseDriver, BackgroundParseGivesWayToInput) {
@@ -69,7 +69,7 @@ TEST(ParseDriver, CustomTagPass) {
   BufferSymbols symbols;
   ASSERT_EQ(ParseBuffer(symbols, lines, TypeNamed("Batch File"), {}), ParseOutcome::Parsed);
   const SymbolList& list = *symbols.list;
-  ASSERT_EQ(list.Size(), 2u);
+  ASSERT_EQ(list.size(), 2u);
   const auto start = list.Find("start");
   const auto end = list.Find("end");
   ASSERT_TRUE(start && end);

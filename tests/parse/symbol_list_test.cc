@@ -60,7 +60,7 @@ TEST(SymbolList, SortedWithInstancesAndRefusals) {
   EXPECT_FALSE(list.Add(MakeEntry("while", 4)));  // reserved in C
   EXPECT_FALSE(list.Add(MakeEntry("9lives", 4)));
   EXPECT_TRUE(list.Add(MakeEntry("while x", 4, SymbolType::Directive)));
-  ASSERT_EQ(list.Size(), 5u);
+  ASSERT_EQ(list.size(), 5u);
   EXPECT_EQ(list[0].name, "Alpha");
   EXPECT_EQ(list[0].Instance(), 0u);
   EXPECT_EQ(list[1].name, "alpha");
@@ -175,7 +175,7 @@ TEST(SymbolList, QueuedAppendsGiveTheListOfInsertingInPlace) {
           ASSERT_TRUE(list.Append(s));
           model.Add(name, s.lnFirst, opens);
       }
-      ASSERT_EQ(list.Size(), model.e.size());
+      ASSERT_EQ(list.size(), model.e.size());
       if (rng() % 10 != 0) continue;  // let the queue grow between reads
       for (std::size_t i = 0; i < model.e.size(); ++i) {
         ASSERT_EQ(list[i].name, model.e[i].name) << i;

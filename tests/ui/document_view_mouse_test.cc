@@ -127,7 +127,7 @@ TEST_F(DocumentViewMouseTest, DragThroughTheFrameWindowSelects) {
   SendThroughWindow(QEvent::MouseMove, At(0, 0), Qt::NoButton, Qt::NoButton);
   RunPosted();
   EXPECT_EQ(window_->selection.range, Range(0, 2, 2, 4));
-  EXPECT_EQ(fx_->app.mouse.drag.windowId, 0);
+  EXPECT_EQ(fx_->app.mouse.drag.windowId, kNoWindow);
 
   // Dragging backwards keeps the press point as the anchor.
   SendThroughWindow(QEvent::MouseButtonPress, At(2, 6), Qt::LeftButton, Qt::LeftButton);

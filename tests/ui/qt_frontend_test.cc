@@ -99,7 +99,7 @@ TEST_F(QtFrontendTest, KeyPressPostsKeyCodeToTheFrame) {
     auto keys = TakeAll(MessageKind::Key);
     ASSERT_EQ(keys.size(), 1u) << std::hex << c.code;
     EXPECT_EQ(keys[0].keyCode, c.code);
-    EXPECT_EQ(keys[0].window, 0);
+    EXPECT_EQ(keys[0].window, kNoWindow);
   }
   // A lone modifier is no key.
   QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
