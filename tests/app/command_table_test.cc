@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/command_handlers.h"
-#include "app_fixture.h"
 #include "base/command_context.h"
 #include "base/command_numbers.h"
 #include "base/key_code.h"
+#include "core/app_fixture.h"
 #include "core/key_message.h"
 
 namespace codalith {

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-#include "app_fixture.h"
 #include "base/command_numbers.h"
 #include "base/dialog.h"
 #include "base/key_code.h"
+#include "core/app_fixture.h"
 #include "core/command_dispatch.h"
 #include "core/key_table.h"
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "app_fixture.h"
+#include "core/app_fixture.h"
 #include "platform/fs_util.h"
 #include "test_support.h"
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <random>
 
-#include "line_store_fixture.h"
+#include "buffers/line_store_fixture.h"
 
 namespace codalith {
 namespace {

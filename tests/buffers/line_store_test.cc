@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "buffers/line_listener.h"
-#include "line_store_fixture.h"
+#include "buffers/line_store_fixture.h"
 
 namespace codalith {
 namespace {

@@ -16,8 +16,8 @@
 #include "buffers/file_close.h"
 #include "buffers/file_load.h"
 #include "buffers/file_save.h"
+#include "buffers/line_store_fixture.h"
 #include "buffers/outside_changes.h"
-#include "line_store_fixture.h"
 
 namespace codalith {
 namespace {

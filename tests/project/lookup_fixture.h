@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "buffers/editing_fixture.h"
+#include "editor/editing_fixture.h"
 #include "editor/file_commands.h"
 #include "parse/line_source.h"
 #include "platform/file_stamp.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app_fixture.h"
 #include "base/command_numbers.h"
 #include "buffers/line_store_fixture.h"
+#include "core/app_fixture.h"
 #include "core/command_dispatch.h"
 #include "platform/fs_util.h"
 #include "project/current_project.h"

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "buffers/editing_fixture.h"
 #include "buffers/line_store.h"
+#include "editor/editing_fixture.h"
 #include "search/find.h"
 #include "search/replace_run.h"
 #include "search/replacement.h"

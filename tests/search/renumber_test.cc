@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "buffers/editing_fixture.h"
+#include "editor/editing_fixture.h"
 
 namespace codalith {
 namespace {

@@ -10,8 +10,8 @@
 #include <QWindow>
 #include <memory>
 
-#include "app/app_fixture.h"
 #include "buffers/line_store_fixture.h"
+#include "core/app_fixture.h"
 #include "core/main_loop.h"
 #include "editor/mouse_select.h"
 #include "qt_test_app.h"

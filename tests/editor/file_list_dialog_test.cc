@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_fixture.h"
+#include "core/app_fixture.h"
 #include "editor/file_list.h"
 #include "editor/file_list_dialog.h"
 #include "parse/document_type.h"

@@ -7,7 +7,7 @@
 #include "buffers/line_store.h"
 #include "buffers/text_units.h"
 #include "core/key_message.h"
-#include "editing_fixture.h"
+#include "editor/editing_fixture.h"
 
 namespace codalith {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "buffers/editing_fixture.h"
 #include "core/main_loop.h"
+#include "editor/editing_fixture.h"
 
 namespace codalith {
 namespace {

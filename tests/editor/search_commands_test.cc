@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "base/edit_history.h"
-#include "buffers/editing_fixture.h"
+#include "editor/editing_fixture.h"
 #include "search/search_options.h"
 
 namespace codalith {

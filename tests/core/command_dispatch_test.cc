@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app_fixture.h"
 #include "base/command_context.h"
+#include "core/app_fixture.h"
 
 namespace codalith {
 namespace {

@@ -11,7 +11,7 @@
 #include "buffers/file_load.h"
 #include "core/app.h"
 #include "core/main_loop.h"
-#include "editing_fixture.h"
+#include "editor/editing_fixture.h"
 #include "editor/file_commands.h"
 
 namespace codalith {

@@ -8,8 +8,8 @@
 
 #include "base/core_message.h"
 #include "base/key_code.h"
-#include "buffers/editing_fixture.h"
 #include "core/main_loop.h"
+#include "editor/editing_fixture.h"
 #include "editor/mouse_select.h"
 #include "parse/symbol_list.h"
 

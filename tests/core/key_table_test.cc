@@ -6,8 +6,8 @@
 #include <set>
 
 #include "app/command_table.h"
-#include "app_fixture.h"
 #include "base/key_code.h"
+#include "core/app_fixture.h"
 
 namespace codalith {
 namespace {

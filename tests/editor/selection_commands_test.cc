@@ -10,8 +10,8 @@
 #include "base/key_code.h"
 #include "buffers/line_store.h"
 #include "core/key_message.h"
-#include "editing_fixture.h"
 #include "editor/caret_placement.h"
+#include "editor/editing_fixture.h"
 
 namespace codalith {
 namespace {

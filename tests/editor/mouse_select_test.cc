@@ -9,7 +9,7 @@
 #include "base/core_message.h"
 #include "base/key_code.h"
 #include "core/main_loop.h"
-#include "editing_fixture.h"
+#include "editor/editing_fixture.h"
 #include "editor/mouse_actions.h"
 
 namespace codalith {

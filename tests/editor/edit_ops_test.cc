@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "buffers/text_units.h"
-#include "editing_fixture.h"
 #include "editor/edit_ops.h"
+#include "editor/editing_fixture.h"
 
 namespace codalith {
 namespace {

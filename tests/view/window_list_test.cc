@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "line_store_fixture.h"
+#include "buffers/line_store_fixture.h"
 
 namespace codalith {
 namespace {

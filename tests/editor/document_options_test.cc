@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_fixture.h"
 #include "base/command_numbers.h"
 #include "base/dialog.h"
+#include "core/app_fixture.h"
 #include "core/command_dispatch.h"
 #include "editor/document_options_dialog.h"
 #include "editor/language_options_dialog.h"

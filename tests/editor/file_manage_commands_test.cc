@@ -10,7 +10,7 @@
 #include "buffers/file_load.h"
 #include "buffers/output_file.h"
 #include "core/app.h"
-#include "editing_fixture.h"
+#include "editor/editing_fixture.h"
 #include "editor/file_commands.h"
 #include "editor/file_manage_commands.h"
 

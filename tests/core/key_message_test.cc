@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "app/key_lists.h"
-#include "app_fixture.h"
 #include "base/command_numbers.h"
 #include "base/key_code.h"
+#include "core/app_fixture.h"
 #include "core/main_loop.h"
 
 namespace codalith {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app_fixture.h"
+#include "core/app_fixture.h"
 
 namespace codalith {
 namespace {

@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "app/app_fixture.h"
 #include "base/command_numbers.h"
+#include "buffers/line_store_fixture.h"
+#include "core/app_fixture.h"
 #include "core/command_dispatch.h"
 #include "editor/editing_commands.h"
 #include "editor/typing.h"
-#include "line_store_fixture.h"
 #include "view/document_window.h"
 #include "view/edit_options.h"
 
