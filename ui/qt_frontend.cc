@@ -399,6 +399,10 @@ void QtFrontend::DocumentWindowOpened(WindowId id, std::string_view title) {
 void QtFrontend::DocumentWindowActivated(WindowId id) {
   auto it = subWindows_.find(id);
   if (it == subWindows_.end() || !it->second || !frame_) return;
+  // Every document window is shown maximized until windows can be tiled: the area restores the
+  // one left behind to its (never set) normal size when a maximized neighbour closes, which
+  // would leave the user looking at an empty area.
+  if (!it->second->isMaximized()) it->second->showMaximized();
   if (frame_->clientArea()->activeSubWindow() != it->second)
     frame_->clientArea()->setActiveSubWindow(it->second);
   if (QWidget* view = it->second->widget()) view->setFocus();

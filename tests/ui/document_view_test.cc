@@ -69,5 +69,24 @@ TEST_F(DocumentViewTest, CoreWindowsGetWidgetsThatAskTheCoreToClose) {
   EXPECT_EQ(w->platformWindow, nullptr);
 }
 
+TEST_F(DocumentViewTest, TheWindowLeftWhenAMaximizedNeighbourClosesFillsTheArea) {
+  FileBuffer* a = Load("alpha\n", "a.c");
+  FileBuffer* b = Load("beta\n", "b.c");
+  DocumentWindow* wa = windows_.Create(*a);
+  DocumentWindow* wb = windows_.Create(*b);
+  qt_->DocumentWindowOpened(wa->id, "a.c");
+  qt_->DocumentWindowOpened(wb->id, "b.c");
+  QMdiArea* area = qt_->frame()->clientArea();
+  ASSERT_EQ(area->subWindowList().size(), 2);
+  QMdiSubWindow* left = area->subWindowList().front();
+
+  qt_->DocumentWindowClosed(wb->id);
+  windows_.Destroy(wb);
+  qt_->DocumentWindowActivated(wa->id);
+  ASSERT_EQ(area->subWindowList().size(), 1);
+  EXPECT_TRUE(left->isMaximized()) << "not a title strip in an empty area";
+  EXPECT_EQ(area->activeSubWindow(), left);
+}
+
 }  // namespace
 }  // namespace codalith
