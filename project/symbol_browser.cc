@@ -106,26 +106,26 @@ class BrowserRun {
     const std::string caption(title);
     DialogTemplate t;
     t.title = caption.c_str();
-    t.height = 23;
-    t.width = 82;
+    t.height = 25;
+    t.width = 90;
     t.controls = {
         {0, 2, 1, 9, "S&ymbol:", CT::StaticText},
-        {0, 12, 1, 50, "", CT::Edit, 0, kFilterId, 0, 64},
-        {2, 2, 13, 60, "", CT::List, cf::kDoubleClickDefault, kListId},
-        {2, 66, 1, 14, "Jump", CT::PushButton, cf::kDefault | cf::kCloses, kJumpId},
-        {4, 66, 1, 14, "Info..", CT::PushButton, 0, kInfoId},
-        {6, 66, 1, 14, "&References", CT::PushButton, cf::kCloses, kReferencesId},
-        {8, 66, 1, 14, "Insert w/Args", CT::PushButton, cf::kCloses, kInsertArgsId},
-        {10, 66, 1, 14, "Insert Name", CT::PushButton, cf::kCloses, kInsertNameId},
-        {12, 66, 1, 14, "List", CT::PushButton, cf::kCloses, kListFileId},
-        {14, 66, 1, 14, "Close", CT::PushButton, cf::kCancel, kCloseId},
-        {16, 1, 6, 80, "Criteria", CT::GroupBox},
+        {0, 12, 1, 56, "", CT::Edit, 0, kFilterId, 0, 64},
+        {2, 2, 13, 66, "", CT::List, cf::kDoubleClickDefault, kListId},
+        {2, 72, 1, 14, "Jump", CT::PushButton, cf::kDefault | cf::kCloses, kJumpId},
+        {4, 72, 1, 14, "Info..", CT::PushButton, 0, kInfoId},
+        {6, 72, 1, 14, "&References", CT::PushButton, cf::kCloses, kReferencesId},
+        {8, 72, 1, 14, "Insert w/Args", CT::PushButton, cf::kCloses, kInsertArgsId},
+        {10, 72, 1, 14, "Insert Name", CT::PushButton, cf::kCloses, kInsertNameId},
+        {12, 72, 1, 14, "List", CT::PushButton, cf::kCloses, kListFileId},
+        {14, 72, 1, 14, "Close", CT::PushButton, cf::kCancel, kCloseId},
+        {16, 1, 8, 88, "Criteria", CT::GroupBox},
     };
-    // Three rows of six boxes, a row and a half apart (positions in hundredths).
+    // Four rows of five boxes, a row and a half apart (positions in hundredths).
     for (size_t i = 0; i < kCriteria.size(); ++i) {
-      const int32_t row = 1700 + static_cast<int32_t>(i / 6) * 150;
-      const int32_t column = 2 + static_cast<int32_t>(i % 6) * 13;
-      t.controls.push_back({row, column, 1, 13, kCriteria[i].label, CT::CheckBox, 0,
+      const int32_t row = 1700 + static_cast<int32_t>(i / 5) * 150;
+      const int32_t column = 2 + static_cast<int32_t>(i % 5) * 17;
+      t.controls.push_back({row, column, 1, 16, kCriteria[i].label, CT::CheckBox, 0,
                             kFirstCriterionId + static_cast<int32_t>(i)});
     }
     t.controls.push_back({0, 0, 0, 0, nullptr, CT::End});
