@@ -31,6 +31,7 @@
 #include "editor/mouse_actions.h"
 #include "editor/search_commands.h"
 #include "editor/symbol_navigation.h"
+#include "editor/syntax_color_dialog.h"
 #include "project/lookup_commands.h"
 #include "project/project_commands.h"
 
@@ -402,7 +403,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(372, Tool(kProjectWindow, kWritableProjectUnlessLow, "Quick Remove Project File...", "Removes the selected file from the project."));  // project window
   t.Put(373, Cmd(kNoMasks, "Activate System Menu", "Opens the program's system menu."));  // menu activation
   t.Put(405, Cmd(kFileUnlessLow, "Go To Previous Link", "Jumps to the position of the previous source link."));  // links
-  t.Put(408, Cmd(kUnlessLow, "Syntax Color...", "Changes the colors of syntax elements."));
+  t.Put(408, Cmd(kUnlessLow, "Syntax Color...", "Changes the colors of syntax elements.", HandleSyntaxColor));
   t.Put(409, Cmd(kUnlessLow, "Language Options...", "Changes the keywords and options of a language.", HandleLanguageOptions));
   t.Put(410, Cmd(kUnlessLow, "Activate Search Results", "Shows the search results file."));
   t.Put(411, Cmd(kUnlessLow, "Complete Symbol", "Completes the word at the cursor to a symbol name.", HandleCompleteSymbol));  // context window

@@ -353,6 +353,13 @@ void Dialog::Activate(int index, ControlNotice notice) {
     default:
       return;
   }
+  // A double click on an item of a list without kDoubleClickDefault is a notice of its own
+  // (the click before it chose the item).
+  if (notice == ControlNotice::DoubleClicked && c->record.type == ControlType::List &&
+      !(c->record.flags & control_flag::kDoubleClickDefault)) {
+    Send(DialogEvent::DoubleClicked, c->record.id);
+    return;
+  }
   bool pressesDefault = notice == ControlNotice::DoubleClicked &&
                         (c->record.type == ControlType::RadioButton ||
                          (c->record.type == ControlType::List &&

@@ -1,6 +1,8 @@
 #include "base/frontend.h"
 
+#include "base/color_text.h"
 #include "base/dialog.h"
+#include "base/progress_box.h"
 
 namespace codalith {
 
@@ -52,6 +54,30 @@ std::optional<FileChooserAnswer> Frontend::ChooseFile(const FileChooserRequest& 
 std::optional<std::string> Frontend::ChooseFont(std::string_view title,
                                                 const std::string& description, bool /*screen*/) {
   return Prompt(title, "Font:", description);
+}
+
+std::optional<uint32_t> Frontend::ChooseColor(std::string_view title, uint32_t rgb) {
+  // Asked again until the answer is a colour or the prompt is cancelled.
+  std::string text = ColorText(rgb);
+  for (;;) {
+    std::optional<std::string> answer = Prompt(title, "Color (#RRGGBB):", text);
+    if (!answer) return std::nullopt;
+    if (std::optional<uint32_t> color = ParseColorText(*answer)) return color;
+    if (*answer == text) return std::nullopt;  // the same text again: nobody is answering
+    text = *answer;
+  }
+}
+
+void Frontend::ProgressBegin(std::string_view title) {
+  BeginProgress(title);
+}
+
+bool Frontend::ProgressTick(std::string_view text, int percent) {
+  return TickProgress(text, percent);
+}
+
+void Frontend::ProgressEnd() {
+  EndProgress();
 }
 
 }  // namespace codalith

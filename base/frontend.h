@@ -90,12 +90,18 @@ class Frontend {
   // front end without one asks for the description with a prompt.
   virtual std::optional<std::string> ChooseFont(std::string_view title,
                                                 const std::string& description, bool screen);
+  // The platform's colour chooser titled `title`, starting on `rgb` (0xRRGGBB); nullopt when
+  // cancelled. A front end without one asks for the colour as "#RRGGBB" with a prompt.
+  virtual std::optional<uint32_t> ChooseColor(std::string_view title, uint32_t rgb);
 
   // --- progress box -----------------------------------------------------------------------
-  virtual void ProgressBegin(std::string_view title) = 0;
+  // The progress box is a modeless toolkit dialog (base/progress_box.h) shown through
+  // ShowModeless and pumped at every tick; a front end that must never wait on it (batch runs)
+  // overrides these to do nothing.
+  virtual void ProgressBegin(std::string_view title);
   // Updates the text and the bar (0..100, or -1 to leave the bar); false when Cancel was pressed.
-  virtual bool ProgressTick(std::string_view text, int percent) = 0;
-  virtual void ProgressEnd() = 0;
+  virtual bool ProgressTick(std::string_view text, int percent);
+  virtual void ProgressEnd();
 
   // --- status bar, sounds, clipboard, windows -----------------------------------------------
   virtual void SetStatusText(std::string_view text) = 0;

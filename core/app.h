@@ -64,6 +64,9 @@ struct App {
   bool firstInstance = true;
   bool suspend = false;  // "Exit and Suspend": keep scratch and recovery files
   int exitCode = 0;
+  // The Criteria of the symbol browsers: bit t shows SymbolType t, bit 31 ("All") every kind.
+  // Kept for the run and saved as the first word of the workspace's symbol filter.
+  uint32_t symbolCriteria = 1u << 31;
 
   // Times in clock milliseconds.
   uint64_t lastInputMs = 0;

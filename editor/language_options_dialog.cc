@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "core/services.h"
 #include "parse/document_type.h"
 #include "parse/keyword_file.h"
+#include "parse/syntax_styles.h"
 #include "platform/file_io.h"
 #include "platform/fs_util.h"
 
@@ -115,9 +117,28 @@ class KeywordsRun {
       case DialogEvent::Activated:
         Activated(d, args.id);
         return 0;
+      case DialogEvent::DoubleClicked:
+        if (args.id == kStylesId) ChooseStyleColour(d);
+        return 0;
       default:
         return 0;
     }
+  }
+
+  // The colour chooser on the style's colour, titled with its name. A chosen colour goes into
+  // the style table at once and stays when the dialog is cancelled.
+  void ChooseStyleColour(Dialog& d) {
+    const int32_t item = d.GetControlValue(kStylesId);
+    if (item < 0 || item >= kColourStyleCount) return;
+    const auto style = static_cast<ColourStyle>(item);
+    const std::optional<uint32_t> rgb =
+        app_.frontend.ChooseColor(ColourStyleName(style), StyleRgb(style));
+    if (!rgb) return;
+    SetStyleRgb(style, *rgb);
+    app_.frontend.RefreshWindows();
+    app_.configuration->MarkChanged(app_);
+    d.RefreshList(kStylesId);
+    d.SelectListItem(kStylesId, item);
   }
 
   KeywordEntry* Selected(Dialog& d) {

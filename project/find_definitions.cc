@@ -76,29 +76,10 @@ int32_t ProjectRecordOf(ProjectHandle h) {
   return p ? p->directoryRecord : -1;
 }
 
-SymbolLocation FromParsed(const ParsedSymbol& s, FileBuffer& b) {
-  SymbolLocation l;
-  l.buffer = &b;
-  if (b.project >= 0) {
-    l.project = ProjectRecordOf(b.project);
-    l.fileRecord = b.projectFile;
-  }
-  l.lnFirst = static_cast<int32_t>(s.lnFirst);
-  l.ichFirst = static_cast<int32_t>(s.ichFirst);
-  l.lineCount = static_cast<int32_t>(std::max<size_t>(s.lineCount, 1));
-  l.lnName = static_cast<int32_t>(s.lnName);
-  l.ichName = static_cast<int32_t>(s.ichName);
-  l.typeWord = s.typeWord & 0x7FFFFFFF;  // the matched mark is the store's business
-  l.extra = s.extra;
-  l.name = s.name;
-  l.file = b.name;
-  return l;
-}
-
 // Adds the elements of one list that answer the request.
 void SearchList(const SymbolList& list, FileBuffer& b, const LookupRequest& r, Results& out) {
   auto consider = [&](const ParsedSymbol& s) {
-    if (MaskHas(r.searchMask, s.Type()) && NameAnswers(s.name, r)) out.Add(FromParsed(s, b));
+    if (MaskHas(r.searchMask, s.Type()) && NameAnswers(s.name, r)) out.Add(LocationOfParsed(s, b));
   };
   if (r.wholeName) {
     auto [first, last] = list.EqualRange(r.name);
@@ -245,23 +226,8 @@ void SearchProject(ProjectHandle h, const LookupRequest& r, uint32_t flags, Resu
     if (r.wholeName ? CompareSymbolNames(key, r.name) != 0 : !FoldedStem(key).starts_with(stem))
       break;
     if (!MaskHas(r.searchMask, SymbolEntryType(entry)) || !NameAnswers(key, r)) continue;
-    SymbolRecord sr;
-    if (!SymbolRecordAt(h, pos, &sr)) continue;
     SymbolLocation l;
-    l.project = p->directoryRecord;
-    l.symbolRecord = static_cast<int32_t>(rec);
-    l.fileRecord = sr.fileRecord;
-    l.lnFirst = sr.lnFirst;
-    l.lineCount = std::max(sr.lineCount, 1);
-    l.lnName = sr.lnName;
-    l.ichName = sr.ichName;
-    l.typeWord = MakeTypeWord(sr.type, sr.instance);
-    l.extra = sr.extra;
-    l.name = sr.name;
-    auto [it, fresh] = paths.try_emplace(sr.fileRecord);
-    if (fresh) it->second = FilePath(h, sr.fileRecord);
-    l.file = it->second;
-    l.buffer = OpenBufferOf(l.file);
+    if (!LocationAtIndex(h, pos, paths, &l)) continue;
     out.Add(std::move(l));
     ++added;
   }
@@ -311,6 +277,49 @@ bool IsPunctuation(std::string_view name) {
 }
 
 }  // namespace
+
+SymbolLocation LocationOfParsed(const ParsedSymbol& s, FileBuffer& b) {
+  SymbolLocation l;
+  l.buffer = &b;
+  if (b.project >= 0) {
+    l.project = ProjectRecordOf(b.project);
+    l.fileRecord = b.projectFile;
+  }
+  l.lnFirst = static_cast<int32_t>(s.lnFirst);
+  l.ichFirst = static_cast<int32_t>(s.ichFirst);
+  l.lineCount = static_cast<int32_t>(std::max<size_t>(s.lineCount, 1));
+  l.lnName = static_cast<int32_t>(s.lnName);
+  l.ichName = static_cast<int32_t>(s.ichName);
+  l.typeWord = s.typeWord & 0x7FFFFFFF;  // the matched mark is the store's business
+  l.extra = s.extra;
+  l.name = s.name;
+  l.file = b.name;
+  return l;
+}
+
+bool LocationAtIndex(ProjectHandle h, size_t position,
+                     std::unordered_map<int32_t, std::string>& paths, SymbolLocation* out) {
+  const OpenProject* p = GetProject(h);
+  SymbolRecord sr;
+  if (!p || !SymbolRecordAt(h, position, &sr)) return false;
+  SymbolLocation& l = *out;
+  l = SymbolLocation{};
+  l.project = p->directoryRecord;
+  l.symbolRecord = static_cast<int32_t>(SymbolEntryRecord(SymbolIndexEntry(h, position)));
+  l.fileRecord = sr.fileRecord;
+  l.lnFirst = sr.lnFirst;
+  l.lineCount = std::max(sr.lineCount, 1);
+  l.lnName = sr.lnName;
+  l.ichName = sr.ichName;
+  l.typeWord = MakeTypeWord(sr.type, sr.instance);
+  l.extra = sr.extra;
+  l.name = sr.name;
+  auto [it, fresh] = paths.try_emplace(sr.fileRecord);
+  if (fresh) it->second = FilePath(h, sr.fileRecord);
+  l.file = it->second;
+  l.buffer = FindFileBuffer(l.file);
+  return true;
+}
 
 std::vector<SymbolLocation> SearchProjectIndex(ProjectHandle h, const LookupRequest& request,
                                                size_t limit) {

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "project/lookup_request.h"
@@ -33,6 +34,7 @@ namespace codalith {
 struct App;
 struct FileBuffer;
 class SymbolList;
+struct ParsedSymbol;
 
 inline constexpr char kMsgSymbolNotFound[] = "Symbol not found: %s";
 
@@ -67,6 +69,13 @@ std::vector<SymbolLocation> FindDefinitions(const LookupScope& scope, const Look
 // name answers every symbol), in index order, at most `limit` of them.
 std::vector<SymbolLocation> SearchProjectIndex(ProjectHandle h, const LookupRequest& request,
                                                size_t limit);
+
+// A symbol of a buffer's list as a location in that buffer.
+SymbolLocation LocationOfParsed(const ParsedSymbol& symbol, FileBuffer& buffer);
+// The symbol at `position` of a project's index as a location; `paths` keeps the full path of
+// each FileRecord read so far. False when the record cannot be read.
+bool LocationAtIndex(ProjectHandle h, size_t position,
+                     std::unordered_map<int32_t, std::string>& paths, SymbolLocation* out);
 
 // The rank of a kind when results are ordered (smaller first).
 int TypeRank(uint8_t type);

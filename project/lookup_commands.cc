@@ -11,6 +11,7 @@
 #include "buffers/file_close.h"
 #include "buffers/line_store.h"
 #include "core/app.h"
+#include "core/services.h"
 #include "editor/buffer_parse.h"
 #include "editor/file_commands.h"
 #include "editor/typing.h"
@@ -19,27 +20,14 @@
 #include "project/find_definitions.h"
 #include "project/open_location.h"
 #include "project/project_sync.h"
+#include "project/symbol_browser.h"
+#include "project/symbol_info_dialog.h"
 #include "view/document_window.h"
 
 namespace codalith {
 namespace {
 
-// The browsers list at most this many rows (a project of a large tree holds millions).
-constexpr size_t kMaxBrowseRows = 10000;
-// Symbol Info shows at most this many lines of an extent.
-constexpr int32_t kMaxInfoLines = 500;
 constexpr int kSymbolListTickLines = 30;
-
-std::function<CommandStatus(App&, const std::string&)>& ReferencesHook() {
-  static std::function<CommandStatus(App&, const std::string&)> hook;
-  return hook;
-}
-
-CommandStatus LookUpReferences(App& app, const std::string& name) {
-  if (ReferencesHook()) return ReferencesHook()(app, name);
-  PlaySound(kSoundWarning);
-  return CommandStatus::Failed;
-}
 
 uint32_t CommandFlags(const LookupRequest& r) {
   // A local shadows the file-level symbols of its name, as it does in the language.
@@ -69,63 +57,21 @@ std::string ArgumentsOf(App& app, SymbolLocation l) {
   return text.substr(open);
 }
 
-std::string StoredFileOf(const SymbolLocation& l) {
-  if (l.fileRecord >= 0) {
-    for (ProjectHandle h = 0; h < kMaxOpenProjects; ++h) {
-      const OpenProject* p = GetProject(h);
-      FileRecord fr;
-      if (p && p->directoryRecord == l.project && ReadFileRecord(h, l.fileRecord, &fr))
-        return fr.path;
-    }
-  }
-  return l.file;
-}
-
-std::string BrowseRow(const SymbolLocation& l) {
-  return Format("%-40s %s", l.name, SymbolTypeName(l.Type()));
-}
-
-// The rows of the local browser: the current buffer's file-level symbols that start with
-// `filter`. nullopt (reported) when the file has no parser or its parse failed.
-std::optional<std::vector<SymbolLocation>> LocalSymbols(App& app, FileBuffer& b,
-                                                        const std::string& filter) {
+// The current buffer's symbol list, parsed when stale. Null (reported) when the file has no
+// parser or its parse failed.
+const SymbolList* LocalSymbolList(App& app, FileBuffer& b) {
   const int type = app.docTypes.TypeForFile(b.name);
   if (app.docTypes.LanguageOf(type) == Language::None && app.docTypes.CustomTagType(type) == 0) {
     Alert(AlertKind::Info, kMsgNotSetupToParse);
-    return std::nullopt;
+    return nullptr;
   }
   if (SymbolsStale(b) && ReparseBuffer(app, b, /*background=*/false) == ParseOutcome::Dropped) {
     AlertF(AlertKind::Error, kMsgUnableToParse, b.name);
-    return std::nullopt;
+    return nullptr;
   }
   const SymbolList* list = SymbolsOf(b).list.get();
-  if (!list) {
-    AlertF(AlertKind::Error, kMsgUnableToParse, b.name);
-    return std::nullopt;
-  }
-  LookupRequest r = RequestForName(filter);
-  r.wholeName = false;
-  std::vector<SymbolLocation> rows;
-  for (const ParsedSymbol& s : list->elements()) {
-    if (s.Level() != 0 || s.Type() >= kSymbolTypeCount || !NameAnswers(s.name, r)) continue;
-    SymbolLocation l;
-    l.buffer = &b;
-    if (b.project >= 0 && GetProject(b.project)) {
-      l.project = GetProject(b.project)->directoryRecord;
-      l.fileRecord = b.projectFile;
-    }
-    l.lnFirst = static_cast<int32_t>(s.lnFirst);
-    l.ichFirst = static_cast<int32_t>(s.ichFirst);
-    l.lineCount = static_cast<int32_t>(std::max<size_t>(s.lineCount, 1));
-    l.lnName = static_cast<int32_t>(s.lnName);
-    l.ichName = static_cast<int32_t>(s.ichName);
-    l.typeWord = s.typeWord & 0x7FFFFFFF;
-    l.name = s.name;
-    l.file = b.name;
-    rows.push_back(std::move(l));
-    if (rows.size() >= kMaxBrowseRows) break;
-  }
-  return rows;
+  if (!list) AlertF(AlertKind::Error, kMsgUnableToParse, b.name);
+  return list;
 }
 
 std::string WordAtCursor(App& app) {
@@ -136,8 +82,25 @@ std::string WordAtCursor(App& app) {
 
 }  // namespace
 
-void SetReferencesHook(std::function<CommandStatus(App&, const std::string&)> hook) {
-  ReferencesHook() = std::move(hook);
+CommandStatus LookUpReferences(App&, const std::string&) {
+  // The multi-file search that lists references is not built yet: say so rather than fail
+  // without a word.
+  ReportNotImplemented();
+  return CommandStatus::Failed;
+}
+
+CommandStatus FinishSymbolInfo(App& app, SymbolLocation& l, InfoChoice choice) {
+  switch (choice) {
+    case InfoChoice::Jump:
+      return JumpToLocation(app, l) ? CommandStatus::Done : CommandStatus::Failed;
+    case InfoChoice::References:
+      ReleaseLocation(app, l);
+      return LookUpReferences(app, l.name);
+    case InfoChoice::Close:
+      break;
+  }
+  ReleaseLocation(app, l);
+  return CommandStatus::Cancelled;
 }
 
 std::optional<SymbolLocation> FindOneDefinition(App& app, const LookupRequest& request,
@@ -165,43 +128,13 @@ std::optional<SymbolLocation> FindOneDefinition(App& app, const LookupRequest& r
     SymbolLocation l = found[static_cast<size_t>(row)];
     if (OpenLocation(app, l)) {
       const InfoChoice choice = ShowSymbolInfo(app, l);
-      ReleaseLocation(app, l);
-      if (choice == InfoChoice::Jump) return found[static_cast<size_t>(row)];
+      if (choice == InfoChoice::Jump) return l;
+      FinishSymbolInfo(app, l, choice);
+      if (choice == InfoChoice::References) break;
     }
   }
   if (cancelled) *cancelled = true;
   return std::nullopt;
-}
-
-InfoChoice ShowSymbolInfo(App& app, SymbolLocation& l) {
-  std::vector<std::string> rows{DescribeLocation(l), std::string()};
-  if (l.buffer) {
-    const int32_t last = std::min(l.LnLim(), l.lnFirst + kMaxInfoLines);
-    std::string text;
-    for (int32_t line = l.lnFirst; line < last && line < LineCount(*l.buffer); ++line) {
-      GetLineBytes(*l.buffer, line, text);
-      rows.push_back(text);
-    }
-  }
-  for (;;) {
-    const bool leaveOpen = (l.flags & kLocLeaveFileOpen) != 0;
-    const ListChoice c = app.frontend.ChooseFromList(
-        "Symbol Info", rows,
-        {"Close", "Jump", "References", leaveOpen ? "[x] Leave File Open" : "[ ] Leave File Open"},
-        0);
-    switch (c.button) {
-      case 1:
-        return InfoChoice::Jump;
-      case 2:
-        LookUpReferences(app, l.name);
-        return InfoChoice::Close;
-      case 3:
-        l.flags ^= kLocLeaveFileOpen;
-        continue;
-      default:
-        return InfoChoice::Close;
-    }
-  }
 }
 
 CommandStatus HandleJumpToDefinition(App& app, CommandNumber) {
@@ -229,10 +162,7 @@ CommandStatus HandleSymbolInfo(App& app, CommandNumber) {
   if (!found) return cancelled ? CommandStatus::Cancelled : CommandStatus::Failed;
   if (found->flags & kLocHelpTopic) return CommandStatus::Done;
   if (!OpenLocation(app, *found)) return CommandStatus::Failed;
-  if (ShowSymbolInfo(app, *found) == InfoChoice::Jump)
-    return JumpToLocation(app, *found) ? CommandStatus::Done : CommandStatus::Failed;
-  ReleaseLocation(app, *found);
-  return CommandStatus::Cancelled;
+  return FinishSymbolInfo(app, *found, ShowSymbolInfo(app, *found));
 }
 
 CommandStatus HandleBrowseSymbols(App& app, CommandNumber command) {
@@ -242,67 +172,42 @@ CommandStatus HandleBrowseSymbols(App& app, CommandNumber command) {
   // The index is only as good as the last synchronization: offer one first when many files
   // are out of date.
   if (global && !ConfirmSynchronization(app)) return CommandStatus::Cancelled;
-  const char* title = global ? "Browse Global Symbols" : "Browse Local File Symbols";
-  auto filter = app.frontend.Prompt(title, "S&ymbol:", WordAtCursor(app));
-  if (!filter) return CommandStatus::Cancelled;
-  std::vector<SymbolLocation> found;
+  std::unique_ptr<BrowseSource> source;
   if (global) {
-    LookupRequest r = RequestForName(*filter);
-    r.wholeName = false;
-    found = SearchProjectIndex(CurrentProject(), r, kMaxBrowseRows);
+    if (!GetProject(CurrentProject())) return CommandStatus::Failed;
+    source = ProjectBrowseSource(CurrentProject());
   } else {
-    auto local = LocalSymbols(app, *current, *filter);
-    if (!local) return CommandStatus::Failed;
-    found = std::move(*local);
+    const SymbolList* list = LocalSymbolList(app, *current);
+    if (!list) return CommandStatus::Failed;
+    source = FileBrowseSource(*list, *current);
   }
-  if (found.empty()) {
-    AlertF(AlertKind::Info, kMsgSymbolNotFound, *filter);
-    return CommandStatus::Failed;
-  }
-  std::vector<std::string> rows;
-  rows.reserve(found.size());
-  for (const SymbolLocation& l : found) rows.push_back(BrowseRow(l));
-  int row = 0;
-  for (;;) {
-    const ListChoice c = app.frontend.ChooseFromList(
-        title, rows,
-        {"Jump", "Info..", "&References", "Insert w/Args", "Insert Name", "List", "Close"}, row);
-    if (c.button < 0 || c.button == 6 || c.row < 0 || c.row >= static_cast<int>(found.size()))
-      return CommandStatus::Cancelled;
-    row = c.row;
-    SymbolLocation l = found[static_cast<size_t>(row)];
-    switch (c.button) {
-      case 0:
-        return JumpToLocation(app, l) ? CommandStatus::Done : CommandStatus::Failed;
-      case 1:
-        if (OpenLocation(app, l)) {
-          if (ShowSymbolInfo(app, l) == InfoChoice::Jump)
-            return JumpToLocation(app, l) ? CommandStatus::Done : CommandStatus::Failed;
-          ReleaseLocation(app, l);
-        }
-        continue;
-      case 2:
-        return LookUpReferences(app, l.name);
-      case 3:
-      case 4: {
-        DocumentWindow* w = app.windows.current();
-        if (!w || !w->buffer) return CommandStatus::Failed;
-        std::string text = l.name;
-        if (c.button == 3) text += ArgumentsOf(app, l);
-        InsertAtCaret(app, *w, text);
-        return CommandStatus::Done;
-      }
-      case 5: {
-        std::vector<SymbolListRow> list;
-        list.reserve(found.size());
-        for (const SymbolLocation& s : found)
-          list.push_back({s.name, StoredFileOf(s), static_cast<uint32_t>(s.lnFirst)});
-        return WriteSymbolListFile(app, list) ? CommandStatus::Done : CommandStatus::Failed;
-      }
-      default:
-        return CommandStatus::Cancelled;
+  const char* title = global ? "Browse Global Symbols" : "Browse Local File Symbols";
+  BrowseResult r = RunSymbolBrowser(app, title, *source, WordAtCursor(app));
+  SymbolLocation& l = r.chosen;
+  switch (r.action) {
+    case BrowseAction::Jump:
+      return JumpToLocation(app, l) ? CommandStatus::Done : CommandStatus::Failed;
+    case BrowseAction::References:
+      return LookUpReferences(app, l.name);
+    case BrowseAction::InsertWithArgs:
+    case BrowseAction::InsertName: {
+      DocumentWindow* w = app.windows.current();
+      if (!w || !w->buffer) return CommandStatus::Failed;
+      std::string text = l.name;
+      if (r.action == BrowseAction::InsertWithArgs) text += ArgumentsOf(app, l);
+      InsertAtCaret(app, *w, text);
+      return CommandStatus::Done;
     }
+    case BrowseAction::List: {
+      std::vector<SymbolListRow> list;
+      list.reserve(r.listed.size());
+      for (uint32_t position : r.listed) list.push_back(source->ListRow(position));
+      return WriteSymbolListFile(app, list) ? CommandStatus::Done : CommandStatus::Failed;
+    }
+    case BrowseAction::Close:
+      break;
   }
+  return CommandStatus::Cancelled;
 }
 
 // Completes the word at the caret to the name of the symbol a prefix lookup finds first. The

@@ -5,13 +5,14 @@
 // (OpenSymbolOrProjectFile).
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/command_row.h"
 #include "project/lookup_request.h"
+#include "project/symbol_browser.h"
+#include "project/symbol_info_dialog.h"
 #include "project/symbol_location.h"
 
 namespace codalith {
@@ -43,21 +44,15 @@ CommandStatus HandleCompleteSymbol(App& app, CommandNumber command);    // 411
 std::optional<SymbolLocation> FindOneDefinition(App& app, const LookupRequest& request,
                                                 uint32_t flags, bool* cancelled = nullptr);
 
-// The Symbol Info dialog for an opened location: its description, the lines of its extent,
-// Close, Jump, References and the Leave File Open check (which sets kLocLeaveFileOpen on the
-// location). References looks the name up and closes the dialog; Jump is left to the caller.
-enum class InfoChoice { Close, Jump };
-InfoChoice ShowSymbolInfo(App& app, SymbolLocation& location);
+// Look Up References for a name (the multi-file search owns it; until it is built, "Command
+// not implemented.").
+CommandStatus LookUpReferences(App& app, const std::string& name);
 
-// Look Up References for a name (the multi-file search owns it); empty: not available.
-void SetReferencesHook(std::function<CommandStatus(App&, const std::string& name)> hook);
+// After Symbol Info on an opened location: Jump goes there, References looks the name up, and
+// otherwise (and before References) the buffer opened for the location is released unless
+// Leave File Open was checked. Cancelled for Close.
+CommandStatus FinishSymbolInfo(App& app, SymbolLocation& location, InfoChoice choice);
 
-// One row of the symbol list file.
-struct SymbolListRow {
-  std::string name;
-  std::string file;  // as stored in the FileRecord
-  uint32_t lnFirst = 0;
-};
 // The heading and one line per row, in the file's fixed columns.
 std::string SymbolListHeading();
 std::string SymbolListLine(const SymbolListRow& row);

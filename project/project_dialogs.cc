@@ -8,6 +8,7 @@
 #include "base/list_filter.h"
 #include "parse/symbol_type.h"
 #include "project/project_list.h"
+#include "project/symbol_criteria.h"
 
 namespace codalith {
 
@@ -77,43 +78,6 @@ bool RunProjectOptionsDialog(ProjectOptionChoices& choices, ProjectOptionsScope 
   choices = {config == 1, workspace == 1, root != 0, index != 0};
   return true;
 }
-
-namespace {
-
-// The criteria check boxes in the dialog's order, with the symbol kind each one stands for
-// (-1: All).
-struct Criterion {
-  const char* label;
-  int type;
-};
-constexpr int T(SymbolType type) {
-  return static_cast<int>(type);
-}
-constexpr std::array<Criterion, 17> kCriteria = {{
-    {"All", -1},
-    {"Function", T(SymbolType::Function)},
-    {"Method", T(SymbolType::Method)},
-    {"Macro", T(SymbolType::Macro)},
-    {"Class", T(SymbolType::Class)},
-    {"Struct", T(SymbolType::Struct)},
-    {"Union", T(SymbolType::Union)},
-    {"Typedef", T(SymbolType::Typedef)},
-    {"Variable", T(SymbolType::Variable)},
-    {"Enum Const", T(SymbolType::EnumConstant)},
-    {"Constant", T(SymbolType::Constant)},
-    {"Enum", T(SymbolType::Enum)},
-    {"Edit Macro", T(SymbolType::EditorMacro)},
-    {"Prototype", T(SymbolType::Prototype)},
-    {"Custom Tag", T(SymbolType::CustomTag)},
-    {"OLE Interface", T(SymbolType::Interface)},
-    {"#-Directives", T(SymbolType::Directive)},
-}};
-
-uint32_t CriterionBit(const Criterion& c) {
-  return c.type < 0 ? ReportOptions::kReportAllKinds : 1u << c.type;
-}
-
-}  // namespace
 
 bool RunProjectReportDialog(ReportOptions& o) {
   DialogTemplate t;

@@ -267,7 +267,10 @@ void DialogForm::ControlChanged(int index) {
   } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
     group->setTitle(display);
   } else if (auto* label = qobject_cast<QLabel*>(w)) {
-    if (r.type != ControlType::Icon && r.type != ControlType::Custom) {
+    if (r.type == ControlType::Custom) {
+      // The callback draws a custom control by giving it a text (the progress box's bar).
+      if (label->text() != text) label->setText(text);
+    } else if (r.type != ControlType::Icon) {
       // A label with a mnemonic shows it underlined.
       label->setTextFormat(Qt::PlainText);
       label->setText(dialog_.mnemonic(index) >= 0 ? display : text);

@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -26,7 +27,6 @@
 #include "ui/frame_window.h"
 #include "ui/input_watcher.h"
 #include "ui/list_dialog.h"
-#include "ui/progress_box.h"
 #include "view/document_window.h"
 #include "view/window_list.h"
 
@@ -126,7 +126,7 @@ QtFrontend::QtFrontend(MessageQueue& queue) : queue_(queue) {
 
 QtFrontend::~QtFrontend() {
   queue_.SetWakeCallback(nullptr);
-  delete progress_.data();
+  modeless_.clear();
   frame_.reset();
   watcher_.reset();
 }
@@ -228,6 +228,22 @@ std::optional<std::string> QtFrontend::ChooseFont(std::string_view title,
   return ToUtf8(chosen.toString());
 }
 
+std::optional<uint32_t> QtFrontend::ChooseColor(std::string_view title, uint32_t rgb) {
+  if (endingSession_.load()) return std::nullopt;
+  // The full chooser with sixteen custom colours, all white until the user sets them.
+  static bool customColorsSet = false;
+  if (!customColorsSet) {
+    for (int i = 0; i < QColorDialog::customCount(); ++i)
+      QColorDialog::setCustomColor(i, QColor(Qt::white));
+    customColorsSet = true;
+  }
+  const QColor chosen = QColorDialog::getColor(QColor::fromRgb(rgb & 0xFFFFFFu), DialogOwner(),
+                                               FromUtf8(title), QColorDialog::DontUseNativeDialog);
+  PostPaint();
+  if (!chosen.isValid()) return std::nullopt;
+  return static_cast<uint32_t>(chosen.rgb() & 0xFFFFFFu);
+}
+
 std::optional<FileChooserAnswer> QtFrontend::ChooseFile(const FileChooserRequest& request) {
   if (endingSession_.load()) return std::nullopt;
   QPointer<QFileDialog> chooser = new QFileDialog(DialogOwner(), FromUtf8(request.title));
@@ -291,26 +307,9 @@ void QtFrontend::CloseModeless(Dialog& dialog) {
   PostPaint();
 }
 
-void QtFrontend::ProgressBegin(std::string_view title) {
-  // One progress box at a time: a new one replaces any that was left open.
-  delete progress_.data();
-  progress_ =
-      new ProgressBox(DialogOwner(), title.empty() ? QStringLiteral("Codalith") : FromUtf8(title));
-  progress_->show();
-  progress_->raise();
-}
-
-bool QtFrontend::ProgressTick(std::string_view text, int percent) {
-  if (!progress_) return true;
-  progress_->Update(FromUtf8(text), percent);
-  // Lets the box paint and its Cancel button be clicked. User input meant for other windows
-  // is delivered too, and only becomes core messages: nothing runs behind the operation.
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
-  return progress_ && !progress_->cancelled();
-}
-
-void QtFrontend::ProgressEnd() {
-  delete progress_.data();
+DialogForm* QtFrontend::modelessForm(Dialog& dialog) const {
+  auto it = modeless_.find(&dialog);
+  return it == modeless_.end() ? nullptr : it->second.get();
 }
 
 void QtFrontend::SetStatusText(std::string_view text) {
@@ -473,7 +472,8 @@ void QtFrontend::DestroyFrame() {
   for (auto& [id, sub] : subWindows_)
     if (DocumentWindow* w = CoreWindow(id)) w->platformWindow = nullptr;
   subWindows_.clear();
-  delete progress_.data();  // owned by the frame or by nobody; either way it goes with it
+  // Modeless forms are children of the frame: they go first, so that nothing deletes them twice.
+  modeless_.clear();
   frame_.reset();
 }
 

@@ -23,7 +23,6 @@
 
 #include "base/frontend.h"
 #include "ui/document_view.h"
-#include "ui/progress_box.h"
 
 class QAbstractEventDispatcher;
 class QWidget;
@@ -52,13 +51,10 @@ class QtFrontend final : public Frontend {
   std::optional<FileChooserAnswer> ChooseFile(const FileChooserRequest& request) override;
   std::optional<std::string> ChooseFont(std::string_view title, const std::string& description,
                                         bool screen) override;
+  std::optional<uint32_t> ChooseColor(std::string_view title, uint32_t rgb) override;
   void ShowModeless(Dialog& dialog) override;
   void PumpModeless(Dialog& dialog, int ms) override;
   void CloseModeless(Dialog& dialog) override;
-  void ProgressBegin(std::string_view title) override;
-  // Pumps Qt's events so that Cancel can be clicked; the caller limits how often it calls.
-  bool ProgressTick(std::string_view text, int percent) override;
-  void ProgressEnd() override;
   void SetStatusText(std::string_view text) override;
   void Beep(int sound) override;
   std::string ClipboardText() override;
@@ -86,8 +82,8 @@ class QtFrontend final : public Frontend {
   // The frame while it exists (between CreateFrame and DestroyFrame), else nullptr. Document
   // windows and dialogs use it as their parent.
   FrameWindow* frame() const { return frame_.get(); }
-  // The progress box while one is open, else nullptr.
-  ProgressBox* progressBox() const { return progress_; }
+  // The form showing a modeless dialog, or nullptr.
+  DialogForm* modelessForm(Dialog& dialog) const;
 
  private:
   // The window a box belongs to: the active modal dialog or pop-up, else the frame.
@@ -102,7 +98,6 @@ class QtFrontend final : public Frontend {
   std::atomic<bool> endingSession_{false};
   std::unique_ptr<InputWatcher> watcher_;
   std::unique_ptr<FrameWindow> frame_;
-  QPointer<ProgressBox> progress_;
   QString title_ = QStringLiteral("Codalith");
   // Document windows: the fixed-pitch font, its metrics (installed for the core) and the
   // sub-window of each core window id.

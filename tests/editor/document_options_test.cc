@@ -10,11 +10,14 @@
 #include "base/dialog.h"
 #include "core/app_fixture.h"
 #include "core/command_dispatch.h"
+#include "core/services.h"
 #include "editor/document_options_dialog.h"
 #include "editor/language_options_dialog.h"
+#include "editor/syntax_color_dialog.h"
 #include "parse/document_type.h"
 #include "parse/keyword_file.h"
 #include "parse/language.h"
+#include "parse/syntax_styles.h"
 #include "test_support.h"
 
 namespace codalith {
@@ -41,7 +44,11 @@ void Choose(Dialog& d, int32_t id, int32_t item) {
 
 class DocumentOptionsTest : public ::testing::Test {
  protected:
-  ~DocumentOptionsTest() override { ResetKeywordTables(); }
+  ~DocumentOptionsTest() override {
+    ResetKeywordTables();
+    SetSyntaxStyles(DefaultSyntaxStyles());
+    SetSyntaxColoring(true);
+  }
   void Script(std::function<void(Dialog&)> script) {
     fx_.frontend.dialogScripts.push_back(std::move(script));
   }
@@ -193,6 +200,78 @@ TEST_F(DocumentOptionsTest, KeywordsDialogInstallsItsCopyOnlyOnOk) {
   EXPECT_EQ(KeywordStyle(Language::C, "my_keyword"), ColourStyle::Debug);
   EXPECT_EQ(KeywordStyle(Language::C, "while"), ColourStyle::Special);
   EXPECT_EQ(CurrentKeywordTable(Language::C).Size(), builtIn + 1);
+}
+
+// Counts the changes the configuration is told of.
+class CountingConfiguration final : public ConfigurationService {
+ public:
+  void MarkChanged(App&) override { ++changes; }
+  int changes = 0;
+};
+
+TEST_F(DocumentOptionsTest, DoubleClickingAStyleStoresItsColourAtOnceEvenWhenCancelled) {
+  constexpr int32_t kStylesId = 103;
+  auto* config = new CountingConfiguration;
+  fx_.app.configuration.reset(config);
+  const int comment = static_cast<int>(ColourStyle::Comment);
+  EXPECT_EQ(StyleRgb(ColourStyle::Comment), 0x0000FFu);  // stored as 0x00BBGGRR: blue
+  Script([&](Dialog& d) {
+    Choose(d, kStylesId, comment);
+    fx_.frontend.promptAnswers.push_back("#336699");
+    d.Notify(Index(d, kStylesId), ControlNotice::DoubleClicked);
+    EXPECT_FALSE(d.ended()) << "a double click on a style does not press OK";
+    d.Escape();
+  });
+  const int refreshes = fx_.frontend.refreshCount;
+  EXPECT_FALSE(RunLanguageKeywordsDialog(fx_.app, Language::C));
+  EXPECT_EQ(StyleRgb(ColourStyle::Comment), 0x336699u);
+  EXPECT_EQ(CurrentSyntaxStyles()[static_cast<size_t>(comment)].colour, 0x996633u);
+  EXPECT_EQ(config->changes, 1);
+  EXPECT_GT(fx_.frontend.refreshCount, refreshes);
+
+  // A cancelled chooser changes nothing.
+  Script([&](Dialog& d) {
+    Choose(d, kStylesId, comment);
+    fx_.frontend.promptAnswers.push_back(std::nullopt);
+    d.Notify(Index(d, kStylesId), ControlNotice::DoubleClicked);
+    d.Escape();
+  });
+  RunLanguageKeywordsDialog(fx_.app, Language::C);
+  EXPECT_EQ(StyleRgb(ColourStyle::Comment), 0x336699u);
+  EXPECT_EQ(config->changes, 1);
+}
+
+TEST_F(DocumentOptionsTest, SyntaxColorAppliesAtOnceAndCancelPutsTheTableBack) {
+  constexpr int32_t kStylesId = 101, kColoringId = 102, kColorId = 103;
+  auto* config = new CountingConfiguration;
+  fx_.app.configuration.reset(config);
+  const int keyword = static_cast<int>(ColourStyle::Keyword);
+  // Color.. and the switch apply at once; Cancel puts both back.
+  Script([&](Dialog& d) {
+    Choose(d, kStylesId, keyword);
+    fx_.frontend.promptAnswers.push_back("#FF0000");
+    Click(d, kColorId);
+    EXPECT_EQ(StyleRgb(ColourStyle::Keyword), 0xFF0000u);
+    Click(d, kColoringId);
+    EXPECT_FALSE(SyntaxColoring());
+    d.Escape();
+  });
+  EXPECT_FALSE(RunCommand(fx_.app, 408));
+  EXPECT_EQ(CurrentSyntaxStyles(), DefaultSyntaxStyles());
+  EXPECT_TRUE(SyntaxColoring());
+  EXPECT_EQ(config->changes, 2);
+
+  // OK keeps the change; Reset.. asks and, on Yes, restores the defaults.
+  fx_.frontend.ExpectDialog(kSyntaxColorTitle,
+                            {"set Color Style = Number", "press Color..", "press OK"});
+  fx_.frontend.promptAnswers.push_back("#00FF00");
+  EXPECT_TRUE(RunCommand(fx_.app, 408));
+  EXPECT_EQ(StyleRgb(ColourStyle::Number), 0x00FF00u);
+  fx_.frontend.answers = {AlertButton::Yes};
+  fx_.frontend.ExpectDialog(kSyntaxColorTitle, {"press Reset..", "press OK"});
+  EXPECT_TRUE(RunCommand(fx_.app, 408));
+  EXPECT_EQ(CurrentSyntaxStyles(), DefaultSyntaxStyles());
+  EXPECT_TRUE(Said("question: " + std::string(kResetStylesQuestion)));
 }
 
 }  // namespace

@@ -14,11 +14,13 @@
 #include <QWindow>
 #include <thread>
 
+#include "base/alerts.h"
+#include "base/dialog.h"
 #include "base/message_queue.h"
+#include "base/progress_box.h"
 #include "tests/ui/qt_test_app.h"
 #include "ui/dialog_form.h"
 #include "ui/frame_window.h"
-#include "ui/progress_box.h"
 
 namespace codalith {
 namespace {
@@ -277,32 +279,44 @@ TEST_F(QtFrontendTest, PromptReturnsTypedTextOrNothingWhenCancelled) {
   EXPECT_EQ(TakeAll(MessageKind::Paint).size(), 1u);
 }
 
-TEST_F(QtFrontendTest, ProgressCancelIsSeenByTheNextTickAndKeepsTheBox) {
+TEST_F(QtFrontendTest, ProgressBoxIsADialogFormWhoseCancelIsSeenByTheNextTick) {
+  SetFrontend(&frontend);
   frontend.ProgressBegin("Searching");
-  ProgressBox* box = frontend.progressBox();
+  ProgressBox* box = CurrentProgressBox();
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(box->windowTitle(), "Searching");
-  EXPECT_TRUE(frontend.ProgressTick("file 1 of 3", 33));
+  DialogForm* form = frontend.modelessForm(box->dialog());
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->windowTitle(), "Searching");
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(frontend.ProgressTick("file 1 of 3", 50));
+  auto* text = qobject_cast<QLabel*>(form->controlWidget(box->dialog().IndexOf(kProgressTextId)));
+  auto* bar = qobject_cast<QLabel*>(form->controlWidget(box->dialog().IndexOf(kProgressBarId)));
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(text->text(), "file 1 of 3");
+  EXPECT_EQ(bar->text(), QString::fromUtf8(ProgressBarText(50)));
 
-  // The click arrives while the tick pumps events, as a user's click would.
-  QTimer::singleShot(0, [box] { box->cancelButton()->click(); });
+  // Cancel marks the box; it stays, and every later tick reports the cancellation.
+  auto* cancel = qobject_cast<QPushButton*>(form->controlWidget(box->dialog().IndexOf(kCancelId)));
+  ASSERT_NE(cancel, nullptr);
+  cancel->click();
   EXPECT_FALSE(frontend.ProgressTick("file 2 of 3", 66));
-  EXPECT_EQ(frontend.progressBox(), box);
-  EXPECT_TRUE(box->isVisible());
-  EXPECT_FALSE(frontend.ProgressTick("file 3 of 3", -1));
-
+  EXPECT_EQ(CurrentProgressBox(), box);
+  EXPECT_TRUE(form->isVisible());
   frontend.ProgressEnd();
-  EXPECT_EQ(frontend.progressBox(), nullptr);
+  EXPECT_EQ(CurrentProgressBox(), nullptr);
   EXPECT_TRUE(frontend.ProgressTick("no box", 0));  // the cancellation is forgotten
 
   // Closing the box from the window manager is a Cancel as well, and does not close it.
   frontend.ProgressBegin("");
-  box = frontend.progressBox();
-  EXPECT_EQ(box->windowTitle(), "Codalith");
-  QTimer::singleShot(0, [box] { box->close(); });
+  box = CurrentProgressBox();
+  form = frontend.modelessForm(box->dialog());
+  EXPECT_EQ(form->windowTitle(), "Codalith");
+  form->close();
   EXPECT_FALSE(frontend.ProgressTick("working", 10));
-  EXPECT_TRUE(box->isVisible());
+  EXPECT_TRUE(form->isVisible());
   frontend.ProgressEnd();
+  SetFrontend(nullptr);
 }
 
 TEST_F(QtFrontendTest, ClipboardCarriesUtf8Text) {
