@@ -19,7 +19,8 @@
 //   buffer   := BufferEntry (1048 bytes) followed by `size` bytes of data:
 //               [text] mark list × 3
 //   BufferEntry: u32 flags (bit 0 dirty, 1 search results, 2 command output, 3 clip, 4 hidden,
-//               5 private copy, 6 last line terminated), u32 size, i32 identity,
+//               5 private copy, 6 last line terminated, 7 line ends kept as loaded),
+//               u32 size, i32 identity,
 //               i32 backing disk-file number, u64 last-write time, char[256] name,
 //               char[256] display name, char[256] undo file, char[256] private copy
 //   text     := the run table and lines exactly as an undo snapshot holds them (undo.h):
@@ -76,6 +77,7 @@ inline constexpr uint32_t kEntryClip = 8;
 inline constexpr uint32_t kEntryHidden = 16;
 inline constexpr uint32_t kEntryPrivateCopy = 32;
 inline constexpr uint32_t kEntryLastLineTerminated = 64;
+inline constexpr uint32_t kEntryKeepLineEnds = 128;  // saved with each line's own terminator
 
 // The text of a buffer as the line store holds it.
 struct StoredText {

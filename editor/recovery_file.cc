@@ -50,6 +50,10 @@ int WriteAll(int fd, const std::string& bytes) {
   return 0;
 }
 
+void DeleteFiles(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) CurrentFileSystem().Unlink(path);
+}
+
 // --- Capturing the state ---------------------------------------------------------------------
 
 uint32_t EntryFlags(const FileBuffer& b) {
@@ -61,6 +65,7 @@ uint32_t EntryFlags(const FileBuffer& b) {
   if (b.flags & kBufHidden) f |= kEntryHidden;
   if (b.flags & kBufPrivateCopy) f |= kEntryPrivateCopy;
   if (b.flags & kBufLastLineTerminated) f |= kEntryLastLineTerminated;
+  if (b.lineEndStyle != kStyleLf) f |= kEntryKeepLineEnds;
   return f;
 }
 
@@ -118,7 +123,13 @@ StateFile CaptureState(App& app, StateKind kind, const std::string& folder,
     e.name = b->backingFile == kNoDiskFile ? b->name : RelativeTo(b->name, folder);
     e.displayName = b->displayName;
     if (b->undoFile != kNoDiskFile) e.undoFile = DiskFiles().filePath(b->undoFile);
-    if (b->flags & kBufPrivateCopy) e.privateCopy = DiskFiles().filePath(b->backingFile);
+    // The buffer's own file (a private copy, a new buffer's file): its bytes are the text.
+    if (b->backingFile != kNoDiskFile) {
+      std::string own = DiskFiles().filePath(b->backingFile);
+      if ((b->flags & kBufPrivateCopy) ||
+          (DirName(own) == TempDirectory() && IsOwnTemporaryName(BaseName(own))))
+        e.privateCopy = std::move(own);
+    }
     if (b->backingFile != kNoDiskFile) files.insert(b->backingFile);
     const bool clipWithoutFile = (b->flags & kBufHasSource) && b->backingFile == kNoDiskFile;
     if (recovery && ((b->flags & kBufDirty) || clipWithoutFile)) {
@@ -168,6 +179,9 @@ bool RecoveryFile::Create(App& app, std::string* reason) {
     }
     path_ = path;
     fd_ = std::move(fd);
+    // From now on a checkpoint may name a buffer's own file: it outlives the buffer until the
+    // next checkpoint no longer names it.
+    SetKeepDiscardedFiles(true);
     return true;
   }
   if (reason) *reason = FailureReason(-rc);
@@ -188,12 +202,22 @@ CheckpointResult RecoveryFile::Checkpoint(App& app, CheckpointWhen when, std::st
   // The text the runs point at must be on the disk before the checkpoint that names it.
   if (PendingLineOwner() && !WritePendingLine()) return fail("the typed line cannot be written");
   std::vector<int> files;
+  // Files given up before this checkpoint are named by the previous one only.
+  std::vector<std::string> discarded = TakeDiscardedFiles();
+  auto keep = [&] {
+    std::vector<std::string> later = TakeDiscardedFiles();
+    discarded.insert(discarded.end(), later.begin(), later.end());
+    for (std::string& path : discarded) KeepDiscardedFile(std::move(path));
+  };
   StateFile state = CaptureState(app, StateKind::Recovery, app.dirs.program, &files);
   for (int f : files) {
     if (!DiskFiles().Get(f)) continue;
-    if (!DiskFiles().FlushDiskFile(f, /*sync=*/false)) return fail("a file cannot be written");
-    if ((DiskFiles().fileFlags(f) & kDfUncommitted) && !DiskFiles().FlushDiskFile(f, /*sync=*/true))
+    if (!DiskFiles().FlushDiskFile(f, /*sync=*/false) ||
+        ((DiskFiles().fileFlags(f) & kDfUncommitted) &&
+         !DiskFiles().FlushDiskFile(f, /*sync=*/true))) {
+      keep();
       return fail("a file cannot be written");
+    }
   }
   std::string bytes = EncodeStateFile(state);
   FileSystem& fs = CurrentFileSystem();
@@ -204,16 +228,21 @@ CheckpointResult RecoveryFile::Checkpoint(App& app, CheckpointWhen when, std::st
     fs.Unlink(temp);
     fd = fs.OpenOwned(temp, OpenHow::CreateNew, &rc);
   }
-  if (!fd.valid()) return fail(FailureReason(-rc));
+  if (!fd.valid()) {
+    keep();
+    return fail(FailureReason(-rc));
+  }
   if ((rc = fs.Lock(fd.get(), LockHow::Exclusive)) == 0 && (rc = WriteAll(fd.get(), bytes)) == 0 &&
       (rc = fs.Sync(fd.get())) == 0 && (rc = fs.Rename(temp, path_)) == 0) {
     fs.SyncDirectory(app.dirs.program);
     fd_ = std::move(fd);  // the lock moves with the name; the old file's lock goes with it
     SetSomethingChanged(false);
     failureShown_ = false;
+    DeleteFiles(discarded);
     return CheckpointResult::kWritten;
   }
   fs.Unlink(temp);
+  keep();
   return fail(FailureReason(-rc));
 }
 
@@ -226,6 +255,8 @@ void RecoveryFile::IdleCheckpoint(App& app) {
 }
 
 void RecoveryFile::Discard() {
+  DeleteFiles(TakeDiscardedFiles());
+  SetKeepDiscardedFiles(false);
   if (!fd_.valid()) return;
   CurrentFileSystem().Unlink(path_);
   fd_.Close();

@@ -221,8 +221,9 @@ bool ReadRecovery(App& app, const StateFile& s, const std::string& folder, Rebui
                    path) != AlertButton::Yes)
           return false;
       }
-      if (e.flags & kEntryPrivateCopy) {
-        // The stale copy holds the bytes the runs point into: it becomes the private copy.
+      if (!e.privateCopy.empty()) {
+        // The stale copy (or the buffer's own file) holds the bytes the runs point into: it
+        // becomes the recovered buffer's file.
         if (!OwnFileIn(e.privateCopy, app.dirs.temp)) return CantFindFiles();
         backing = DiskFiles().OpenDiskFile(e.privateCopy, /*create=*/false, /*readOnly=*/false);
       } else if (exists) {
@@ -233,7 +234,10 @@ bool ReadRecovery(App& app, const StateFile& s, const std::string& folder, Rebui
         return false;
       }
       out.openedFiles.push_back(backing);
-      b = NewFileBuffer(path, /*ownFile=*/false);
+      // A buffer whose own file was its only file keeps its name (nothing on the disk).
+      b = NewFileBuffer(
+          e.privateCopy.empty() || exists || (e.flags & kEntryPrivateCopy) ? path : e.name,
+          /*ownFile=*/false);
       if (!b) return false;
       b->backingFile = backing;
       std::erase(out.openedFiles, backing);
@@ -267,6 +271,7 @@ bool ReadRecovery(App& app, const StateFile& s, const std::string& folder, Rebui
     }
     if (!MapRuns(b, map, s.pendingLine, &pendingUsed) || !CheckInvariants(b)) return false;
     if (!b.lineEnds.empty()) b.newLineEnd = b.lineEnds.front();
+    b.lineEndStyle = (e.flags & kEntryKeepLineEnds) ? kStyleCrLf : kStyleLf;
     b.flags |= kBufDirty;
   }
   for (size_t i = 0; i < s.buffers.size(); ++i)
