@@ -393,6 +393,10 @@ bool RecoveryFile::FinishRecovery(App& app) {
     r.lnLast = w.selection[2];
     r.ichLim = static_cast<uint32_t>(w.selection[3]);
     r.fExtended = w.selection[4] != 0;
+    if (r.lnFirst > r.lnLast || (r.lnFirst == r.lnLast && r.ichFirst > r.ichLim)) {
+      r.lnLast = r.lnFirst;  // a damaged record: a caret at its start
+      r.ichLim = r.ichFirst;
+    }
     ClampRange(*b, r);
     win->selection.range = r;
     win->topLine = std::clamp<int32_t>(w.topLine, 0, std::max<int32_t>(LineCount(*b) - 1, 0));
