@@ -70,16 +70,6 @@ void AppendShortString(std::string& out, std::string_view s) {
   out.append(s.data(), n);
 }
 
-void AppendMarks(std::string& out, const std::optional<StoredMarkList>& m) {
-  if (!m) {
-    AppendU32(out, 0xFFFFFFFFu);
-    return;
-  }
-  AppendU32(out, static_cast<uint32_t>(m->count));
-  AppendU32(out, static_cast<uint32_t>(m->bytes.size()));
-  out += m->bytes;
-}
-
 void AppendBlock(std::string& out, std::string_view block, size_t size) {
   size_t n = std::min(block.size(), size);
   out.append(block.data(), n);
@@ -364,6 +354,16 @@ bool Decode(std::string_view bytes, StateKind kind, StateFile& s) {
 
 }  // namespace
 
+void AppendStoredMarks(std::string& out, const std::optional<StoredMarkList>& m) {
+  if (!m) {
+    AppendU32(out, 0xFFFFFFFFu);
+    return;
+  }
+  AppendU32(out, static_cast<uint32_t>(m->count));
+  AppendU32(out, static_cast<uint32_t>(m->bytes.size()));
+  out += m->bytes;
+}
+
 std::string EncodeStoredText(const StoredText& t) {
   std::string out;
   uint32_t count = static_cast<uint32_t>(t.runs.size());
@@ -443,7 +443,7 @@ std::string EncodeStateFile(const StateFile& s) {
     PutName(out, at + kEntUndo, b.undoFile);
     PutName(out, at + kEntCopy, b.privateCopy);
     if (b.text && s.recovery()) out += EncodeStoredText(*b.text);
-    for (const auto& m : b.marks) AppendMarks(out, m);
+    for (const auto& m : b.marks) AppendStoredMarks(out, m);
     PutU32At(out, at + kEntSize, static_cast<uint32_t>(out.size() - at - kBufferEntrySize));
   }
   PutU32At(out, kOffBuffersSize, static_cast<uint32_t>(out.size() - buffersAt));

@@ -156,5 +156,7 @@ StateReadStatus DecodeStateFile(std::string_view bytes, StateKind kind, StateFil
 
 // The text and marks of one buffer entry's data, as written after its BufferEntry.
 std::string EncodeStoredText(const StoredText& text);
+// A mark list in its stored form (the same in state files and undo snapshots).
+void AppendStoredMarks(std::string& out, const std::optional<StoredMarkList>& marks);
 
 }  // namespace codalith
