@@ -2,6 +2,7 @@
 
 #include "app/command_table.h"
 #include "app/shutdown.h"
+#include "base/alerts.h"
 #include "buffers/undo.h"
 #include "core/app.h"
 #include "editor/buffer_parse.h"
@@ -9,6 +10,7 @@
 #include "editor/edit_ops.h"
 #include "editor/editing_commands.h"
 #include "editor/file_commands.h"
+#include "editor/recovery_file.h"
 #include "project/project_commands.h"
 
 namespace codalith {
@@ -22,6 +24,22 @@ class ProgramSession final : public SessionService {
   bool CloseSession(App& app) override { return codalith::CloseSession(app); }
   bool RequestExit(App& app) override { return codalith::RequestExit(app); }
   void EndSessionWithoutQuestions(App& app) override { codalith::EndSessionWithoutQuestions(app); }
+
+  bool ConsultRecovery(App& app) override { return recovery_.OfferRecovery(app); }
+  bool RestoreRecoveredSession(App& app) override { return recovery_.FinishRecovery(app); }
+  bool WritesCheckpoints() override { return true; }
+  void WriteCheckpoint(App& app) override { recovery_.IdleCheckpoint(app); }
+  bool WriteLastCheckpoint(App& app) override {
+    std::string reason;
+    if (recovery_.Checkpoint(app, CheckpointWhen::Always, &reason) != CheckpointResult::kFailed)
+      return true;
+    AlertF(AlertKind::Error, kMsgSuspendFailed, reason);
+    return false;
+  }
+  void DiscardRecoveryFile(App&) override { recovery_.Discard(); }
+
+ private:
+  RecoveryFile recovery_;
 };
 
 }  // namespace

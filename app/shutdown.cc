@@ -51,8 +51,9 @@ bool ExitAndSuspend(App& app, bool ask) {
                     "running %s again.",
                     "Codalith", "Codalith") != AlertButton::Ok)
     return false;
+  // The edits survive only in the checkpoint: without it the program does not end.
+  if (!app.session->WriteLastCheckpoint(app)) return false;
   app.state = AppState::Exiting;
-  app.session->WriteCheckpoint(app);
   FinishExit(app);
   app.suspend = true;
   return true;
@@ -78,9 +79,9 @@ CommandStatus HandleExit(App& app, CommandNumber) {
   return RequestExit(app) ? CommandStatus::Done : CommandStatus::Cancelled;
 }
 
-// Suspending keeps the edits only in a recovery checkpoint. Until the program can write one,
-// "Exit and Suspend" would lose the edits and leave the scratch file behind, so it ends as
-// Exit does: with the save questions, and without keeping the scratch file.
+// Suspending keeps the edits only in a recovery checkpoint. A session that cannot write one
+// (the null session of tests) would lose the edits and leave the scratch file behind, so there
+// it ends as Exit does: with the save questions, and without keeping the scratch file.
 CommandStatus HandleExitAndSuspend(App& app, CommandNumber command) {
   if (!app.session->WritesCheckpoints()) return HandleExit(app, command);
   return ExitAndSuspend(app, /*ask=*/true) ? CommandStatus::Done : CommandStatus::Cancelled;

@@ -135,6 +135,9 @@ bool StartUp(App& app, const std::vector<std::string>& args) {
   app.startupFlags.searchInfo = (app.settings.GetNumber("SearchInfo").value_or(0) & 1) != 0;
   app.startupFlags.lowColor = (app.settings.GetNumber("LowColor").value_or(0) & 1) != 0;
   app.startupFlags.noSplash = (app.settings.GetNumber("NoSplash").value_or(0) & 1) != 0;
+  // Seconds between recovery checkpoints while the user is idle (at least 1).
+  if (std::optional<long> every = app.settings.GetNumber("CheckpointSeconds"))
+    app.options.checkpointSeconds = static_cast<uint32_t>(std::clamp<long>(*every, 1, 86400));
 
   // 6. The frame, at the saved rectangle.
   FrameRect rect = DefaultFrameRect(app);

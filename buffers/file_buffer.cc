@@ -1,5 +1,7 @@
 #include "buffers/file_buffer.h"
 
+#include <utility>
+
 #include <algorithm>
 
 #include "buffers/edit_bracket.h"
@@ -14,6 +16,8 @@ namespace {
 std::vector<std::unique_ptr<FileBuffer>> g_owned;
 std::vector<FileBuffer*> g_list;  // newest first
 bool g_somethingChanged = false;
+bool g_keepDiscarded = false;
+std::vector<std::string> g_discarded;
 bool g_commandFailed = false;
 
 }  // namespace
@@ -89,7 +93,7 @@ void FreeFileBuffer(FileBuffer* b, bool deleteFile) {
   DropUndoList(*b);
   if (b->backingFile != kNoDiskFile && b->backingFile != ScratchFile()) {
     if (deleteFile || (b->flags & kBufPrivateCopy))
-      DiskFiles().DiscardDiskFile(b->backingFile);
+      DiscardOwnFile(b->backingFile);
     else
       DiskFiles().CloseDiskFile(b->backingFile);
   }
@@ -121,6 +125,28 @@ bool CreateSpecialBuffers(SpecialBuffers& special) {
   if (!special.clipboard) special.clipboard = NewSpecialBuffer("Clipboard", BufferRole::Clipboard);
   if (!special.scratch) special.scratch = NewSpecialBuffer("Scratch", BufferRole::Scratch);
   return special.clipboard && special.scratch;
+}
+
+void DiscardOwnFile(int file) {
+  if (!g_keepDiscarded) {
+    DiskFiles().DiscardDiskFile(file);
+    return;
+  }
+  std::string path = DiskFiles().filePath(file);
+  DiskFiles().CloseDiskFile(file);
+  if (!path.empty()) g_discarded.push_back(std::move(path));
+}
+
+void SetKeepDiscardedFiles(bool keep) {
+  g_keepDiscarded = keep;
+}
+
+void KeepDiscardedFile(std::string path) {
+  g_discarded.push_back(std::move(path));
+}
+
+std::vector<std::string> TakeDiscardedFiles() {
+  return std::exchange(g_discarded, {});
 }
 
 bool SomethingChanged() {

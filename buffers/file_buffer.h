@@ -143,6 +143,16 @@ struct SpecialBuffers {
 // false when one cannot be made.
 bool CreateSpecialBuffers(SpecialBuffers& special);
 
+// A buffer's own file (a private copy, a new buffer's temporary file) that the buffer gives up.
+// While a recovery file may still name it (SetKeepDiscardedFiles(true)), it is only closed
+// and its path kept until the next checkpoint has been written (TakeDiscardedFiles);
+// otherwise it is deleted at once.
+void DiscardOwnFile(int file);
+void SetKeepDiscardedFiles(bool keep);
+std::vector<std::string> TakeDiscardedFiles();
+// Puts a path back on the list (a checkpoint that failed still needs it).
+void KeepDiscardedFile(std::string path);
+
 // Raised by LinesChanged for every buffer but the special ones; the recovery file update
 // watches it and clears it.
 bool SomethingChanged();

@@ -471,7 +471,7 @@ CommandStatus WriteBufferToFile(FileBuffer& b, const std::string& path, SaveForm
   AdoptLoadedText(b, fresh);
   if (hadBacking) {
     if (privateCopy)
-      DiskFiles().DiscardDiskFile(previous);
+      DiscardOwnFile(previous);
     else
       DiskFiles().CloseDiskFile(previous);
   }

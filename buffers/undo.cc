@@ -14,6 +14,7 @@
 #include "buffers/line_listener.h"
 #include "buffers/line_store.h"
 #include "buffers/line_store_detail.h"
+#include "buffers/state_file.h"
 #include "platform/byte_order.h"
 #include "storage/disk_file_table.h"
 
@@ -60,16 +61,6 @@ struct Snapshot {
   uint32_t linesAt = 0;  // offset of the line count field (for rewriting the run table)
 };
 
-void PutMarks(std::string& out, const std::optional<StoredMarkList>& m) {
-  if (!m) {
-    AppendU32(out, 0xFFFFFFFFu);
-    return;
-  }
-  AppendU32(out, static_cast<uint32_t>(m->count));
-  AppendU32(out, static_cast<uint32_t>(m->bytes.size()));
-  out += m->bytes;
-}
-
 std::optional<StoredMarkList> ReadMarks(FieldReader& in) {
   int32_t count = static_cast<int32_t>(in.U32());
   if (!in.ok() || count == -1) return std::nullopt;
@@ -109,7 +100,7 @@ std::string BuildSnapshot(FileBuffer& b, uint32_t* linkAt) {
   out.append(reinterpret_cast<const char*>(window.data()), window.size());
   for (int kind = 1; kind <= 3; ++kind) {
     if (kind == 3) *linkAt = static_cast<uint32_t>(out.size());
-    PutMarks(out, CollectMarks(b, kind));
+    AppendStoredMarks(out, CollectMarks(b, kind));
   }
   return out;
 }

@@ -131,6 +131,9 @@ class SessionService {
   // only in one).
   virtual bool WritesCheckpoints() { return false; }
   virtual void WriteCheckpoint(App&) {}
+  // The last checkpoint before Exit and Suspend, written even when nothing changed. False
+  // (its reason already shown) when it could not be written: the program must not end then.
+  virtual bool WriteLastCheckpoint(App&) { return false; }
   virtual void DiscardRecoveryFile(App&) {}
   // The save questions and the workspace; false when the user cancelled or a save failed.
   virtual bool CloseSession(App&) { return true; }

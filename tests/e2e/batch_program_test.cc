@@ -32,18 +32,6 @@ TEST(BatchProgram, StartsWithScratchFileAndSettingsAndExitsCleanly) {
             std::string::npos);
 }
 
-// Without a recovery checkpoint to keep the edits in, nothing is suspended: the program ends
-// as Exit does and leaves no scratch file behind.
-TEST(BatchProgram, ExitAndSuspendWithoutRecoveryEndsAsExit) {
-  ProgramRunner p;
-  pid_t pid = p.Start({});
-  ASSERT_TRUE(p.WaitUntilServing()) << p.Stderr();
-  EXPECT_EQ(p.Exec("[RUNCMD(exit and suspend)]"), 0);
-  EXPECT_EQ(p.Wait(pid), 0);
-  EXPECT_TRUE(p.ScratchFiles().empty());
-  EXPECT_EQ(p.Stderr().find("will close, but files will not be saved"), std::string::npos);
-}
-
 // An instance that cannot use its socket folder (here another program made it open to all)
 // says so instead of running silently without a server.
 TEST(BatchProgram, AnUnusableSocketFolderIsReported) {
@@ -100,6 +88,7 @@ TEST(BatchProgram, TerminationSignalEndsLikeExitAndSuspend) {
   kill(pid, SIGTERM);
   EXPECT_EQ(p.Wait(pid), 0);
   EXPECT_EQ(p.ScratchFiles().size(), 1u);
+  EXPECT_EQ(p.RecoveryFiles().size(), 1u) << "the last checkpoint is kept";
   EXPECT_EQ(p.Stderr().find("question:"), std::string::npos) << "no questions asked";
 }
 

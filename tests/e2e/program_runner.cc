@@ -140,7 +140,20 @@ std::vector<std::string> ProgramRunner::ScratchFiles() const {
   std::vector<std::string> out;
   if (DIR* d = opendir(home_.c_str())) {
     while (dirent* e = readdir(d))
-      if (std::strncmp(e->d_name, "TF", 2) == 0) out.push_back(e->d_name);
+      if (std::strncmp(e->d_name, "TF", 2) == 0 && !std::strchr(e->d_name, '.'))
+        out.push_back(e->d_name);
+    closedir(d);
+  }
+  return out;
+}
+
+std::vector<std::string> ProgramRunner::RecoveryFiles() const {
+  std::vector<std::string> out;
+  if (DIR* d = opendir(home_.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string name = e->d_name;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".RCO") == 0) out.push_back(name);
+    }
     closedir(d);
   }
   return out;

@@ -32,7 +32,8 @@ class ProgramRunner {
   std::string Stderr(const std::string& name = "main") const;
 
   const std::string& home() const { return home_; }
-  std::vector<std::string> ScratchFiles() const;  // TF* files in the program directory
+  std::vector<std::string> ScratchFiles() const;   // TFxxxxxx files in the program directory
+  std::vector<std::string> RecoveryFiles() const;  // *.RCO files in the program directory
 
   std::string lastStdout, lastStderr;
   // The folder the program is started in (its start-up folder); empty: the test's own.

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Crash test of recovery: random edit sessions of the real program (1 to 5 files of 0 lines to
+# a few hundred thousand, LF and CR LF; Cut Line, Undo, Redo between the files), killed with
+# SIGKILL at a random moment, sometimes across a checkpoint, then started again and recovered.
+# Every file the recovered program saves must equal the session's model after some batch of
+# edits at or after the last checkpoint seen (the same batch for every file).
+#
+#   bench/crash_recovery.sh TEST_E2E [TRIALS] [SEED]
+#     TEST_E2E  the end-to-end test binary (build/h/tests/test_e2e)
+#     TRIALS    number of sessions (default 300)
+#     SEED      first seed (default 1); trial t uses SEED + t, so a failure can be replayed
+#
+# The short form of the same run (3 sessions) is part of ctest.
+set -euo pipefail
+binary=$(realpath "$1")
+export CODALITH_CRASH_TRIALS=${2:-300}
+export CODALITH_CRASH_SEED=${3:-1}
+export QT_QPA_PLATFORM=offscreen
+start=$(date +%s)
+"$binary" --gtest_filter='Recovery.RandomSessionsKilledAtRandomMomentsLoseNothing'
+echo "trials: $CODALITH_CRASH_TRIALS from seed $CODALITH_CRASH_SEED in $(( $(date +%s) - start )) s"

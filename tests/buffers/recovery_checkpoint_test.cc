@@ -1,0 +1,105 @@
+// Recovery checkpoints under faults: a checkpoint that cannot be written whole leaves the
+// previous recovery file as it was, no temporary behind, and "something changed" raised so
+// that the next idle pass tries again.
+
+#include <dirent.h>
+
+#include <string>
+#include <vector>
+
+#include "buffers/state_file.h"
+#include "core/app.h"
+#include "editing_fixture.h"
+#include "editor/recovery_file.h"
+#include "platform/file_io.h"
+#include "storage/disk_file_table.h"
+
+namespace codalith {
+namespace {
+
+class RecoveryCheckpointTest : public EditingTest {
+ protected:
+  void SetUp() override {
+    EditingTest::SetUp();
+    app().dirs.program = dir_.path();
+    app().dirs.temp = dir_.path();
+    app().scratchFile = ScratchFile();
+    app().scratchPath = DiskFiles().filePath(ScratchFile());
+  }
+  void TearDown() override {
+    recovery_.Discard();
+    app().scratchFile = kNoDiskFile;
+    EditingTest::TearDown();
+  }
+  std::vector<std::string> Names(const std::string& suffix) {
+    std::vector<std::string> out;
+    if (DIR* d = opendir(dir_.path().c_str())) {
+      while (dirent* e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n.size() > suffix.size() &&
+            n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0)
+          out.push_back(n);
+      }
+      closedir(d);
+    }
+    return out;
+  }
+  RecoveryFile recovery_;
+};
+
+TEST_F(RecoveryCheckpointTest, AFailedCheckpointKeepsTheLastOneAndIsTriedAgain) {
+  DocumentWindow* w = Open("one\ntwo\nthree\n", "f.txt");
+  app().windows.Activate(w);
+  Caret(w, 0, 0);
+  ASSERT_TRUE(Run(kCmdCutLine));
+  ASSERT_EQ(recovery_.Checkpoint(app(), CheckpointWhen::IfChanged), CheckpointResult::kWritten);
+  EXPECT_FALSE(SomethingChanged());
+  EXPECT_EQ(recovery_.Checkpoint(app(), CheckpointWhen::IfChanged),
+            CheckpointResult::kNothingChanged);
+  const std::string before = testing::ReadFileBytes(recovery_.path());
+  StateFile state;
+  ASSERT_EQ(DecodeStateFile(before, StateKind::Recovery, state), StateReadStatus::kOk);
+  ASSERT_EQ(state.buffers.size(), 1u);
+  ASSERT_TRUE(state.buffers[0].text);
+  EXPECT_EQ(state.buffers[0].text->lengths.size(), 2u);
+
+  struct Fault {
+    const char* what;
+    FaultyFileSystem::Op op;
+    int error;
+  };
+  const Fault faults[] = {{"disk full", FaultyFileSystem::Op::Write, ENOSPC},
+                          {"sync", FaultyFileSystem::Op::Sync, EIO},
+                          {"rename", FaultyFileSystem::Op::Rename, EACCES},
+                          {"lock", FaultyFileSystem::Op::Lock, ENOLCK}};
+  for (const Fault& f : faults) {
+    ASSERT_TRUE(Run(kCmdCutLine)) << f.what;
+    FaultyFileSystem faulty;
+    if (f.op == FaultyFileSystem::Op::Write) {
+      faulty.DiskFullAfter(10);
+    } else {
+      faulty.Fail(f.op, f.error);
+    }
+    SetFileSystem(&faulty);
+    std::string reason;
+    EXPECT_EQ(recovery_.Checkpoint(app(), CheckpointWhen::IfChanged, &reason),
+              CheckpointResult::kFailed)
+        << f.what;
+    SetFileSystem(nullptr);
+    EXPECT_FALSE(reason.empty()) << f.what;
+    EXPECT_TRUE(SomethingChanged()) << f.what;
+    EXPECT_EQ(testing::ReadFileBytes(recovery_.path()), before) << f.what;
+    EXPECT_TRUE(Names(".RCO.new").empty()) << f.what;
+    EXPECT_EQ(Names(".RCO").size(), 1u) << f.what;
+    ASSERT_TRUE(Run(kCmdUndo)) << f.what;
+  }
+  // Healed, the next pass writes it.
+  ASSERT_TRUE(Run(kCmdCutLine));
+  EXPECT_EQ(recovery_.Checkpoint(app(), CheckpointWhen::IfChanged), CheckpointResult::kWritten);
+  ASSERT_EQ(DecodeStateFile(testing::ReadFileBytes(recovery_.path()), StateKind::Recovery, state),
+            StateReadStatus::kOk);
+  EXPECT_EQ(state.buffers[0].text->lengths.size(), 1u);
+}
+
+}  // namespace
+}  // namespace codalith
