@@ -79,7 +79,7 @@ void PutWindowSelection(const DocumentWindow& w, StateWindowEntry& e) {
                  w.selection.column() ? 1 : 0,
                  w.selection.xLeft,
                  w.selection.xRight,
-                 w.id,
+                 w.id.value,
                  0};
 }
 
@@ -152,9 +152,9 @@ StateFile CaptureState(App& app, StateKind kind, const std::string& folder,
         std::find_if(ids.begin(), ids.end(), [&](const auto& p) { return p.first == w->buffer; });
     if (id == ids.end()) continue;
     StateWindowEntry e;
-    e.identity = w->id;
+    e.identity = w->id.value;
     e.buffer = id->second;
-    e.links[0] = w->linkedWindow ? w->linkedWindow->id : 0;
+    e.links[0] = w->linkedWindow ? w->linkedWindow->id.value : 0;
     e.topLine = w->topLine;
     e.leftColumn = w->horizontalOffset;
     PutWindowSelection(*w, e);

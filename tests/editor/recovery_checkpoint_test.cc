@@ -9,7 +9,7 @@
 
 #include "buffers/state_file.h"
 #include "core/app.h"
-#include "editing_fixture.h"
+#include "editor/editing_fixture.h"
 #include "editor/recovery_file.h"
 #include "platform/file_io.h"
 #include "storage/disk_file_table.h"
