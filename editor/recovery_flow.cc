@@ -34,20 +34,20 @@ constexpr int32_t kQuitId = 103;
 
 const DialogTemplate kRecoveryAlert{
     .height = 12,
-    .width = 58,
+    .width = 72,
     .title = "Recovery Alert!",
     .controls = {
-        {1, 2, 2, 54,
+        {1, 2, 3, 68,
          "A previous editing session did not end normally.\n\nDo you want to attempt to recover "
          "unsaved changes?",
          ControlType::StaticText, 0, 10},
         {4, 2, 1, 12, "&Recover", ControlType::PushButton, control_flag::kOk, kRecoverId},
-        {4, 16, 1, 40, "Press RECOVER to recover previous edits.", ControlType::StaticText, 0, 11},
+        {4, 16, 1, 54, "Press RECOVER to recover previous edits.", ControlType::StaticText, 0, 11},
         {6, 2, 1, 12, "&Continue", ControlType::PushButton, 0, kContinueId},
-        {6, 16, 1, 40, "Press CONTINUE to continue without recovering.", ControlType::StaticText, 0,
+        {6, 16, 1, 54, "Press CONTINUE to continue without recovering.", ControlType::StaticText, 0,
          12},
         {8, 2, 1, 12, "&Quit", ControlType::PushButton, control_flag::kCancel, kQuitId},
-        {8, 16, 1, 40, "Press QUIT to exit. You can still recover later.", ControlType::StaticText,
+        {8, 16, 1, 54, "Press QUIT to exit. You can still recover later.", ControlType::StaticText,
          0, 13},
         {0, 0, 0, 0, nullptr, ControlType::End}}};
 
