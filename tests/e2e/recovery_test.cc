@@ -7,9 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -25,18 +28,33 @@ void FastCheckpoints(ProgramRunner& p) {
 }
 
 // The inode of the recovery file, 0 when there is none: a checkpoint renames a new file over it.
-ino_t RecoveryInode(ProgramRunner& p) {
+// The moment the recovery file was last put in place (its rename sets the change time), or
+// nothing when there is none.
+std::optional<timespec> RecoveryChanged(ProgramRunner& p) {
   std::vector<std::string> files = p.RecoveryFiles();
   struct stat st;
-  if (files.size() != 1 || stat((p.home() + "/" + files[0]).c_str(), &st) != 0) return 0;
-  return st.st_ino;
+  if (files.size() != 1 || stat((p.home() + "/" + files[0]).c_str(), &st) != 0) return std::nullopt;
+  return st.st_ctim;
 }
 
-// Waits (up to a safety limit) for a checkpoint written after `before`.
-bool WaitForCheckpoint(ProgramRunner& p, ino_t before) {
+timespec Now() {
+  timespec t;
+  clock_gettime(CLOCK_REALTIME, &t);
+  return t;
+}
+
+bool Later(const timespec& a, const timespec& b) {
+  return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+// Waits (up to a safety limit) for a checkpoint put in place after `since`, a moment taken
+// after an execute request was answered. The main loop writes a checkpoint from start to end
+// between two messages, so such a checkpoint began after the request's edits and holds them;
+// one that was being written while the request travelled does not count. (The file system's
+// clock may lag a little behind: that can only make the wait longer.)
+bool WaitForCheckpointAfter(ProgramRunner& p, const timespec& since) {
   for (int i = 0; i < 300; ++i) {
-    ino_t now = RecoveryInode(p);
-    if (now != 0 && now != before) return true;
+    if (auto changed = RecoveryChanged(p); changed && Later(*changed, since)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
@@ -81,9 +99,8 @@ TEST(Recovery, AKillAfterACheckpointLosesNothingAndASecondInstanceLeavesItAlone)
   WriteFileBytes(g, "1\r\n2\r\n");
   pid_t pid = p.Start({});
   ASSERT_TRUE(p.WaitUntilServing()) << p.Stderr();
-  ino_t before = RecoveryInode(p);
   EXPECT_EQ(p.Exec("[OPEN(" + f + ")][RUNCMD(Cut Line)][OPEN(" + g + ")][RUNCMD(Cut Line)]"), 0);
-  ASSERT_TRUE(WaitForCheckpoint(p, before)) << p.Stderr();
+  ASSERT_TRUE(WaitForCheckpointAfter(p, Now())) << p.Stderr();
 
   // A second instance does not offer the first one's recovery file.
   pid_t second = StartRecovering(p, "second");
@@ -197,10 +214,10 @@ void RunTrial(unsigned seed) {
           break;
       }
     }
-    ino_t before = RecoveryInode(p);
     ASSERT_EQ(p.Exec(exec), 0);
+    const timespec answered = Now();
     snapshot();
-    if (rng() % 3 == 0 && WaitForCheckpoint(p, before)) confirmed = states.size() - 1;
+    if (rng() % 3 == 0 && WaitForCheckpointAfter(p, answered)) confirmed = states.size() - 1;
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 2500));
   kill(pid, SIGKILL);
@@ -216,8 +233,12 @@ void RunTrial(unsigned seed) {
   for (const Model& m : files) got.push_back(ReadFileBytes(m.path));
   bool matched = false;
   for (size_t s = confirmed; s < states.size() && !matched; ++s) matched = got == states[s];
+  // Which state the text is, if any, tells a lost checkpoint from wrong bytes.
+  std::string which = "none";
+  for (size_t s = 0; s < states.size(); ++s)
+    if (got == states[s]) which = std::to_string(s);
   EXPECT_TRUE(matched) << "seed " << seed << ": recovered text matches no state from " << confirmed
-                       << " on\n"
+                       << " on (it is state " << which << " of " << states.size() << ")\n"
                        << p.Stderr("after");
 }
 
