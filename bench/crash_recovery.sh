@@ -10,7 +10,8 @@
 #     TRIALS    number of sessions (default 300)
 #     SEED      first seed (default 1); trial t uses SEED + t, so a failure can be replayed
 #
-# The short form of the same run (3 sessions) is part of ctest.
+# The short form of the same run (3 sessions) is part of ctest. CODALITH_TEST_PROGRAM=PATH runs a
+# copy of the program instead of the one built beside the tests (so the build can go on).
 set -euo pipefail
 binary=$(realpath "$1")
 export CODALITH_CRASH_TRIALS=${2:-300}

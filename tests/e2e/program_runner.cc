@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdlib>
 
 #include <chrono>
 #include <cstring>
@@ -76,9 +77,18 @@ static pid_t Spawn(const std::vector<std::string>& argvIn, const std::vector<std
   return pid;
 }
 
+namespace {
+// The program under test: the one built beside the tests, or CODALITH_TEST_PROGRAM (a long
+// crash run keeps its own copy while the build folder is rebuilt).
+std::string ProgramBinary() {
+  const char* own = std::getenv("CODALITH_TEST_PROGRAM");
+  return own && *own ? own : CODALITH_BINARY;
+}
+}  // namespace
+
 pid_t ProgramRunner::StartWith(std::vector<std::string> argv, const std::vector<std::string>& env,
                                const std::string& name) {
-  argv.insert(argv.begin(), CODALITH_BINARY);
+  argv.insert(argv.begin(), ProgramBinary());
   pid_t pid = Spawn(argv, Environment(env), dir_.File(name + ".out"), dir_.File(name + ".err"),
                     workingDirectory);
   if (pid > 0) started_.push_back(pid);
@@ -111,7 +121,7 @@ int ProgramRunner::Wait(pid_t pid) {
 }
 
 int ProgramRunner::Run(const std::vector<std::string>& args, std::vector<std::string> extraEnv) {
-  std::vector<std::string> argv{CODALITH_BINARY};
+  std::vector<std::string> argv{ProgramBinary()};
   argv.insert(argv.end(), args.begin(), args.end());
   std::string out = dir_.File("run.out"), err = dir_.File("run.err");
   pid_t pid = Spawn(argv, Environment(extraEnv), out, err, workingDirectory);
