@@ -1,5 +1,7 @@
 #include "base/alerts.h"
 
+#include "base/alert_sound.h"
+
 namespace codalith {
 namespace {
 
@@ -78,6 +80,7 @@ bool InBackgroundWork() {
 }
 
 void PlaySound(int sound) {
+  if (AlertsQuiet()) return;
   CurrentFrontend().Beep(sound);
 }
 

@@ -37,7 +37,8 @@ class AlertSuppression {
 void SetBackgroundWork(bool running);
 bool InBackgroundWork();
 
-// The numbered alert sounds; the warning beep is sound 3, the error beep sound 5.
+// The numbered alert sounds (base/alert_sound.h); the warning beep is sound 3, the error beep
+// sound 5. Nothing plays while a QuietAlerts lives.
 constexpr int kSoundWarning = 3;
 constexpr int kSoundError = 5;
 void PlaySound(int sound);

@@ -17,8 +17,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 
+#include "base/alert_sound.h"
 #include "base/command_numbers.h"
 #include "base/message_queue.h"
 #include "base/prompt_box.h"
@@ -93,23 +95,6 @@ AlertButton DismissedAnswer(AlertKind kind) {
       return AlertButton::Ok;
   }
   return AlertButton::Ok;
-}
-
-// The numbered alert sounds that make a sound; the others (the progress box's opening and
-// closing sounds among them) are silent. The platform offers one beep for all of them.
-bool IsAudibleSound(int sound) {
-  switch (sound) {
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 11:
-    case 12:
-    case 13:
-      return true;
-    default:
-      return false;
-  }
 }
 
 }  // namespace
@@ -321,7 +306,11 @@ void QtFrontend::SetStatusText(std::string_view text) {
 }
 
 void QtFrontend::Beep(int sound) {
-  if (IsAudibleSound(sound)) QApplication::beep();
+  // The desktop offers one beep for every tone.
+  for (const SoundStep& step : SoundSteps(sound)) {
+    if (step.pauseBeforeMs > 0) QThread::msleep(static_cast<unsigned long>(step.pauseBeforeMs));
+    QApplication::beep();
+  }
 }
 
 std::string QtFrontend::ClipboardText() {
