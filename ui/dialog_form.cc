@@ -97,7 +97,7 @@ class ColumnDelegate final : public QStyledItemDelegate {
       // Default stops: the next eighth of an inch after each cell.
       const int32_t step = std::max(1, (widget ? widget->logicalDpiX() : 96) / 8);
       int32_t end = 0;
-      for (size_t i = 0; i + 1 < cells.size(); ++i) {
+      for (size_t i = 0; i + 1 < widths.size(); ++i) {
         end = (end + widths[i]) / step * step + step;
         stops.push_back(end);
       }
