@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/dialog.h"
+#include "base/list_columns.h"
 
 namespace codalith {
 
@@ -40,14 +41,8 @@ std::string GroupName(const Dialog& dialog, int index) {
   return std::string();
 }
 
-// A control by "#ID", by its name, or by "GROUP/NAME" where two share a name.
-int FindControl(const Dialog& dialog, const std::string& name) {
-  if (name.size() > 1 && name[0] == '#') {
-    return dialog.IndexOf(static_cast<int32_t>(std::strtol(name.c_str() + 1, nullptr, 10)));
-  }
-  size_t slash = name.find('/');
-  std::string group = slash == std::string::npos ? std::string() : Trimmed(name.substr(0, slash));
-  std::string own = slash == std::string::npos ? name : Trimmed(name.substr(slash + 1));
+// The first control named `own` (inside the group box `group` unless that is empty), or -1.
+int FindNamed(const Dialog& dialog, std::string own, const std::string& group) {
   // Names are compared as the labels are: without trailing dots and colons ("Browse.." is
   // "Browse", "File Name:" is "File Name").
   while (!own.empty() && (own.back() == '.' || own.back() == ':' || own.back() == ' '))
@@ -61,15 +56,37 @@ int FindControl(const Dialog& dialog, const std::string& name) {
   return -1;
 }
 
+// A control by "#ID", by its whole name, or by "GROUP/NAME" where two share a name. A name
+// that is a control's whole label wins over the GROUP/NAME reading, so a label holding "/"
+// ("Insert w/Args") is named as it stands.
+int FindControl(const Dialog& dialog, const std::string& name) {
+  if (name.size() > 1 && name[0] == '#') {
+    return dialog.IndexOf(static_cast<int32_t>(std::strtol(name.c_str() + 1, nullptr, 10)));
+  }
+  const int whole = FindNamed(dialog, name, std::string());
+  const size_t slash = name.find('/');
+  if (whole >= 0 || slash == std::string::npos) return whole;
+  return FindNamed(dialog, Trimmed(name.substr(slash + 1)), Trimmed(name.substr(0, slash)));
+}
+
 bool IsOn(const std::string& value) {
   return value == "on" || value == "1" || value == "yes" || value == "true";
 }
 
-// Chooses the item named by `value`: its text (without regard to case) or its number.
+// Whether a list row is named by `value`: its whole text, its text form (cells at their
+// columns) or its first cell, without regard to case.
+bool NamesItem(const Dialog& dialog, int index, const std::string& row, const std::string& value) {
+  if (SameName(row, value)) return true;
+  if (row.find('\t') == std::string::npos) return false;
+  return SameName(ListRowAsText(row, dialog.listColumns(index)), value) ||
+         SameName(row.substr(0, row.find('\t')), value);
+}
+
+// Chooses the item named by `value`: its text (see NamesItem) or its number.
 std::string ChooseItem(Dialog& dialog, int index, const std::string& value) {
   int32_t count = dialog.ItemCount(index);
   for (int32_t item = 0; item < count; ++item) {
-    if (SameName(dialog.ItemText(index, item), value)) {
+    if (NamesItem(dialog, index, dialog.ItemText(index, item), value)) {
       dialog.UserSelect(index, item);
       return std::string();
     }

@@ -8,10 +8,12 @@
 //   set Project name = kernel
 //   set Case sensitive = on
 //   press OK
-// A control is named by its label without '&' and trailing dots and ':' (an edit field or list by the
-// label just before it), without regard to case; "GROUP/NAME" picks the one inside the group box
-// GROUP where two controls share a name; "#ID" names it by its id. "escape" closes the dialog as
-// its close box does. Without a press, the dialog's default button is pressed at the end.
+// A control is named by its label without '&' and trailing dots and ':' (an edit field or list by
+// the label just before it), without regard to case; "GROUP/NAME" picks the one inside the group
+// box GROUP where two controls share a name, unless the whole name is a control's label ("press
+// Insert w/Args"); "#ID" names it by its id. A list item is named by its text, its first column
+// or its number. "escape" closes the dialog as its close box does. Without a press, the dialog's
+// default button is pressed at the end.
 
 #include <string>
 #include <vector>

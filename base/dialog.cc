@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "base/alerts.h"
 #include "base/dialog_mnemonics.h"
@@ -618,6 +619,13 @@ void Dialog::SetFlag(int32_t id, uint32_t flag, bool on) {
 
 void Dialog::SetListSorted(int32_t id, bool on) {
   SetFlag(id, control_flag::kSorted, on);
+}
+
+void Dialog::SetListColumns(int32_t id, std::vector<int32_t> stops) {
+  int i = IndexOf(id);
+  if (i < 0) return;
+  controls_[i].columns = std::move(stops);
+  if (view_) view_->ItemsChanged(i);
 }
 
 void Dialog::RefreshList(int32_t id) {

@@ -107,6 +107,9 @@ class Dialog {
   std::string ItemText(int index, int32_t item);
   int32_t shownFirst(int index) const { return controls_[index].shownFirst; }
   int32_t shownEnd(int index) const;
+  // A list's column stops (average character widths; see base/list_columns.h); empty when its
+  // rows are not cut into columns.
+  const std::vector<int32_t>& listColumns(int index) const { return controls_[index].columns; }
   // The label naming a control for scripts: its own text, or for an edit field, list or
   // drop-down list without one the static or framed text directly before it; '&' and a
   // trailing ':' removed.
@@ -130,6 +133,8 @@ class Dialog {
   void SetDefaultButton(int32_t id);
   void SelectListItem(int32_t id, int32_t item);
   void SetListSorted(int32_t id, bool on);
+  // The list's rows are tab-separated cells starting at these column stops.
+  void SetListColumns(int32_t id, std::vector<int32_t> stops);
   // The list's items were replaced: nothing selected, every item shown.
   void RefreshList(int32_t id);
   void LinkEditToList(int32_t listId, int32_t editId);
@@ -158,8 +163,9 @@ class Dialog {
     int mnemonic = -1;
     bool shown = true;
     int32_t shownFirst = 0;
-    int32_t shownEnd = -1;  // -1: to the last item
-    int linkedList = -1;    // edit field: the list that follows its text
+    int32_t shownEnd = -1;         // -1: to the last item
+    int linkedList = -1;           // edit field: the list that follows its text
+    std::vector<int32_t> columns;  // list: column stops of its rows
   };
 
   void Activate(int index, ControlNotice notice);

@@ -143,9 +143,7 @@ std::vector<FileListEntry> BuildFileList(const FileListSource& source, std::stri
 
 std::string FileListRowText(const std::string& path, int32_t tag, std::string_view projectFolder) {
   if (tag == kFolderEntry) {
-    std::string row = path;
-    row.resize(std::max<size_t>(row.size() + 1, 15), ' ');
-    return row + "<DIR>";
+    return path + "\t<DIR>";
   }
   if (tag >= 0 && !projectFolder.empty())
     return FileDisplayKey(RelativeToProject(path, projectFolder));

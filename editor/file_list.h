@@ -55,8 +55,11 @@ std::vector<FileListEntry> BuildFileList(const FileListSource& source, std::stri
 // ".." (unless the folder is the root) and the folder's subfolders, sorted.
 std::vector<FileListEntry> FolderList(FileSystem& fs, const std::string& folder);
 
+// The column at which a folder row shows "<DIR>" (average character widths).
+constexpr int32_t kFileListDirColumn = 15;
+
 // A row as the list shows it: "NAME (DIR)" for a file (DIR relative to `projectFolder` for a
-// file of the project), the name and "<DIR>" for a folder.
+// file of the project); for a folder its name, a tab and "<DIR>", shown at kFileListDirColumn.
 std::string FileListRowText(const std::string& path, int32_t tag,
                             std::string_view projectFolder = {});
 

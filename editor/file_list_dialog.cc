@@ -144,6 +144,7 @@ class FileListRun {
     d.ShowControlsById(kSingleId, kSingleId, static_cast<bool>(options_.singleAction));
     d.ShowControlsById(kSubdirsId, kSubdirsId, options_.showSubdirs);
     d.SetControlValue(kWholeProjectId, wholeProject_);
+    d.SetListColumns(kListId, {kFileListDirColumn});
     d.LinkEditToList(kListId, kNameId);
     ShowFolder(d);
     UpdateEnabled(d);

@@ -26,6 +26,8 @@ namespace cf = control_flag;
 constexpr int32_t kFilterId = 10, kListId = 11, kJumpId = 20, kInfoId = 21, kReferencesId = 22,
                   kInsertArgsId = 23, kInsertNameId = 24, kListFileId = 25, kCloseId = 26,
                   kFirstCriterionId = 200;
+// Where a row's kind and file start (average character widths).
+constexpr int32_t kKindColumn = 30, kFileColumn = 44;
 
 class ProjectSource final : public BrowseSource {
  public:
@@ -40,7 +42,7 @@ class ProjectSource final : public BrowseSource {
   std::string Row(size_t i) override {
     SymbolRecord r;
     if (!SymbolRecordAt(h_, i, &r)) return {};
-    return Format("%-40s %-14s %s", r.name, SymbolTypeName(r.type), StoredPath(r.fileRecord));
+    return Format("%s\t%s\t%s", r.name, SymbolTypeName(r.type), StoredPath(r.fileRecord));
   }
   SymbolListRow ListRow(size_t i) override {
     SymbolRecord r;
@@ -80,7 +82,7 @@ class FileSource final : public BrowseSource {
   std::string Name(size_t i) override { return At(i).name; }
   uint8_t Type(size_t i) override { return At(i).Type(); }
   std::string Row(size_t i) override {
-    return Format("%-40s %s", At(i).name, SymbolTypeName(At(i).Type()));
+    return Format("%s\t%s", At(i).name, SymbolTypeName(At(i).Type()));
   }
   bool Location(size_t i, SymbolLocation* out) override {
     *out = LocationOfParsed(At(i), buffer_);
@@ -170,6 +172,7 @@ class BrowserRun {
   int32_t Event(Dialog& d, DialogEvent event, DialogEventArgs& args) {
     switch (event) {
       case DialogEvent::Opened:
+        d.SetListColumns(kListId, {kKindColumn, kFileColumn});
         Refilter(d);
         d.FocusControl(kFilterId);
         return 0;

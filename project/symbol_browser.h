@@ -37,7 +37,8 @@ class BrowseSource {
   virtual size_t size() = 0;
   virtual std::string Name(size_t i) = 0;
   virtual uint8_t Type(size_t i) = 0;
-  // The row the list shows for the symbol.
+  // The row the list shows for the symbol: its name, kind and (for the project's index) file,
+  // separated by tabs.
   virtual std::string Row(size_t i) = 0;
   // The symbol as a location; false when it cannot be read.
   virtual bool Location(size_t i, SymbolLocation* out) = 0;

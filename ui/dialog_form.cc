@@ -1,6 +1,7 @@
 #include "ui/dialog_form.h"
 
 #include <QAbstractListModel>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -11,12 +12,15 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyledItemDelegate>
 
 #include "base/edit_history.h"
+#include "base/list_columns.h"
 #include "ui/key_translation.h"
 
 namespace codalith {
@@ -55,6 +59,70 @@ class DialogListModel final : public QAbstractListModel {
 
  private:
   Dialog& dialog_;
+  int index_;
+};
+
+// Draws a list row's tab-separated cells at the list's column stops (average character
+// widths), or without stops at tab stops every eighth of an inch.
+class ColumnDelegate final : public QStyledItemDelegate {
+ public:
+  ColumnDelegate(const Dialog& dialog, int index, QObject* parent)
+      : QStyledItemDelegate(parent), dialog_(dialog), index_(index) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    if (!opt.text.contains(QLatin1Char('\t'))) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
+    const QString text = opt.text;
+    opt.text.clear();
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    area.adjust(margin, 0, -margin, 0);
+
+    const QFontMetrics metrics(opt.font);
+    const QStringList cells = text.split(QLatin1Char('\t'));
+    std::vector<int32_t> widths;
+    for (const QString& cell : cells) widths.push_back(metrics.horizontalAdvance(cell));
+    std::vector<int32_t> stops;
+    for (int32_t column : dialog_.listColumns(index_))
+      stops.push_back(column * metrics.averageCharWidth());
+    if (stops.empty()) {
+      // Default stops: the next eighth of an inch after each cell.
+      const int32_t step = std::max(1, (widget ? widget->logicalDpiX() : 96) / 8);
+      int32_t end = 0;
+      for (size_t i = 0; i + 1 < widths.size(); ++i) {
+        end = (end + widths[i]) / step * step + step;
+        stops.push_back(end);
+      }
+    }
+    const std::vector<int32_t> at =
+        ListCellPositions(widths, stops, metrics.horizontalAdvance(QLatin1Char(' ')));
+
+    painter->save();
+    painter->setFont(opt.font);
+    const QPalette::ColorGroup group =
+        (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    painter->setPen(opt.palette.color(
+        group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+      const int left = area.left() + at[static_cast<size_t>(i)];
+      if (left >= area.right()) break;
+      const QRect cell(left, area.top(), area.right() - left, area.height());
+      painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter,
+                        metrics.elidedText(cells[i], Qt::ElideRight, cell.width()));
+    }
+    painter->restore();
+  }
+
+ private:
+  const Dialog& dialog_;
   int index_;
 };
 
@@ -168,6 +236,7 @@ QWidget* DialogForm::MakeWidget(int index) {
       auto* view = new QListView(this);
       auto* model = new DialogListModel(dialog_, index, view);
       view->setModel(model);
+      view->setItemDelegate(new ColumnDelegate(dialog_, index, view));
       view->setUniformItemSizes(true);
       view->setEditTriggers(QAbstractItemView::NoEditTriggers);
       connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,

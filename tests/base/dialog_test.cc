@@ -1,5 +1,6 @@
 // The dialog toolkit without a window: data block in and out, activations and the closing
-// question, number ranges, mnemonics, the edit history, type-to-find and scripted answers.
+// question, number ranges, mnemonics, the edit history, type-to-find and scripted answers
+// (controls named by label or GROUP/NAME, list rows by their columns).
 
 #include "base/dialog.h"
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "app/batch_frontend.h"
+#include "app/dialog_answers.h"
 #include "base/alerts.h"
 #include "base/dialog_mnemonics.h"
 #include "base/list_filter.h"
@@ -349,6 +351,62 @@ TEST_F(DialogTest, ScriptedAnswersFillFieldsAndPressButtons) {
   frontend.templateAnswers = {{"Sample", {{DialogAction::Kind::Press, "Nowhere", ""}}}};
   EXPECT_EQ(RunDialog(t, v.Data()), kCancelId);
   EXPECT_EQ(frontend.lines.back(), "dialog cancelled: Sample: no control \"Nowhere\"");
+}
+
+TEST_F(DialogTest, AnswersNameAWholeLabelBeforeAGroupAndItemsByTheirFirstColumn) {
+  // Two "Case" boxes in the groups "Left" and "Right", a button whose label holds "/", and a
+  // button whose label reads like GROUP/NAME.
+  DialogTemplate t;
+  t.title = "Names";
+  t.height = 14;
+  t.width = 50;
+  t.controls = {
+      {0, 1, 3, 20, "Left", CT::GroupBox},
+      {1, 2, 1, 10, "Case", CT::CheckBox, 0, 1},
+      {0, 24, 3, 20, "Right", CT::GroupBox},
+      {1, 25, 1, 10, "Case", CT::CheckBox, 0, 2},
+      {4, 2, 1, 14, "Insert w/Args", CT::PushButton, 0, 3},
+      {4, 18, 1, 14, "Right/Case", CT::PushButton, 0, 4},
+      {6, 2, 1, 10, "Folders:", CT::StaticText},
+      {7, 2, 4, 30, "", CT::List, 0, 5},
+      {0, 0, 0, 0, nullptr, CT::End},
+  };
+  const std::vector<std::string> rows = {"..\t<DIR>", "src\t<DIR>", "main.c (/p)"};
+  const struct {
+    std::string line;
+    std::string activated;  // the event the callback saw
+    int32_t item;           // the list's value afterwards
+  } cases[] = {
+      {"press Insert w/Args", "2:3", -1},
+      {"press insert W/ARGS.", "2:3", -1},               // case and trailing dots as ever
+      {"press Left/Case", "2:1", -1},                    // no such label: the group reading
+      {"press Right/Case", "2:4", -1},                   // the whole label wins over the group
+      {"set Folders = src", "2:5", 1},                   // a row by its first column
+      {"set Folders = ..             <DIR>", "2:5", 0},  // or by its text form
+      {"set Folders = main.c (/p)", "2:5", 2},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> events;
+    t.callback = [&](Dialog&, DialogEvent event, DialogEventArgs& args) -> int32_t {
+      if (event == DialogEvent::ItemCount) return static_cast<int32_t>(rows.size());
+      if (event == DialogEvent::ItemText) {
+        *args.text = rows[static_cast<size_t>(args.item)];
+        return 0;
+      }
+      if (event == DialogEvent::Activated) events.push_back("2:" + std::to_string(args.id));
+      return 0;
+    };
+    int32_t left = 0, right = 0, selected = -1;
+    Dialog d(t, {&left, &right, &selected});
+    d.SetModal(false);
+    d.Open();
+    d.SetListColumns(5, {15});
+    DialogAnswer answer{"Names", {}};
+    ASSERT_TRUE(ParseDialogAction(c.line, answer)) << c.line;
+    EXPECT_EQ(PlayDialogAnswer(d, answer), "") << c.line;
+    EXPECT_EQ(events, std::vector<std::string>{c.activated}) << c.line;
+    EXPECT_EQ(d.GetControlValue(5), c.item) << c.line;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/list_columns.h"
 #include "core/app_fixture.h"
 #include "editor/file_list.h"
 #include "editor/file_list_dialog.h"
@@ -20,7 +21,8 @@ namespace {
 
 std::vector<std::string> Rows(const std::vector<FileListEntry>& list) {
   std::vector<std::string> rows;
-  for (const FileListEntry& e : list) rows.push_back(e.row);
+  // Rows as their text form shows them: a folder's "<DIR>" at its column.
+  for (const FileListEntry& e : list) rows.push_back(ListRowAsText(e.row, {kFileListDirColumn}));
   return rows;
 }
 

@@ -134,7 +134,7 @@ TEST_F(LookupCommandsTest, BrowseLocalSymbolsFiltersAsTypedAndEachButtonDoesItsP
     const int list = d.IndexOf(11);
     for (int32_t i = 0; i < d.ItemCount(list); ++i) {
       const std::string row = d.ItemText(list, i);
-      names.push_back(row.substr(0, row.find(' ')));
+      names.push_back(row.substr(0, row.find('\t')));
     }
     return names;
   };
@@ -227,8 +227,7 @@ TEST_F(LookupCommandsTest, BrowseGlobalSymbolsListsTheProjectIndexAndJumps) {
   });
   EXPECT_TRUE(Run(kCmdBrowseGlobalSymbols));
   EXPECT_EQ(listed,
-            (std::vector<std::string>{Format("%-40s %-14s %s", "calc", "Function", "util.c"),
-                                      Format("%-40s %-14s %s", "_Calm", "Variable", "util.c")}));
+            (std::vector<std::string>{"calc\tFunction\tutil.c", "_Calm\tVariable\tutil.c"}));
   EXPECT_EQ(app().windows.currentBuffer()->name, util);
   EXPECT_EQ(app().windows.current()->selection.range.lnFirst, 4);
 }

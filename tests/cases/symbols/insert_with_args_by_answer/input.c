@@ -1,0 +1,5 @@
+int add(int left, int right)
+{
+  return left + right;
+}
+
