@@ -32,6 +32,7 @@
 #include "editor/search_commands.h"
 #include "editor/symbol_navigation.h"
 #include "editor/syntax_color_dialog.h"
+#include "editor/workspace_file.h"
 #include "project/lookup_commands.h"
 #include "project/project_commands.h"
 
@@ -261,7 +262,8 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(112, Cmd(kUnlessLow, "Show Clipboard", "Shows the clipboard in a window."));
   t.Put(113, Cmd(kNeedsOtherWindow, "Select Previous Window", "Activates the previous window."));
   t.Put(114, Base(kNoMasks, "Views a file in a window.", HandleNotImplemented));
-  t.Put(115, Cmd(kNoMasks, "Save Workspace...", "Saves the open files and windows as a workspace."));
+  t.Put(115, Cmd(kNoMasks, "Save Workspace...", "Saves the open files and windows as a workspace.",
+                HandleSaveWorkspace));
   t.Put(116, Cmd(kWritableProjectUnlessLow, "Synchronize Files...", "Updates the project's symbols from its changed files.", HandleSynchronizeFiles));  // synchronize
   t.Put(117, Cmd(kNeedsAnyFile, "Close All", "Closes all files.", HandleCloseAll));
   t.Put(118, Cmd(kNoMasks, "Activate File Menu", "Opens the File menu."));  // menu activation

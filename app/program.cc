@@ -11,6 +11,8 @@
 #include "editor/editing_commands.h"
 #include "editor/file_commands.h"
 #include "editor/recovery_file.h"
+#include "editor/workspace_file.h"
+#include "platform/file_io.h"
 #include "project/project_commands.h"
 
 namespace codalith {
@@ -37,6 +39,16 @@ class ProgramSession final : public SessionService {
     return false;
   }
   void DiscardRecoveryFile(App&) override { recovery_.Discard(); }
+  void RestoreWorkspace(App& app, bool restoreWindows) override {
+    FileStat st;
+    const std::string& path = app.dirs.workspaceFile;
+    if (path.empty() || CurrentFileSystem().Stat(path, &st) != 0) return;  // none yet
+    ReadWorkspaceFile(app, path,
+                      restoreWindows ? WorkspaceWindows::Restore : WorkspaceWindows::Skip);
+  }
+  bool LoadWorkspace(App& app, const std::string& path) override {
+    return ReadWorkspaceFile(app, path, WorkspaceWindows::Restore);
+  }
 
  private:
   RecoveryFile recovery_;

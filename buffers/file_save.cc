@@ -14,6 +14,7 @@
 #include "buffers/failure_reason.h"
 #include "buffers/file_load.h"
 #include "buffers/line_store.h"
+#include "buffers/save_journal.h"
 #include "buffers/undo.h"
 #include "platform/file_io.h"
 #include "platform/file_stamp.h"
@@ -126,7 +127,7 @@ struct PendingBackup {
 
 // 0, or -errno when the copy cannot be made.
 int PrepareBackup(const std::string& path, const std::string& backupDir,
-                  const std::string& workingDir, PendingBackup* out) {
+                  const std::string& workingDir, SaveJournal& journal, PendingBackup* out) {
   *out = PendingBackup{};
   if (backupDir.empty()) return 0;
   if (AbsolutePath(backupDir, workingDir) == AbsolutePath(workingDir, "/")) return 0;
@@ -138,7 +139,7 @@ int PrepareBackup(const std::string& path, const std::string& backupDir,
   ForgetRecordedReason();
   int source = DiskFiles().OpenDiskFile(path, /*create=*/false, /*readOnly=*/true);
   if (source == kNoDiskFile) return -RecordedReason();
-  int copy = DiskFiles().NewTempFile("TFXXXXXX", std::nullopt, backupDir, nullptr);
+  int copy = journal.NewTemporary(backupDir);
   bool ok = copy != kNoDiskFile &&
             DiskFiles().CopyBytes(source, 0, copy, DiskFiles().fileSize(source)) &&
             DiskFiles().FlushDiskFile(copy, /*sync=*/true);
@@ -252,8 +253,9 @@ int SaveInPlace(int written, const std::string& target, const std::string& befor
 
 int MakeBackup(const std::string& path, const std::string& backupDir,
                const std::string& workingDir) {
+  SaveJournal journal(SaveJournalFolder());
   PendingBackup backup;
-  if (int rc = PrepareBackup(path, backupDir, workingDir, &backup); rc != 0) return rc;
+  if (int rc = PrepareBackup(path, backupDir, workingDir, journal, &backup); rc != 0) return rc;
   return CommitBackup(backup);
 }
 
@@ -356,6 +358,9 @@ CommandStatus WriteBufferToFile(FileBuffer& b, const std::string& path, SaveForm
   SavePath how = exists ? PlannedSavePath(target, targetStat) : SavePath::Replace;
 
   ShowStatusF(kMsgSaving, path);
+  // Notes every temporary made beside the user's files, so that a crash leaves nothing that
+  // the next start cannot prove ours and remove.
+  SaveJournal journal(SaveJournalFolder());
   int written = kNoDiskFile;
   PendingBackup backup;
   FileBuffer fresh;
@@ -376,9 +381,9 @@ CommandStatus WriteBufferToFile(FileBuffer& b, const std::string& path, SaveForm
       if (how == SavePath::InPlace) {
         written = DiskFiles().NewTempFile("TFXXXXXX", std::nullopt, TempDirectory(), nullptr);
         if (written == kNoDiskFile && CurrentFileSystem().CheckWritable(folder) == 0)
-          written = DiskFiles().NewTempFile("TFXXXXXX", std::nullopt, folder, nullptr);
+          written = journal.NewTemporary(folder);
       } else {
-        written = DiskFiles().NewTempFile("TFXXXXXX", std::nullopt, folder, nullptr);
+        written = journal.NewTemporary(folder);
       }
       ok = written != kNoDiskFile && WriteLines(b, written, format) &&
            DiskFiles().FlushDiskFile(written, /*sync=*/true);
@@ -415,7 +420,8 @@ CommandStatus WriteBufferToFile(FileBuffer& b, const std::string& path, SaveForm
   // The previous version goes to the backup folder. When no copy can be made there (a full
   // or missing backup folder), the user decides whether the save goes on without one.
   if (ok && inPlace && exists) {
-    if (int rc = PrepareBackup(target, options.backupDir, options.workingDir, &backup); rc != 0) {
+    if (int rc = PrepareBackup(target, options.backupDir, options.workingDir, journal, &backup);
+        rc != 0) {
       PlaySound(kSoundWarning);
       if (AlertF(AlertKind::YesNo, kMsgBackupFailed, path, FailureReason(rc)) != AlertButton::Yes) {
         DiskFiles().DiscardDiskFile(written);

@@ -18,6 +18,7 @@
 #include "editor/edit_ops.h"
 #include "editor/file_list_dialog.h"
 #include "editor/file_manage_commands.h"
+#include "editor/workspace_file.h"
 #include "parse/document_type.h"
 #include "parse/wildcard.h"
 #include "platform/fs_util.h"
@@ -96,6 +97,8 @@ bool CloseSession(App& app) {
   // the save's own message has told the user why.
   for (FileBuffer* b : UserBuffers())
     if (QuerySave(*b, options, hooks) != CommandStatus::Done) return false;
+  // The files and windows as they stand, for the next start or the next opening of the project.
+  if (!app.dirs.workspaceFile.empty()) WriteWorkspaceFile(app, app.dirs.workspaceFile);
   for (FileBuffer* b : UserBuffers()) CloseFileBuffer(*b, CloseQuestion::DontAsk, options, hooks);
   for (DocumentWindow* w : std::vector<DocumentWindow*>(app.windows.byCreation())) {
     WindowId id = w->id;

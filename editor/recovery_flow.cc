@@ -14,11 +14,13 @@
 #include "buffers/file_load.h"
 #include "buffers/line_listener.h"
 #include "buffers/line_store.h"
+#include "buffers/save_journal.h"
 #include "buffers/selection.h"
 #include "core/app.h"
 #include "core/scratch_file.h"
 #include "editor/file_commands.h"
 #include "editor/recovery_file.h"
+#include "editor/workspace_file.h"
 #include "platform/file_io.h"
 #include "platform/file_stamp.h"
 #include "platform/fs_util.h"
@@ -230,7 +232,7 @@ bool ReadRecovery(App& app, const StateFile& s, const std::string& folder, Rebui
         backing = DiskFiles().OpenDiskFile(path, /*create=*/false, /*readOnly=*/true);
       }
       if (backing == kNoDiskFile) {
-        AlertF(AlertKind::Error, "Warning: \"%s\" does not exist and cannot be opened.", path);
+        AlertF(AlertKind::Error, kMsgWorkspaceMissingFile, path);
         return false;
       }
       out.openedFiles.push_back(backing);
@@ -299,6 +301,7 @@ Choice AskAboutOrphan() {
 
 bool RecoveryFile::OfferRecovery(App& app) {
   RemoveStaleTemporaries(app.dirs.program);
+  RemoveStaleSaveTemporaries(app.dirs.program);
   Orphan orphan = FindOrphan(app.dirs.program, path_);
   if (!orphan.fd.valid()) return true;
   app.frontend.Beep(3);
@@ -380,27 +383,7 @@ bool RecoveryFile::FinishRecovery(App& app) {
       if (entry == id) return b;
     return nullptr;
   };
-  bool anyWindow = false;
-  for (const StateWindowEntry& w : windows_) {
-    FileBuffer* b = buffer(w.buffer);
-    if (!b || (b->flags & kBufHidden)) continue;
-    DocumentWindow* win = ShowBuffer(app, *b, -1);
-    if (!win) continue;
-    anyWindow = true;
-    EditRange r;
-    r.lnFirst = w.selection[0];
-    r.ichFirst = static_cast<uint32_t>(w.selection[1]);
-    r.lnLast = w.selection[2];
-    r.ichLim = static_cast<uint32_t>(w.selection[3]);
-    r.fExtended = w.selection[4] != 0;
-    if (r.lnFirst > r.lnLast || (r.lnFirst == r.lnLast && r.ichFirst > r.ichLim)) {
-      r.lnLast = r.lnFirst;  // a damaged record: a caret at its start
-      r.ichLim = r.ichFirst;
-    }
-    ClampRange(*b, r);
-    win->selection.range = r;
-    win->topLine = std::clamp<int32_t>(w.topLine, 0, std::max<int32_t>(LineCount(*b) - 1, 0));
-  }
+  const bool anyWindow = OpenRecordedWindows(app, windows_, buffer);
   if (!anyWindow)
     for (auto& [id, b] : recovered_)
       if (!(b->flags & kBufHidden)) ShowBuffer(app, *b, -1);

@@ -82,8 +82,8 @@ TEST_F(SavePathsTest, ABackupThatCannotBeMadeIsExplainedAndOptional) {
     std::function<void(FaultyFileSystem&)> arm;
     const char* reason;
   } cases[] = {
-      // The first fsync is the saved text's, the second the backup copy's.
-      {"full backup folder", backups, [](FaultyFileSystem& f) { f.Fail(Op::Sync, ENOSPC, 1); },
+      // The fsyncs: the save journal's, the saved text's, the journal's again, the backup copy's.
+      {"full backup folder", backups, [](FaultyFileSystem& f) { f.Fail(Op::Sync, ENOSPC, 3); },
        "No space left on the disk"},
       {"backup folder removed", dir_.File("gone"), [](FaultyFileSystem&) {},
        "The folder does not exist"},

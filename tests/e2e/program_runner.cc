@@ -95,10 +95,11 @@ pid_t ProgramRunner::StartWith(std::vector<std::string> argv, const std::vector<
   return pid;
 }
 
-pid_t ProgramRunner::Start(const std::vector<std::string>& args, const std::string& name) {
+pid_t ProgramRunner::Start(const std::vector<std::string>& args, const std::string& name,
+                           const std::vector<std::string>& extraEnv) {
   std::vector<std::string> argv{"--batch"};
   argv.insert(argv.end(), args.begin(), args.end());
-  return StartWith(std::move(argv), {}, name);
+  return StartWith(std::move(argv), extraEnv, name);
 }
 
 pid_t ProgramRunner::StartWindow(const std::vector<std::string>& args, const std::string& name) {

@@ -16,8 +16,10 @@ class ProgramRunner {
   ProgramRunner();  // a fresh home: program directory, XDG config and runtime folders
   ~ProgramRunner();
 
-  // Starts `codalith --batch ARGS...` in the background; stderr goes to a file.
-  pid_t Start(const std::vector<std::string>& args, const std::string& name = "main");
+  // Starts `codalith --batch ARGS...` in the background, with `extraEnv` added to its
+  // environment; stderr goes to a file.
+  pid_t Start(const std::vector<std::string>& args, const std::string& name = "main",
+              const std::vector<std::string>& extraEnv = {});
   // Starts `codalith ARGS...` with a window on Qt's offscreen platform.
   pid_t StartWindow(const std::vector<std::string>& args, const std::string& name = "main");
   // Runs `codalith ARGS...` to its end; returns its exit status (-1 when it did not end

@@ -2,6 +2,7 @@
 // checkpoint, two instances on one program directory, and a short random crash run (the full
 // run is bench/crash_recovery.sh, which sets CODALITH_CRASH_TRIALS).
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -252,6 +254,91 @@ TEST(Recovery, RandomSessionsKilledAtRandomMomentsLoseNothing) {
     RunTrial(base + t);
     if (::testing::Test::HasFailure()) break;
   }
+}
+
+}  // namespace
+}  // namespace codalith::testing
+
+namespace codalith::testing {
+namespace {
+
+// Names in `folder` that end in `extension`.
+std::vector<std::string> NamesEndingIn(const std::string& folder, const std::string& extension) {
+  std::vector<std::string> out;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string name = e->d_name;
+      if (name != "." && name != ".." && name.size() > extension.size() &&
+          name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
+        out.push_back(name);
+    }
+    closedir(d);
+  }
+  return out;
+}
+
+// A save of a file with backups on, killed at write after write: the file is always whole (the
+// old text or the new), the backup name never holds a partial copy, and the next start removes
+// the temporaries the killed save left beside the file and in the backup folder.
+// Disabled: a kill that falls before the instance serves leaves WaitUntilServing waiting out
+// its safety limit, which makes the sweep far too slow; it needs a start-up write count first.
+TEST(Recovery, DISABLED_ASaveKilledAtAnyWriteLeavesNoDebris) {
+  ProgramRunner p;
+  const std::string folder = p.home() + "/../files";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::string f = folder + "/f.c", backup = p.home() + "/BACKUP/f.c";
+  std::string before;
+  for (int i = 0; i < 20000; ++i) before += "line " + std::to_string(i) + "\n";
+  const std::string after = before.substr(before.find('\n') + 1);
+  const std::string exec = "[OPEN(" + f + ")][RUNCMD(Cut Line)][RUNCMD(Save)][EXIT()]";
+  // Runs the save in an instance that ends at write `limit` + 1; its exit status.
+  auto run = [&](unsigned long limit, const std::string& name) {
+    WriteFileBytes(f, before);
+    const pid_t pid =
+        p.Start({}, name, {"CODALITH_TEST_CRASH_AFTER_WRITES=" + std::to_string(limit)});
+    if (p.WaitUntilServing()) p.Exec(exec);
+    return p.Wait(pid);
+  };
+  EXPECT_EQ(run(999999999999ul, "count"), 0) << p.Stderr("count");
+  const std::string tag = "test crash point: ", counted = p.Stderr("count");
+  const size_t at = counted.rfind(tag);
+  ASSERT_NE(at, std::string::npos) << counted;
+  const unsigned long total = std::stoul(counted.substr(at + tag.size()));
+  ASSERT_EQ(ReadFileBytes(f), after) << counted;
+  ASSERT_EQ(ReadFileBytes(backup), before) << "a finished save keeps the previous version";
+
+  int sawDebris = 0;
+  const unsigned long step = std::max(1ul, total / 30);
+  for (unsigned long limit = 0; limit < total; limit += step) {
+    SCOPED_TRACE("killed before write " + std::to_string(limit + 1) + " of " +
+                 std::to_string(total));
+    unlink(backup.c_str());
+    for (const std::string& rco : p.RecoveryFiles()) unlink((p.home() + "/" + rco).c_str());
+    const std::string name = "killed" + std::to_string(limit);
+    const int status = run(limit, name);
+    if (status != 86) continue;  // the kill fell after the end of the run
+    const std::string text = ReadFileBytes(f);
+    EXPECT_TRUE(text == before || text == after) << "the file is whole";
+    struct stat st;
+    if (stat(backup.c_str(), &st) == 0) {
+      EXPECT_EQ(ReadFileBytes(backup), before) << "a backup name holds a whole copy";
+    }
+    const size_t left = NamesEndingIn(folder, ".codalith-save").size() +
+                        NamesEndingIn(p.home() + "/BACKUP", ".codalith-save").size();
+    if (left > 0) ++sawDebris;
+
+    // The next start clears them away (the killed run's recovery file is removed first, so
+    // that no recovery question stops it).
+    for (const std::string& rco : p.RecoveryFiles()) unlink((p.home() + "/" + rco).c_str());
+    const pid_t next = p.Start({}, "next" + std::to_string(limit));
+    if (p.WaitUntilServing()) p.Exec("[EXIT()]");
+    p.Wait(next);
+    EXPECT_TRUE(NamesEndingIn(folder, ".codalith-save").empty());
+    EXPECT_TRUE(NamesEndingIn(p.home() + "/BACKUP", ".codalith-save").empty());
+    EXPECT_TRUE(NamesEndingIn(p.home(), ".SAV").empty());
+    EXPECT_EQ(NamesEndingIn(folder, "").size(), 1u) << "only f.c";
+  }
+  EXPECT_GT(sawDebris, 0) << "some kill fell while a temporary existed";
 }
 
 }  // namespace
