@@ -14,17 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "app/batch_frontend.h"
-#include "app/program.h"
 #include "app/shutdown.h"
-#include "app/startup.h"
 #include "base/alerts.h"
 #include "base/dialog.h"
-#include "base/message_queue.h"
 #include "base/options.h"
+#include "bench/bench_program.h"
 #include "core/app.h"
 #include "editor/file_list_dialog.h"
-#include "platform/clock.h"
 #include "project/current_project.h"
 #include "project/project_db.h"
 #include "project/project_file_paths.h"
@@ -53,14 +49,9 @@ int main(int argc, char** argv) {
   }
   const std::string text = argv[2];
   const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
-  BatchFrontend frontend(BatchFrontend::Output::Silent);
-  SteadyClock clock;
-  MessageQueue queue;
-  App app(frontend, clock, queue);
-  ProgramScope program(app);
-  app.batch = true;
-  SetFrontend(&frontend);
-  if (!StartUp(app, {"-p", argv[1]}) || CurrentProject() == kNoProject) {
+  BenchProgram bench;
+  App& app = bench.app;
+  if (!bench.Start({"-p", argv[1]}) || CurrentProject() == kNoProject) {
     std::fprintf(stderr, "file_list_time: cannot open project %s\n", argv[1]);
     return 1;
   }
@@ -73,7 +64,7 @@ int main(int argc, char** argv) {
     paths.push_back(Ms(t0, Timer::now()));
     double worst = 0;
     Timer::time_point opened;
-    frontend.dialogScripts.push_back([&](Dialog& d) {
+    bench.frontend.dialogScripts.push_back([&](Dialog& d) {
       open.push_back(Ms(opened, Timer::now()));
       const int field = d.IndexOf(86), list = d.IndexOf(87);
       for (size_t n = 1; n <= text.size(); ++n) {

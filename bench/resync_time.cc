@@ -20,14 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "app/batch_frontend.h"
-#include "app/program.h"
 #include "app/shutdown.h"
-#include "app/startup.h"
 #include "base/alerts.h"
-#include "base/message_queue.h"
+#include "bench/bench_program.h"
 #include "core/app.h"
-#include "platform/clock.h"
 #include "project/current_project.h"
 #include "project/project_db.h"
 #include "project/project_sync.h"
@@ -53,14 +49,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 9;
-  BatchFrontend frontend(BatchFrontend::Output::Silent);
-  SteadyClock clock;
-  MessageQueue queue;
-  App app(frontend, clock, queue);
-  ProgramScope program(app);
-  app.batch = true;
-  SetFrontend(&frontend);
-  if (!StartUp(app, {"-p", argv[1]}) || CurrentProject() == kNoProject) {
+  BenchProgram bench;
+  App& app = bench.app;
+  if (!bench.Start({"-p", argv[1]}) || CurrentProject() == kNoProject) {
     std::fprintf(stderr, "resync_time: cannot open project %s\n", argv[1]);
     return 1;
   }

@@ -143,7 +143,8 @@ std::optional<StoredMarkList> ReadMarks(Cursor& in) {
   return m;
 }
 
-bool ReadText(Cursor& in, StoredText& t) {
+// `listedFrom`: the backing file of a text whose loaded runs list no lines, else nothing.
+bool ReadText(Cursor& in, StoredText& t, std::optional<int32_t> listedFrom) {
   uint32_t bytes = in.U32();
   uint32_t count = in.U32();
   uint32_t capacity = in.U32();
@@ -176,7 +177,13 @@ bool ReadText(Cursor& in, StoredText& t) {
     t.lineEnds[i] = static_cast<LineEnd>(end);
     if (t.lengths[i] < LineEndBytes(t.lineEnds[i])) return false;
   }
-  if (!t.runs.Check(n)) return false;
+  if (!t.runs.Check(listedFrom ? t.runs.sentinel().firstLine : n)) return false;
+  if (listedFrom) {
+    uint64_t listed = 0;
+    for (size_t i = 0; i + 1 < t.runs.size(); ++i)
+      if (ListsLines(t.runs[i], *listedFrom)) listed += t.runs.RunEnd(i) - t.runs[i].firstLine;
+    if (listed != n) return false;
+  }
   // Only the flag bits the store uses, and file numbers the disk-file table can hold.
   int pending = 0;
   for (const LineRun& r : t.runs.entries()) {
@@ -206,9 +213,12 @@ bool ReadBufferEntry(Cursor& in, bool recovery, StateBufferEntry& b) {
   Cursor d(block, 0, block.size());
   bool hasText =
       recovery && ((b.flags & kEntryDirty) || ((b.flags & kEntryClip) && b.backingFile == -1));
+  const bool fromFile = (b.flags & kEntryLinesFromFile) != 0;
+  if (fromFile && (!hasText || b.backingFile == -1)) return false;
   if (hasText) {
     b.text.emplace();
-    if (!ReadText(d, *b.text)) return false;
+    if (!ReadText(d, *b.text, fromFile ? std::optional<int32_t>(b.backingFile) : std::nullopt))
+      return false;
   }
   for (auto& m : b.marks) m = ReadMarks(d);
   return d.ok() && d.left() == 0;

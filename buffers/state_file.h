@@ -19,14 +19,19 @@
 //   buffer   := BufferEntry (1048 bytes) followed by `size` bytes of data:
 //               [text] mark list × 3
 //   BufferEntry: u32 flags (bit 0 dirty, 1 search results, 2 command output, 3 clip, 4 hidden,
-//               5 private copy, 6 last line terminated, 7 line ends kept as loaded),
+//               5 private copy, 6 last line terminated, 7 line ends kept as loaded,
+//               8 lines read from the backing file: see text),
 //               u32 size, i32 identity,
 //               i32 backing disk-file number, u64 last-write time, char[256] name,
 //               char[256] display name, char[256] undo file, char[256] private copy
 //   text     := the run table and lines exactly as an undo snapshot holds them (undo.h):
 //               u32 12 + 12 × count, u32 count, u32 count, u32 12, count × run,
 //               u32 line count n, n × u32 stored length, n × u8 line end
-//               (recovery files only, for dirty buffers and clips without a backing file)
+//               (recovery files only, for dirty buffers and clips without a backing file).
+//               With entry flag 8 the lines of the runs still as loaded (not changed, not
+//               pending, in the backing file) are not listed: n counts the other runs' lines,
+//               and recovery finds those lines again by reading the backing file, so that a
+//               checkpoint of a large file with a few edits stays small.
 //   mark list := i32 -1 | i32 count, u32 byteCount, byteCount bytes
 //   window   := WindowEntry (124 bytes); a record whose first word is 0 ends the section
 //
@@ -77,9 +82,11 @@ inline constexpr uint32_t kEntryClip = 8;
 inline constexpr uint32_t kEntryHidden = 16;
 inline constexpr uint32_t kEntryPrivateCopy = 32;
 inline constexpr uint32_t kEntryLastLineTerminated = 64;
-inline constexpr uint32_t kEntryKeepLineEnds = 128;  // saved with each line's own terminator
+inline constexpr uint32_t kEntryKeepLineEnds = 128;   // saved with each line's own terminator
+inline constexpr uint32_t kEntryLinesFromFile = 256;  // loaded runs list no lines (see text)
 
-// The text of a buffer as the line store holds it.
+// The text of a buffer as the line store holds it (with kEntryLinesFromFile, the lengths and
+// line ends of the listed runs only).
 struct StoredText {
   RunTable runs;
   std::vector<uint32_t> lengths;
@@ -148,6 +155,12 @@ enum class StateReadStatus {
   kTooNew,     // needs a newer program
   kOldFormat,  // written by a program older than this layout: nothing was read
 };
+
+// Whether a stored text with kEntryLinesFromFile lists the lines of run `r`: all but the runs
+// still as loaded from the backing file `backingFile`.
+inline bool ListsLines(const LineRun& r, int32_t backingFile) {
+  return r.changed() || r.pending() || r.file() != backingFile;
+}
 
 // The bytes of the file. Texts longer than their fields are cut to fit (255 bytes and a zero).
 std::string EncodeStateFile(const StateFile& state);

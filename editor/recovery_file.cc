@@ -21,6 +21,7 @@
 #include "editor/file_commands.h"
 #include "platform/file_io.h"
 #include "platform/fs_util.h"
+#include "search/search_options.h"
 #include "storage/disk_file_table.h"
 #include "view/window_list.h"
 
@@ -107,6 +108,8 @@ StateFile CaptureState(App& app, StateKind kind, const std::string& folder,
   if (recovery) s.scratchPath = app.scratchPath;
   if (DocumentWindow* w = app.windows.current(); w && w->buffer)
     s.currentBuffer = RelativeTo(w->buffer->name, folder);
+  s.searchPattern = CurrentSearch().pattern;
+  s.replacement = CurrentSearch().replacement;
   std::set<int> files;
   if (app.scratchFile != kNoDiskFile) files.insert(app.scratchFile);
   std::vector<std::pair<FileBuffer*, int32_t>> ids;
@@ -135,8 +138,21 @@ StateFile CaptureState(App& app, StateKind kind, const std::string& folder,
     if (recovery && ((b->flags & kBufDirty) || clipWithoutFile)) {
       StoredText t;
       t.runs = b->runs;
-      t.lengths = b->lengths;
-      t.lineEnds = b->lineEnds;
+      if (b->backingFile == kNoDiskFile) {
+        t.lengths = b->lengths;
+        t.lineEnds = b->lineEnds;
+      } else {
+        // Only what changed is listed: the rest is found again in the backing file.
+        e.flags |= kEntryLinesFromFile;
+        const RunTable& runs = b->runs;
+        for (size_t i = 0; i + 1 < runs.size(); ++i) {
+          if (!ListsLines(runs[i], b->backingFile)) continue;
+          t.lengths.insert(t.lengths.end(), b->lengths.begin() + runs[i].firstLine,
+                           b->lengths.begin() + runs.RunEnd(i));
+          t.lineEnds.insert(t.lineEnds.end(), b->lineEnds.begin() + runs[i].firstLine,
+                            b->lineEnds.begin() + runs.RunEnd(i));
+        }
+      }
       for (const LineRun& r : b->runs.entries()) files.insert(r.file());
       e.text = std::move(t);
       e.flags |= kEntryDirty;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <new>
 
 #include "base/alerts.h"
 #include "base/dialog.h"
@@ -13,6 +14,7 @@
 #include "buffers/file_buffer.h"
 #include "buffers/file_load.h"
 #include "buffers/line_listener.h"
+#include "buffers/line_scan.h"
 #include "buffers/line_store.h"
 #include "buffers/save_journal.h"
 #include "buffers/selection.h"
@@ -24,6 +26,7 @@
 #include "platform/file_io.h"
 #include "platform/file_stamp.h"
 #include "platform/fs_util.h"
+#include "search/search_options.h"
 #include "storage/disk_file_table.h"
 #include "view/window_list.h"
 
@@ -170,6 +173,37 @@ bool PlacePendingLine(FileBuffer& b, size_t run, const std::string& text) {
   return true;
 }
 
+// Fills the line arrays of `b` (its runs still numbered as in the recovery file, whose backing
+// file was `oldBacking`) from the listed lines of `text` and, for the runs still as loaded, from
+// its backing file.
+bool FindLoadedLines(FileBuffer& b, const StoredText& text, int32_t oldBacking) {
+  const RunTable& runs = b.runs;
+  b.lengths.clear();
+  b.lineEnds.clear();
+  LineScanner scanner(b.backingFile);
+  size_t listed = 0;
+  try {
+    b.lengths.reserve(runs.sentinel().firstLine);
+    b.lineEnds.reserve(runs.sentinel().firstLine);
+    for (size_t i = 0; i + 1 < runs.size(); ++i) {
+      const uint32_t count = runs.RunEnd(i) - runs[i].firstLine;
+      if (!ListsLines(runs[i], oldBacking)) {
+        if (!scanner.Scan(runs[i].offset, count, b.lengths, b.lineEnds)) return false;
+        continue;
+      }
+      if (text.lengths.size() - listed < count) return false;
+      b.lengths.insert(b.lengths.end(), text.lengths.begin() + listed,
+                       text.lengths.begin() + listed + count);
+      b.lineEnds.insert(b.lineEnds.end(), text.lineEnds.begin() + listed,
+                        text.lineEnds.begin() + listed + count);
+      listed += count;
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return listed == text.lengths.size();
+}
+
 // Maps every run of `b` to this run's disk files and checks that it lies within its file.
 bool MapRuns(FileBuffer& b, const std::array<int, kDiskFileSlots>& map,
              const std::optional<std::string>& pending, bool* pendingUsed) {
@@ -263,8 +297,12 @@ bool ReadRecovery(App& app, const StateFile& s, const std::string& folder, Rebui
     if (!e.text) continue;
     FileBuffer& b = *out.buffers[i].second;
     b.runs = e.text->runs;
-    b.lengths = e.text->lengths;
-    b.lineEnds = e.text->lineEnds;
+    if (e.flags & kEntryLinesFromFile) {
+      if (!FindLoadedLines(b, *e.text, e.backingFile)) return false;
+    } else {
+      b.lengths = e.text->lengths;
+      b.lineEnds = e.text->lineEnds;
+    }
     b.lineCount = static_cast<int32_t>(b.lengths.size());
     if (e.flags & kEntryLastLineTerminated) {
       b.flags |= kBufLastLineTerminated;
@@ -371,6 +409,8 @@ bool RecoveryFile::OfferRecovery(App& app) {
   currentBuffer_ = state.currentBuffer.empty()
                        ? std::string()
                        : AbsolutePath(state.currentBuffer, DirName(orphan.path));
+  if (!state.searchPattern.empty() || !state.replacement.empty())
+    SetSearchPattern(state.searchPattern, state.replacement);
   recoveredSession_ = true;
   return true;
 }

@@ -20,6 +20,7 @@
 #include "editor/recovery_file.h"
 #include "platform/file_io.h"
 #include "platform/fs_util.h"
+#include "search/search_options.h"
 #include "storage/disk_file_table.h"
 #include "view/window_list.h"
 
@@ -168,6 +169,9 @@ bool ReadWorkspaceFile(App& app, const std::string& path, WorkspaceWindows windo
     for (int kind = 1; kind <= 3; ++kind)
       if (e.marks[kind - 1]) NotifyMarksRestored(*r.buffer, kind, e.marks[kind - 1]);
   }
+  // The search pattern and replacement of that session become current again.
+  if (!state.searchPattern.empty() || !state.replacement.empty())
+    SetSearchPattern(state.searchPattern, state.replacement);
   if (windows == WorkspaceWindows::Restore) {
     OpenRecordedWindows(app, state.windows, [&](int32_t id) -> FileBuffer* {
       for (auto& [entry, b] : opened)

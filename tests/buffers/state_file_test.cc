@@ -137,6 +137,31 @@ TEST(StateFile, RecoveryFileReadsBackWhole) {
   EXPECT_EQ(EncodeStateFile(back), EncodeStateFile(s));
 }
 
+// With kEntryLinesFromFile only the runs that are not as loaded list their lines.
+TEST(StateFile, LinesFromTheFileListOnlyTheOtherRuns) {
+  StateFile s = SampleRecovery();
+  StateBufferEntry& b = s.buffers[0];
+  b.flags |= kEntryLinesFromFile;
+  b.text->lengths = {10};  // the pending run's one line
+  b.text->lineEnds = {LineEnd::kLf};
+  StateFile back;
+  ASSERT_EQ(DecodeStateFile(EncodeStateFile(s), StateKind::Recovery, back), StateReadStatus::kOk);
+  EXPECT_EQ(back.buffers[0].text->lengths, b.text->lengths);
+  EXPECT_EQ(back.buffers[0].text->runs, b.text->runs);
+
+  StateFile all = s;
+  all.buffers[0].text->lengths = {10, 10, 7};
+  all.buffers[0].text->lineEnds = {LineEnd::kLf, LineEnd::kLf, LineEnd::kCrLf};
+  EXPECT_EQ(DecodeStateFile(EncodeStateFile(all), StateKind::Recovery, back),
+            StateReadStatus::kInvalid)
+      << "more lines than the listed runs hold";
+  StateFile none = s;
+  none.buffers[0].backingFile = -1;
+  EXPECT_EQ(DecodeStateFile(EncodeStateFile(none), StateKind::Recovery, back),
+            StateReadStatus::kInvalid)
+      << "no file to find the lines in";
+}
+
 TEST(StateFile, WorkspaceKeepsNoTextAndIsNotARecoveryFile) {
   StateFile s = SampleRecovery();
   s.flags = 0;

@@ -21,6 +21,11 @@ namespace {
 // A generous limit so that a hung program fails the test instead of hanging it.
 constexpr auto kSafetyLimit = std::chrono::seconds(60);
 
+// A wait status as a shell reports it: the exit code, or 128 + the signal.
+int ExitStatus(int status) {
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 }  // namespace
 
 ProgramRunner::ProgramRunner() {
@@ -107,14 +112,18 @@ pid_t ProgramRunner::StartWindow(const std::vector<std::string>& args, const std
 }
 
 int ProgramRunner::Wait(pid_t pid) {
+  if (auto it = ended_.find(pid); it != ended_.end()) {
+    const int status = it->second;
+    ended_.erase(it);
+    return status;
+  }
   auto until = std::chrono::steady_clock::now() + kSafetyLimit;
   while (std::chrono::steady_clock::now() < until) {
     int status = 0;
     pid_t r = waitpid(pid, &status, WNOHANG);
     if (r == pid) {
       std::erase(started_, pid);
-      if (WIFEXITED(status)) return WEXITSTATUS(status);
-      return 128 + WTERMSIG(status);
+      return ExitStatus(status);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -134,10 +143,16 @@ int ProgramRunner::Run(const std::vector<std::string>& args, std::vector<std::st
   return status;
 }
 
-bool ProgramRunner::WaitUntilServing() {
+bool ProgramRunner::WaitUntilServing(pid_t pid) {
   auto until = std::chrono::steady_clock::now() + kSafetyLimit;
   while (std::chrono::steady_clock::now() < until) {
     if (Exec("") == 0) return true;
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
+      std::erase(started_, pid);
+      ended_[pid] = ExitStatus(status);
+      return false;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,13 @@ class ProgramRunner {
   int Run(const std::vector<std::string>& args, std::vector<std::string> extraEnv = {});
   // `codalith --exec TEXT`; returns its exit status.
   int Exec(const std::string& text) { return Run({"--exec", text}); }
-  // Waits until the instance answers an empty execute string.
-  bool WaitUntilServing();
+  // Sends `text` from a client that is left running (a request still on its way); Wait on it.
+  pid_t StartExec(const std::string& text, const std::string& name) {
+    return StartWith({"--exec", text}, {}, name);
+  }
+  // Waits until the instance answers an empty execute string; false when it does not within
+  // the safety limit, or when the started process `pid` (if given) ends first.
+  bool WaitUntilServing(pid_t pid = -1);
   // Waits for a started process; returns its exit status or -1 after the safety limit.
   int Wait(pid_t pid);
   std::string Stderr(const std::string& name = "main") const;
@@ -48,6 +54,7 @@ class ProgramRunner {
 
   ScopedTempDir dir_;
   std::string home_, config_, runtime_;
+  std::map<pid_t, int> ended_;  // exit statuses of processes reaped before Wait asked
   std::vector<pid_t> started_;
 };
 

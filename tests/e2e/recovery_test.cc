@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <optional>
@@ -124,21 +125,69 @@ TEST(Recovery, AKillAfterACheckpointLosesNothingAndASecondInstanceLeavesItAlone)
       << p.Stderr("third");
 }
 
-// Random sessions killed at random moments. Each buffer is modelled as its lines: the caret
-// stays on the first line, so Cut Line takes the first line, Undo puts back the last one
-// taken and Redo takes it again. After the kill, every file saved by the recovered program
-// must equal the model as it stood after some batch of edits at or after the last checkpoint
-// seen (the same batch for every file): no lost and no wrong byte.
+// Random sessions killed at random moments. Every edit starts at the top of a file, so each
+// buffer is modelled as its lines (each with its own line end): Cut Line takes the first line
+// into the clipboard, Copy Line copies it, Paste puts the clipboard (from any buffer) on top,
+// Enter puts an empty line on top, Undo and Redo walk the buffer's own steps, Save writes the
+// text and ends the undo history, Close saves and closes the file. After the kill, the files on
+// disk must hold what the last save of each wrote (the old or the new text for a save the kill
+// interrupted), and every file saved by the recovered program must equal the model as it stood
+// after some batch of edits at or after the last checkpoint seen (the same batch for every
+// file): no lost and no wrong byte.
+// Names in `folder` that end in `extension`.
+std::vector<std::string> NamesEndingIn(const std::string& folder, const std::string& extension) {
+  std::vector<std::string> out;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string name = e->d_name;
+      if (name != "." && name != ".." && name.size() > extension.size() &&
+          name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
+        out.push_back(name);
+    }
+    closedir(d);
+  }
+  return out;
+}
+
+struct Step {
+  bool inserted;  // the line was put on top (Paste, Enter); otherwise it was taken off (Cut)
+  std::string line;
+};
+
 struct Model {
   std::string path;
   std::deque<std::string> lines;  // each with its terminator
-  std::vector<std::string> cut;   // undo stack of cut lines
-  std::vector<std::string> redo;
+  std::string lineEnd;            // what Enter inserts
+  std::vector<Step> undo, redo;
+  std::string disk;  // the text of the last completed save
+  bool open = false;
 
+  // A file of LF line ends is saved with LF at the end of every line (a line pasted from a
+  // CR LF file too); one of CR LF line ends keeps each line's own end.
   std::string Text() const {
     std::string out;
-    for (const std::string& l : lines) out += l;
+    for (const std::string& l : lines) {
+      const bool crlf = l.size() >= 2 && l[l.size() - 2] == '\r';
+      out += lineEnd == "\n" && crlf ? l.substr(0, l.size() - 2) + "\n" : l;
+    }
     return out;
+  }
+  void Apply(const Step& step) {
+    if (step.inserted)
+      lines.push_front(step.line);
+    else
+      lines.pop_front();
+  }
+  void Revert(const Step& step) {
+    if (step.inserted)
+      lines.pop_front();
+    else
+      lines.push_front(step.line);
+  }
+  void Edit(Step step) {
+    Apply(step);
+    undo.push_back(std::move(step));
+    redo.clear();
   }
 };
 
@@ -163,68 +212,155 @@ std::deque<std::string> SplitLines(const std::string& text) {
   return out;
 }
 
+// Lines of a new file: mostly small, sometimes a few MB, now and then tens of MB.
+size_t RandomLineCount(std::mt19937& rng) {
+  if (rng() % 4 == 0) return 0;
+  if (rng() % 40 == 0) return 300000 + rng() % 700000;
+  if (rng() % 8 == 0) return 20000 + rng() % 200000;
+  return rng() % 50;
+}
+
+// One random batch of edits on one file, as an execute string; the model follows it.
+std::string RandomBatch(std::mt19937& rng, Model& m, std::optional<std::string>& clipboard) {
+  std::string exec = "[OPEN(" + m.path + ")]";
+  if (!m.open) {
+    m.open = true;
+    m.undo.clear();
+    m.redo.clear();
+  }
+  const std::string top = "[RUNCMD(Top Of File)]";
+  for (int n = 1 + rng() % 5; n > 0; --n) {
+    switch (rng() % 10) {
+      case 0:
+      case 1:
+        if (m.lines.empty()) break;
+        exec += top + "[RUNCMD(Cut Line)]";
+        clipboard = m.lines.front();
+        m.Edit({false, m.lines.front()});
+        break;
+      case 2:
+        if (m.lines.empty()) break;
+        exec += top + "[RUNCMD(Copy Line)]";
+        clipboard = m.lines.front();
+        break;
+      case 3:
+        if (!clipboard) break;
+        exec += top + "[RUNCMD(Paste)]";
+        m.Edit({true, *clipboard});
+        break;
+      case 4:
+        exec += top + "[RUNCMD(Enter)]";
+        m.Edit({true, m.lineEnd});
+        break;
+      case 5:
+      case 6:
+        if (m.undo.empty()) break;
+        exec += "[RUNCMD(Undo)]";
+        m.Revert(m.undo.back());
+        m.redo.push_back(std::move(m.undo.back()));
+        m.undo.pop_back();
+        break;
+      case 7:
+        if (m.redo.empty()) break;
+        exec += "[RUNCMD(Redo)]";
+        m.Apply(m.redo.back());
+        m.undo.push_back(std::move(m.redo.back()));
+        m.redo.pop_back();
+        break;
+      case 8:
+        exec += "[RUNCMD(Save)]";
+        m.disk = m.Text();
+        m.undo.clear();
+        m.redo.clear();
+        break;
+      case 9:
+        if (rng() % 3 != 0) break;
+        exec += "[RUNCMD(Save)][CLOSE(" + m.path + ")]";
+        m.disk = m.Text();
+        m.open = false;
+        return exec;
+    }
+  }
+  return exec;
+}
+
 void RunTrial(unsigned seed) {
   std::mt19937 rng(seed);
   ProgramRunner p;
   FastCheckpoints(p);
+  const std::string folder = p.home() + "/../files";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
   std::vector<Model> files(1 + rng() % 5);
   for (size_t i = 0; i < files.size(); ++i) {
-    files[i].path = p.home() + "/../file" + std::to_string(i) + ".txt";
-    size_t lines = rng() % 4 == 0 ? 0 : (rng() % 8 == 0 ? 20000 + rng() % 200000 : rng() % 50);
-    std::string text = RandomFile(rng, lines, rng() % 2 == 0);
-    WriteFileBytes(files[i].path, text);
-    files[i].lines = SplitLines(text);
+    Model& m = files[i];
+    m.path = folder + "/file" + std::to_string(i) + ".txt";
+    const size_t lines = RandomLineCount(rng);
+    const bool crlf = lines > 0 && rng() % 2 == 0;
+    m.disk = RandomFile(rng, lines, crlf);
+    m.lineEnd = crlf ? "\r\n" : "\n";
+    WriteFileBytes(m.path, m.disk);
+    m.lines = SplitLines(m.disk);
   }
   pid_t pid = p.Start({});
   ASSERT_TRUE(p.WaitUntilServing()) << p.Stderr();
-  std::vector<std::vector<std::string>> states;  // after each batch: every file's text
+  // After each batch: every file's text, and every file's text on disk.
+  std::vector<std::vector<std::string>> states, disks;
   auto snapshot = [&] {
-    std::vector<std::string> s;
-    for (const Model& m : files) s.push_back(m.Text());
-    states.push_back(std::move(s));
-  };
-  for (Model& m : files) ASSERT_EQ(p.Exec("[OPEN(" + m.path + ")]"), 0);
-  snapshot();
-  size_t confirmed = 0;  // index of the last state a checkpoint is known to hold
-  int batches = 1 + rng() % 6;
-  for (int batch = 0; batch < batches; ++batch) {
-    Model& m = files[rng() % files.size()];
-    std::string exec = "[OPEN(" + m.path + ")]";
-    for (int n = 1 + rng() % 5; n > 0; --n) {
-      switch (rng() % 4) {
-        case 0:
-        case 1:
-          if (m.lines.empty()) break;
-          exec += "[RUNCMD(Cut Line)]";
-          m.cut.push_back(m.lines.front());
-          m.lines.pop_front();
-          m.redo.clear();
-          break;
-        case 2:
-          if (m.cut.empty()) break;
-          exec += "[RUNCMD(Undo)]";
-          m.lines.push_front(m.cut.back());
-          m.redo.push_back(m.cut.back());
-          m.cut.pop_back();
-          break;
-        case 3:
-          if (m.redo.empty()) break;
-          exec += "[RUNCMD(Redo)]";
-          m.cut.push_back(m.redo.back());
-          m.lines.pop_front();
-          m.redo.pop_back();
-          break;
-      }
+    std::vector<std::string> s, d;
+    for (const Model& m : files) {
+      s.push_back(m.Text());
+      d.push_back(m.disk);
     }
-    ASSERT_EQ(p.Exec(exec), 0);
+    states.push_back(std::move(s));
+    disks.push_back(std::move(d));
+  };
+  std::string opening;
+  for (Model& m : files) {
+    opening += "[OPEN(" + m.path + ")]";
+    m.open = true;
+  }
+  ASSERT_EQ(p.Exec(opening), 0);
+  if (std::getenv("CODALITH_CRASH_VERBOSE"))
+    for (const Model& m : files)
+      std::fprintf(stderr, "%s: %zu lines, line end %zu bytes\n", m.path.c_str(), m.lines.size(),
+                   m.lineEnd.size());
+  snapshot();
+  std::optional<std::string> clipboard;
+  size_t confirmed = 0;  // index of the last state a checkpoint is known to hold
+  const int batches = 1 + rng() % 6;
+  // Sometimes the last batch is still on its way when the kill comes: in the middle of its
+  // edits, its saves or a checkpoint.
+  const bool killInFlight = rng() % 3 == 0;
+  pid_t client = -1;
+  for (int batch = 0; batch < batches; ++batch) {
+    const std::string exec = RandomBatch(rng, files[rng() % files.size()], clipboard);
+    if (std::getenv("CODALITH_CRASH_VERBOSE"))
+      std::fprintf(stderr, "batch %d: %s\n", batch, exec.c_str());
+    if (killInFlight && batch == batches - 1) {
+      client = p.StartExec(exec, "client");
+      snapshot();
+      std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 300));
+      break;
+    }
+    ASSERT_EQ(p.Exec(exec), 0) << p.Stderr();
     const timespec answered = Now();
     snapshot();
     if (rng() % 3 == 0 && WaitForCheckpointAfter(p, answered)) confirmed = states.size() - 1;
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 2500));
+  if (client < 0) std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 2500));
   kill(pid, SIGKILL);
-  p.Wait(pid);
+  ASSERT_EQ(p.Wait(pid), 128 + SIGKILL);
+  if (client > 0) p.Wait(client);
 
+  // On disk: each file as its last completed save left it, or its save in flight made it.
+  const size_t last = disks.size() - 1, before = client > 0 ? last - 1 : last;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string disk = ReadFileBytes(files[i].path);
+    EXPECT_TRUE(disk == disks[last][i] || disk == disks[before][i])
+        << "seed " << seed << ": " << files[i].path << " is not a whole saved text";
+  }
+
+  std::vector<std::string> home = NamesEndingIn(p.home(), "");
   pid = StartRecovering(p, "after");
   ASSERT_TRUE(p.WaitUntilServing()) << p.Stderr("after");
   std::string save;
@@ -236,12 +372,28 @@ void RunTrial(unsigned seed) {
   bool matched = false;
   for (size_t s = confirmed; s < states.size() && !matched; ++s) matched = got == states[s];
   // Which state the text is, if any, tells a lost checkpoint from wrong bytes.
-  std::string which = "none";
+  std::string which = "none", listing;
   for (size_t s = 0; s < states.size(); ++s)
     if (got == states[s]) which = std::to_string(s);
+  for (const std::string& name : home) listing += " " + name;
+  // Where each file first differs from each state it could have been.
+  std::string differences;
+  for (size_t s = confirmed; s < states.size() && !matched; ++s)
+    for (size_t i = 0; i < files.size(); ++i) {
+      const std::string& want = states[s][i];
+      if (got[i] == want) continue;
+      size_t at = 0;
+      while (at < got[i].size() && at < want.size() && got[i][at] == want[at]) ++at;
+      differences += "state " + std::to_string(s) + " file" + std::to_string(i) + ": " +
+                     std::to_string(got[i].size()) + " bytes, want " + std::to_string(want.size()) +
+                     ", first difference at " + std::to_string(at) + ": got \"" +
+                     got[i].substr(at, 40) + "\" want \"" + want.substr(at, 40) + "\"\n";
+    }
   EXPECT_TRUE(matched) << "seed " << seed << ": recovered text matches no state from " << confirmed
                        << " on (it is state " << which << " of " << states.size() << ")\n"
-                       << p.Stderr("after");
+                       << "program folder after the kill:" << listing << "\n"
+                       << differences << p.Stderr("after");
+  EXPECT_TRUE(NamesEndingIn(folder, ".codalith-save").empty()) << "seed " << seed;
 }
 
 TEST(Recovery, RandomSessionsKilledAtRandomMomentsLoseNothing) {
@@ -262,27 +414,12 @@ TEST(Recovery, RandomSessionsKilledAtRandomMomentsLoseNothing) {
 namespace codalith::testing {
 namespace {
 
-// Names in `folder` that end in `extension`.
-std::vector<std::string> NamesEndingIn(const std::string& folder, const std::string& extension) {
-  std::vector<std::string> out;
-  if (DIR* d = opendir(folder.c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string name = e->d_name;
-      if (name != "." && name != ".." && name.size() > extension.size() &&
-          name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
-        out.push_back(name);
-    }
-    closedir(d);
-  }
-  return out;
-}
-
 // A save of a file with backups on, killed at write after write: the file is always whole (the
 // old text or the new), the backup name never holds a partial copy, and the next start removes
 // the temporaries the killed save left beside the file and in the backup folder.
-// Disabled: a kill that falls before the instance serves leaves WaitUntilServing waiting out
-// its safety limit, which makes the sweep far too slow; it needs a start-up write count first.
-TEST(Recovery, DISABLED_ASaveKilledAtAnyWriteLeavesNoDebris) {
+// CODALITH_SAVE_KILL_POINTS sets how many kill points the sweep tries (4 unless told;
+// bench/crash_recovery.sh sweeps more).
+TEST(Recovery, ASaveKilledAtAnyWriteLeavesNoDebris) {
   ProgramRunner p;
   const std::string folder = p.home() + "/../files";
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
@@ -296,7 +433,7 @@ TEST(Recovery, DISABLED_ASaveKilledAtAnyWriteLeavesNoDebris) {
     WriteFileBytes(f, before);
     const pid_t pid =
         p.Start({}, name, {"CODALITH_TEST_CRASH_AFTER_WRITES=" + std::to_string(limit)});
-    if (p.WaitUntilServing()) p.Exec(exec);
+    if (p.WaitUntilServing(pid)) p.Exec(exec);
     return p.Wait(pid);
   };
   EXPECT_EQ(run(999999999999ul, "count"), 0) << p.Stderr("count");
@@ -308,7 +445,9 @@ TEST(Recovery, DISABLED_ASaveKilledAtAnyWriteLeavesNoDebris) {
   ASSERT_EQ(ReadFileBytes(backup), before) << "a finished save keeps the previous version";
 
   int sawDebris = 0;
-  const unsigned long step = std::max(1ul, total / 30);
+  unsigned long points = 4;
+  if (const char* n = std::getenv("CODALITH_SAVE_KILL_POINTS")) points = std::stoul(n);
+  const unsigned long step = std::max(1ul, total / points);
   for (unsigned long limit = 0; limit < total; limit += step) {
     SCOPED_TRACE("killed before write " + std::to_string(limit + 1) + " of " +
                  std::to_string(total));
@@ -331,7 +470,7 @@ TEST(Recovery, DISABLED_ASaveKilledAtAnyWriteLeavesNoDebris) {
     // that no recovery question stops it).
     for (const std::string& rco : p.RecoveryFiles()) unlink((p.home() + "/" + rco).c_str());
     const pid_t next = p.Start({}, "next" + std::to_string(limit));
-    if (p.WaitUntilServing()) p.Exec("[EXIT()]");
+    if (p.WaitUntilServing(next)) p.Exec("[EXIT()]");
     p.Wait(next);
     EXPECT_TRUE(NamesEndingIn(folder, ".codalith-save").empty());
     EXPECT_TRUE(NamesEndingIn(p.home() + "/BACKUP", ".codalith-save").empty());

@@ -61,7 +61,7 @@ TEST_F(RecoveryCheckpointTest, AFailedCheckpointKeepsTheLastOneAndIsTriedAgain) 
   ASSERT_EQ(DecodeStateFile(before, StateKind::Recovery, state), StateReadStatus::kOk);
   ASSERT_EQ(state.buffers.size(), 1u);
   ASSERT_TRUE(state.buffers[0].text);
-  EXPECT_EQ(state.buffers[0].text->lengths.size(), 2u);
+  EXPECT_EQ(state.buffers[0].text->runs.sentinel().firstLine, 2u) << "two lines are left";
 
   struct Fault {
     const char* what;
@@ -98,7 +98,37 @@ TEST_F(RecoveryCheckpointTest, AFailedCheckpointKeepsTheLastOneAndIsTriedAgain) 
   EXPECT_EQ(recovery_.Checkpoint(app(), CheckpointWhen::IfChanged), CheckpointResult::kWritten);
   ASSERT_EQ(DecodeStateFile(testing::ReadFileBytes(recovery_.path()), StateKind::Recovery, state),
             StateReadStatus::kOk);
-  EXPECT_EQ(state.buffers[0].text->lengths.size(), 1u);
+  EXPECT_EQ(state.buffers[0].text->runs.sentinel().firstLine, 1u);
+}
+
+// A checkpoint of a large file lists only the lines that changed: the rest is found again in
+// the file. Its size follows the edits, not the file.
+TEST_F(RecoveryCheckpointTest, ACheckpointListsOnlyTheChangedLines) {
+  std::string text;
+  for (int i = 0; i < 200000; ++i) text += "line " + std::to_string(i) + "\n";
+  DocumentWindow* w = Open(text, "big.txt");
+  app().windows.Activate(w);
+  for (int line : {150000, 100000, 50000, 10}) {
+    Caret(w, line, 0);
+    ASSERT_TRUE(Run(kCmdCutLine));
+  }
+  ASSERT_EQ(recovery_.Checkpoint(app(), CheckpointWhen::IfChanged), CheckpointResult::kWritten);
+  const std::string bytes = testing::ReadFileBytes(recovery_.path());
+  EXPECT_LT(bytes.size(), 20000u) << "the run table, not five bytes for each of 200,000 lines";
+  StateFile state;
+  ASSERT_EQ(DecodeStateFile(bytes, StateKind::Recovery, state), StateReadStatus::kOk);
+  ASSERT_EQ(state.buffers.size(), 1u);
+  EXPECT_TRUE(state.buffers[0].flags & kEntryLinesFromFile);
+  EXPECT_EQ(state.buffers[0].text->runs.sentinel().firstLine, 199996u);
+  EXPECT_TRUE(state.buffers[0].text->lengths.empty()) << "cut lines leave no listed line";
+
+  // Typed text is listed.
+  Caret(w, 7, 0);
+  ASSERT_TRUE(Run(kCmdEnter));
+  ASSERT_EQ(recovery_.Checkpoint(app(), CheckpointWhen::IfChanged), CheckpointResult::kWritten);
+  ASSERT_EQ(DecodeStateFile(testing::ReadFileBytes(recovery_.path()), StateKind::Recovery, state),
+            StateReadStatus::kOk);
+  EXPECT_EQ(state.buffers[0].text->lengths.size(), 2u) << "the split line's two halves";
 }
 
 }  // namespace
