@@ -6,13 +6,14 @@
 # disk must hold their last completed save, and every file the recovered program saves must
 # equal the session's model after some batch of edits at or after the last checkpoint seen
 # (the same batch for every file). Then a save killed at SAVE_POINTS writes spread over it must
-# leave the file whole and no debris after the next start.
+# leave the file whole and no debris after the next start, and Exit and Suspend killed at as
+# many writes (its checkpoints among them) must recover the edit whole or find nothing.
 #
 #   bench/crash_recovery.sh TEST_E2E [TRIALS] [SEED]
 #     TEST_E2E  the end-to-end test binary (build/h/tests/test_e2e)
 #     TRIALS    number of sessions (default 300)
 #     SEED      first seed (default 1); trial t uses SEED + t, so a failure can be replayed
-#     SAVE_POINTS (environment) kill points of the save sweep (default 40; 0 skips it)
+#     SAVE_POINTS (environment) kill points of each sweep (default 40; 0 skips them)
 #
 # The short form of the same runs (3 sessions, 4 kill points) is part of ctest. CODALITH_TEST_PROGRAM=PATH runs a
 # copy of the program instead of the one built beside the tests (so the build can go on).
@@ -25,6 +26,6 @@ start=$(date +%s)
 "$binary" --gtest_filter='Recovery.RandomSessionsKilledAtRandomMomentsLoseNothing'
 echo "trials: $CODALITH_CRASH_TRIALS from seed $CODALITH_CRASH_SEED in $(( $(date +%s) - start )) s"
 if [[ ${SAVE_POINTS:-40} != 0 ]]; then
-  CODALITH_SAVE_KILL_POINTS=${SAVE_POINTS:-40} "$binary" \
-    --gtest_filter='Recovery.ASaveKilledAtAnyWriteLeavesNoDebris'
+  CODALITH_SAVE_KILL_POINTS=${SAVE_POINTS:-40} CODALITH_CHECKPOINT_KILL_POINTS=${SAVE_POINTS:-40} \
+    "$binary" --gtest_filter='Recovery.ASaveKilled*:Recovery.ACheckpointKilled*'
 fi

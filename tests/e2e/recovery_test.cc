@@ -414,6 +414,33 @@ TEST(Recovery, RandomSessionsKilledAtRandomMomentsLoseNothing) {
 namespace codalith::testing {
 namespace {
 
+constexpr unsigned long kNoKill = 999999999999ul;
+
+// Runs `exec` in an instance that ends when it is about to make write `limit` + 1 (the
+// program's crash seam); returns its exit status (86 when the seam ended it).
+int RunKilledAt(ProgramRunner& p, unsigned long limit, const std::string& exec,
+                const std::string& name) {
+  const pid_t pid =
+      p.Start({}, name, {"CODALITH_TEST_CRASH_AFTER_WRITES=" + std::to_string(limit)});
+  if (p.WaitUntilServing(pid)) p.Exec(exec);
+  return p.Wait(pid);
+}
+
+// The kill points of a sweep: `points` (or the number in the environment variable `env`)
+// limits spread evenly over the writes of the whole run `name` made, which ran with no kill.
+std::vector<unsigned long> KillPoints(ProgramRunner& p, const std::string& name, const char* env,
+                                      unsigned long points) {
+  const std::string tag = "test crash point: ", counted = p.Stderr(name);
+  const size_t at = counted.rfind(tag);
+  if (at == std::string::npos) return {};
+  const unsigned long total = std::stoul(counted.substr(at + tag.size()));
+  if (const char* n = std::getenv(env)) points = std::max(1ul, std::stoul(n));
+  std::vector<unsigned long> out;
+  for (unsigned long limit = 0; limit < total; limit += std::max(1ul, total / points))
+    out.push_back(limit);
+  return out;
+}
+
 // A save of a file with backups on, killed at write after write: the file is always whole (the
 // old text or the new), the backup name never holds a partial copy, and the next start removes
 // the temporaries the killed save left beside the file and in the backup folder.
@@ -428,34 +455,22 @@ TEST(Recovery, ASaveKilledAtAnyWriteLeavesNoDebris) {
   for (int i = 0; i < 20000; ++i) before += "line " + std::to_string(i) + "\n";
   const std::string after = before.substr(before.find('\n') + 1);
   const std::string exec = "[OPEN(" + f + ")][RUNCMD(Cut Line)][RUNCMD(Save)][EXIT()]";
-  // Runs the save in an instance that ends at write `limit` + 1; its exit status.
-  auto run = [&](unsigned long limit, const std::string& name) {
-    WriteFileBytes(f, before);
-    const pid_t pid =
-        p.Start({}, name, {"CODALITH_TEST_CRASH_AFTER_WRITES=" + std::to_string(limit)});
-    if (p.WaitUntilServing(pid)) p.Exec(exec);
-    return p.Wait(pid);
-  };
-  EXPECT_EQ(run(999999999999ul, "count"), 0) << p.Stderr("count");
-  const std::string tag = "test crash point: ", counted = p.Stderr("count");
-  const size_t at = counted.rfind(tag);
-  ASSERT_NE(at, std::string::npos) << counted;
-  const unsigned long total = std::stoul(counted.substr(at + tag.size()));
-  ASSERT_EQ(ReadFileBytes(f), after) << counted;
+  WriteFileBytes(f, before);
+  EXPECT_EQ(RunKilledAt(p, kNoKill, exec, "count"), 0) << p.Stderr("count");
+  ASSERT_EQ(ReadFileBytes(f), after);
   ASSERT_EQ(ReadFileBytes(backup), before) << "a finished save keeps the previous version";
+  const std::vector<unsigned long> limits = KillPoints(p, "count", "CODALITH_SAVE_KILL_POINTS", 4);
+  ASSERT_FALSE(limits.empty()) << p.Stderr("count");
 
-  int sawDebris = 0;
-  unsigned long points = 4;
-  if (const char* n = std::getenv("CODALITH_SAVE_KILL_POINTS")) points = std::stoul(n);
-  const unsigned long step = std::max(1ul, total / points);
-  for (unsigned long limit = 0; limit < total; limit += step) {
-    SCOPED_TRACE("killed before write " + std::to_string(limit + 1) + " of " +
-                 std::to_string(total));
+  int kills = 0, sawDebris = 0;
+  for (unsigned long limit : limits) {
+    SCOPED_TRACE("killed before write " + std::to_string(limit + 1));
     unlink(backup.c_str());
     for (const std::string& rco : p.RecoveryFiles()) unlink((p.home() + "/" + rco).c_str());
-    const std::string name = "killed" + std::to_string(limit);
-    const int status = run(limit, name);
-    if (status != 86) continue;  // the kill fell after the end of the run
+    WriteFileBytes(f, before);
+    if (RunKilledAt(p, limit, exec, "killed" + std::to_string(limit)) != 86)
+      continue;  // the kill fell after the end of the run
+    ++kills;
     const std::string text = ReadFileBytes(f);
     EXPECT_TRUE(text == before || text == after) << "the file is whole";
     struct stat st;
@@ -477,7 +492,61 @@ TEST(Recovery, ASaveKilledAtAnyWriteLeavesNoDebris) {
     EXPECT_TRUE(NamesEndingIn(p.home(), ".SAV").empty());
     EXPECT_EQ(NamesEndingIn(folder, "").size(), 1u) << "only f.c";
   }
+  std::printf("save sweep: %d kills, %d left temporaries for the next start\n", kills, sawDebris);
   EXPECT_GT(sawDebris, 0) << "some kill fell while a temporary existed";
+}
+
+// Exit and Suspend of an edited file, killed at write after write (its checkpoints among
+// them): the next start recovers the edit or, when no checkpoint was whole, offers nothing and
+// the file is as it was; never a damaged text, and no half-written checkpoint is left behind.
+// CODALITH_CHECKPOINT_KILL_POINTS sets how many kill points the sweep tries (4 unless told).
+TEST(Recovery, ACheckpointKilledAtAnyWriteRecoversWholeOrNotAtAll) {
+  ProgramRunner p;
+  FastCheckpoints(p);
+  const std::string f = p.home() + "/../f.c";
+  std::string before;
+  for (int i = 0; i < 20000; ++i) before += "line " + std::to_string(i) + "\r\n";
+  const std::string after = before.substr(before.find('\n') + 1);
+  const std::string exec = "[OPEN(" + f + ")][RUNCMD(Cut Line)][RUNCMD(Exit and Suspend)]";
+  WriteFileBytes(f, before);
+  EXPECT_EQ(RunKilledAt(p, kNoKill, exec, "count"), 0) << p.Stderr("count");
+  const std::vector<unsigned long> limits =
+      KillPoints(p, "count", "CODALITH_CHECKPOINT_KILL_POINTS", 4);
+  ASSERT_FALSE(limits.empty()) << p.Stderr("count");
+
+  int kills = 0, recovered = 0;
+  for (unsigned long limit : limits) {
+    SCOPED_TRACE("killed before write " + std::to_string(limit + 1));
+    for (const std::string& rco : p.RecoveryFiles()) unlink((p.home() + "/" + rco).c_str());
+    WriteFileBytes(f, before);
+    const std::string name = std::to_string(limit);
+    if (RunKilledAt(p, limit, exec, "killed" + name) != 86) continue;
+    ++kills;
+    const pid_t next = StartRecovering(p, "next" + name);
+    ASSERT_TRUE(p.WaitUntilServing(next)) << p.Stderr("next" + name);
+    EXPECT_EQ(p.Exec("[OPEN(" + f + ")][RUNCMD(Save)][EXIT()]"), 0);
+    EXPECT_EQ(p.Wait(next), 0);
+    const std::string text = ReadFileBytes(f), log = p.Stderr("next" + name);
+    if (log.find("Recovery was successful.") != std::string::npos) {
+      ++recovered;
+      EXPECT_EQ(text, after) << log;
+    } else {
+      EXPECT_EQ(text, before) << log;
+    }
+    EXPECT_TRUE(NamesEndingIn(p.home(), ".RCO.new").empty());
+    EXPECT_TRUE(p.RecoveryFiles().empty()) << "the next run ended normally";
+  }
+  std::printf("checkpoint sweep: %d kills, %d recovered the edit, %d found nothing to recover\n",
+              kills, recovered, kills - recovered);
+  // The run's own end: Exit and Suspend's checkpoint recovers.
+  for (const std::string& rco : p.RecoveryFiles()) unlink((p.home() + "/" + rco).c_str());
+  WriteFileBytes(f, before);
+  EXPECT_EQ(RunKilledAt(p, kNoKill, exec, "whole"), 0);
+  const pid_t last = StartRecovering(p, "last");
+  ASSERT_TRUE(p.WaitUntilServing(last));
+  EXPECT_EQ(p.Exec("[OPEN(" + f + ")][RUNCMD(Save)][EXIT()]"), 0);
+  EXPECT_EQ(p.Wait(last), 0);
+  EXPECT_EQ(ReadFileBytes(f), after) << p.Stderr("last");
 }
 
 }  // namespace
