@@ -7,6 +7,7 @@
 #include "base/alerts.h"
 #include "base/dialog.h"
 #include "base/file_chooser.h"
+#include "base/list_dialog_events.h"
 #include "base/options.h"
 #include "core/app.h"
 #include "core/services.h"
@@ -51,7 +52,7 @@ std::string Tidy(std::string text) {
   return text;
 }
 
-class FileListRun {
+class FileListRun final : public ListDialogEvents {
  public:
   FileListRun(App& app, const FileListDialogOptions& options)
       : app_(app), options_(options), fs_(CurrentFileSystem()) {
@@ -115,30 +116,10 @@ class FileListRun {
     list_ = BuildFileList(source, pattern, fromProject);
   }
 
-  int32_t Event(Dialog& d, DialogEvent event, DialogEventArgs& args) {
-    switch (event) {
-      case DialogEvent::Opened:
-        Opened(d);
-        return 0;
-      case DialogEvent::ItemCount:
-        return static_cast<int32_t>(list_.size());
-      case DialogEvent::ItemText:
-        if (args.item >= 0 && static_cast<size_t>(args.item) < list_.size())
-          *args.text = list_[static_cast<size_t>(args.item)].row;
-        return 0;
-      case DialogEvent::Idle:
-        UpdateEnabled(d);
-        return 0;
-      case DialogEvent::Activated:
-        Activated(d, args.id);
-        UpdateEnabled(d);
-        return 0;
-      default:
-        return 0;
-    }
-  }
+  size_t RowCount() const override { return list_.size(); }
+  std::string RowText(size_t row) override { return list_[row].row; }
 
-  void Opened(Dialog& d) {
+  void Opened(Dialog& d) override {
     d.ShowControlsById(kWholeProjectId, kWholeProjectId, options_.allowWholeProject);
     d.ShowControlsById(kFileListAllId, kFileListAllId, options_.showAll);
     d.ShowControlsById(kSingleId, kSingleId, static_cast<bool>(options_.singleAction));
@@ -151,7 +132,7 @@ class FileListRun {
     d.FocusControl(kNameId);
   }
 
-  void UpdateEnabled(Dialog& d) {
+  void UpdateEnabled(Dialog& d) override {
     const bool text = d.ControlHasText(kNameId) || SelectedEntry(d) != nullptr;
     d.EnableControl(kOkId, text);
     d.EnableControl(kSingleId, text);
@@ -181,7 +162,7 @@ class FileListRun {
     return AbsolutePath(e.path, Folder());
   }
 
-  void Activated(Dialog& d, int32_t id) {
+  void Activated(Dialog& d, int32_t id) override {
     switch (id) {
       case kListId:
         if (const FileListEntry* e = SelectedEntry(d)) d.SetControlText(kNameId, EntryPath(*e));

@@ -6,6 +6,7 @@
 
 #include "base/dialog.h"
 #include "base/format.h"
+#include "base/list_dialog_events.h"
 #include "base/list_filter.h"
 #include "buffers/file_buffer.h"
 #include "core/app.h"
@@ -100,7 +101,7 @@ class FileSource final : public BrowseSource {
   std::vector<uint32_t> top_;  // the file-level elements of the list
 };
 
-class BrowserRun {
+class BrowserRun final : public ListDialogEvents {
  public:
   BrowserRun(App& app, BrowseSource& source) : app_(app), source_(source) {}
 
@@ -169,32 +170,15 @@ class BrowserRun {
   }
 
  private:
-  int32_t Event(Dialog& d, DialogEvent event, DialogEventArgs& args) {
-    switch (event) {
-      case DialogEvent::Opened:
-        d.SetListColumns(kListId, {kKindColumn, kFileColumn});
-        Refilter(d);
-        d.FocusControl(kFilterId);
-        return 0;
-      case DialogEvent::ItemCount:
-        return static_cast<int32_t>(shown_.size());
-      case DialogEvent::ItemText:
-        if (args.item >= 0 && static_cast<size_t>(args.item) < shown_.size())
-          *args.text = source_.Row(shown_[static_cast<size_t>(args.item)]);
-        return 0;
-      case DialogEvent::Idle:
-        UpdateEnabled(d);
-        return 0;
-      case DialogEvent::Activated:
-        Activated(d, args.id);
-        UpdateEnabled(d);
-        return 0;
-      default:
-        return 0;
-    }
+  void Opened(Dialog& d) override {
+    d.SetListColumns(kListId, {kKindColumn, kFileColumn});
+    Refilter(d);
+    d.FocusControl(kFilterId);
   }
+  size_t RowCount() const override { return shown_.size(); }
+  std::string RowText(size_t row) override { return source_.Row(shown_[row]); }
 
-  void Activated(Dialog& d, int32_t id) {
+  void Activated(Dialog& d, int32_t id) override {
     if (id == kFilterId) return Refilter(d);
     if (id >= kFirstCriterionId &&
         id < kFirstCriterionId + static_cast<int32_t>(kCriteria.size())) {
@@ -250,7 +234,7 @@ class BrowserRun {
     if (!shown_.empty()) d.SelectListItem(kListId, 0);
   }
 
-  void UpdateEnabled(Dialog& d) {
+  void UpdateEnabled(Dialog& d) override {
     const int32_t item = d.GetControlValue(kListId);
     const bool chosen = item >= 0 && static_cast<size_t>(item) < shown_.size();
     for (int32_t id : {kJumpId, kInfoId, kReferencesId, kInsertArgsId, kInsertNameId})
