@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <random>
 #include <thread>
@@ -220,8 +221,11 @@ size_t RandomLineCount(std::mt19937& rng) {
   return rng() % 50;
 }
 
-// One random batch of edits on one file, as an execute string; the model follows it.
-std::string RandomBatch(std::mt19937& rng, Model& m, std::optional<std::string>& clipboard) {
+// One random batch of edits on one file, as an execute string; the model follows it. `saved`
+// is called at each save: the recovery file is brought up to date right after a save, so the
+// texts at that moment are a state a recovery may find (and the disk holds).
+std::string RandomBatch(std::mt19937& rng, Model& m, std::optional<std::string>& clipboard,
+                        const std::function<void()>& saved) {
   std::string exec = "[OPEN(" + m.path + ")]";
   if (!m.open) {
     m.open = true;
@@ -272,12 +276,14 @@ std::string RandomBatch(std::mt19937& rng, Model& m, std::optional<std::string>&
         m.disk = m.Text();
         m.undo.clear();
         m.redo.clear();
+        saved();
         break;
       case 9:
         if (rng() % 3 != 0) break;
         exec += "[RUNCMD(Save)][CLOSE(" + m.path + ")]";
         m.disk = m.Text();
         m.open = false;
+        saved();
         return exec;
     }
   }
@@ -332,8 +338,10 @@ void RunTrial(unsigned seed) {
   // edits, its saves or a checkpoint.
   const bool killInFlight = rng() % 3 == 0;
   pid_t client = -1;
+  size_t inFlightFrom = 0;  // the state before the batch in flight
   for (int batch = 0; batch < batches; ++batch) {
-    const std::string exec = RandomBatch(rng, files[rng() % files.size()], clipboard);
+    inFlightFrom = states.size() - 1;
+    const std::string exec = RandomBatch(rng, files[rng() % files.size()], clipboard, snapshot);
     if (std::getenv("CODALITH_CRASH_VERBOSE"))
       std::fprintf(stderr, "batch %d: %s\n", batch, exec.c_str());
     if (killInFlight && batch == batches - 1) {
@@ -352,12 +360,13 @@ void RunTrial(unsigned seed) {
   ASSERT_EQ(p.Wait(pid), 128 + SIGKILL);
   if (client > 0) p.Wait(client);
 
-  // On disk: each file as its last completed save left it, or its save in flight made it.
-  const size_t last = disks.size() - 1, before = client > 0 ? last - 1 : last;
+  // On disk: each file as its last completed save left it, or a save of the batch in flight.
+  const size_t last = disks.size() - 1, from = client > 0 ? inFlightFrom : last;
   for (size_t i = 0; i < files.size(); ++i) {
     const std::string disk = ReadFileBytes(files[i].path);
-    EXPECT_TRUE(disk == disks[last][i] || disk == disks[before][i])
-        << "seed " << seed << ": " << files[i].path << " is not a whole saved text";
+    bool whole = false;
+    for (size_t k = from; k <= last && !whole; ++k) whole = disk == disks[k][i];
+    EXPECT_TRUE(whole) << "seed " << seed << ": " << files[i].path << " is not a whole saved text";
   }
 
   std::vector<std::string> home = NamesEndingIn(p.home(), "");
