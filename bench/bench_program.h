@@ -9,6 +9,7 @@
 #include "app/batch_frontend.h"
 #include "app/program.h"
 #include "app/startup.h"
+#include "base/alerts.h"
 #include "base/message_queue.h"
 #include "core/app.h"
 #include "platform/clock.h"
