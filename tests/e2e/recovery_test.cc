@@ -435,6 +435,14 @@ int RunKilledAt(ProgramRunner& p, unsigned long limit, const std::string& exec,
   return p.Wait(pid);
 }
 
+// Starts and ends an instance once, so that the writes of a first start (the Base project,
+// the program folder) fall outside the sweep that follows.
+void WarmUp(ProgramRunner& p) {
+  const pid_t pid = p.Start({}, "warm");
+  if (p.WaitUntilServing(pid)) p.Exec("[EXIT()]");
+  p.Wait(pid);
+}
+
 // The kill points of a sweep: `points` (or the number in the environment variable `env`)
 // limits spread evenly over the writes of the whole run `name` made, which ran with no kill.
 std::vector<unsigned long> KillPoints(ProgramRunner& p, const std::string& name, const char* env,
@@ -465,6 +473,7 @@ TEST(Recovery, ASaveKilledAtAnyWriteLeavesNoDebris) {
   const std::string after = before.substr(before.find('\n') + 1);
   const std::string exec = "[OPEN(" + f + ")][RUNCMD(Cut Line)][RUNCMD(Save)][EXIT()]";
   WriteFileBytes(f, before);
+  WarmUp(p);
   EXPECT_EQ(RunKilledAt(p, kNoKill, exec, "count"), 0) << p.Stderr("count");
   ASSERT_EQ(ReadFileBytes(f), after);
   ASSERT_EQ(ReadFileBytes(backup), before) << "a finished save keeps the previous version";
@@ -518,6 +527,7 @@ TEST(Recovery, ACheckpointKilledAtAnyWriteRecoversWholeOrNotAtAll) {
   const std::string after = before.substr(before.find('\n') + 1);
   const std::string exec = "[OPEN(" + f + ")][RUNCMD(Cut Line)][RUNCMD(Exit and Suspend)]";
   WriteFileBytes(f, before);
+  WarmUp(p);
   EXPECT_EQ(RunKilledAt(p, kNoKill, exec, "count"), 0) << p.Stderr("count");
   const std::vector<unsigned long> limits =
       KillPoints(p, "count", "CODALITH_CHECKPOINT_KILL_POINTS", 4);
