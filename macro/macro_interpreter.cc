@@ -19,6 +19,8 @@
 #include "macro/macro_record.h"
 #include "macro/statement_compiler.h"
 #include "parse/macro_file_parser.h"
+#include "parse/symbol_list.h"
+#include "parse/symbol_type.h"
 #include "parse/tokenizer.h"
 #include "project/find_definitions.h"
 #include "project/lookup_request.h"
@@ -202,12 +204,28 @@ std::shared_ptr<const MacroTarget> MacroInterpreter::FindMacro(std::string_view 
     for (const SymbolLocation& loc :
          FindDefinitions(scope, request, kLookupOpenBuffers | kLookupQuiet)) {
       if (loc.IsFile() || loc.Type() != static_cast<uint8_t>(SymbolType::EditorMacro)) continue;
+      // The file as it is now says where the definition starts and how many parameters it
+      // takes (a project's database may be older than the file).
+      const std::string path = loc.buffer ? loc.buffer->name : loc.file;
+      FileBuffer* b = MacroFileBuffer(path);
+      if (!b) break;
+      if (SymbolsStale(*b)) ReparseBuffer(app_, *b, /*background=*/false);
+      const SymbolList* list = SymbolsOf(*b).list.get();
+      if (!list) break;
+      const ParsedSymbol* best = nullptr;
+      for (const ParsedSymbol& s : list->elements()) {
+        if (s.Type() != static_cast<uint8_t>(SymbolType::EditorMacro) ||
+            CompareSymbolNames(s.name, loc.name) != 0)
+          continue;
+        if (!best || s.lnFirst == static_cast<std::size_t>(loc.lnFirst)) best = &s;
+      }
+      if (!best) break;
       auto target = std::make_shared<MacroTarget>();
-      target->name = loc.name;
-      target->file = loc.buffer ? loc.buffer->name : loc.file;
-      target->line = loc.lnFirst;
-      target->column = static_cast<int32_t>(MacroColumnOf(loc.extra));
-      target->paramCount = static_cast<int32_t>(MacroParamCountOf(loc.extra));
+      target->name = best->name;
+      target->file = path;
+      target->line = static_cast<int32_t>(best->lnFirst);
+      target->column = static_cast<int32_t>(MacroColumnOf(best->extra));
+      target->paramCount = static_cast<int32_t>(MacroParamCountOf(best->extra));
       found = std::move(target);
       break;
     }
@@ -347,17 +365,19 @@ bool MacroInterpreter::RunMacro(FileBuffer& buffer, int32_t line, int32_t column
   return ok;
 }
 
+FileBuffer* MacroInterpreter::MacroFileBuffer(const std::string& path) {
+  if (FileBuffer* b = FindFileBuffer(path)) return b;
+  OpenResult r = OpenFileBuffer(path, CurrentFileOptions(app_), MissingFile::Report);
+  if (r.buffer && r.created) openedForCalls_.push_back(r.buffer);
+  return r.buffer;
+}
+
 std::optional<CommandStatus> MacroInterpreter::RunByName(const std::string& name) {
   std::shared_ptr<const MacroTarget> target = FindMacro(name);
   if (!running()) macros_.clear();
   if (!target) return std::nullopt;
-  FileBuffer* b = FindFileBuffer(target->file);
-  if (!b) {
-    OpenResult r = OpenFileBuffer(target->file, CurrentFileOptions(app_), MissingFile::Report);
-    if (!r.buffer) return CommandStatus::Failed;
-    b = r.buffer;
-    if (r.created) openedForCalls_.push_back(b);
-  }
+  FileBuffer* b = MacroFileBuffer(target->file);
+  if (!b) return CommandStatus::Failed;
   return RunMacro(*b, target->line, target->column, MacroEntry::Named) ? CommandStatus::Done
                                                                        : CommandStatus::Failed;
 }
@@ -569,13 +589,8 @@ MacroInterpreter::Flow MacroInterpreter::CallFunction(const CodeEntry& e,
 MacroInterpreter::Flow MacroInterpreter::CallMacro(MacroContext&, const CodeEntry& e,
                                                    std::vector<MacroValue> args) {
   const MacroTarget& target = *e.target;
-  FileBuffer* b = FindFileBuffer(target.file);
-  if (!b) {
-    OpenResult r = OpenFileBuffer(target.file, CurrentFileOptions(app_), MissingFile::Report);
-    if (!r.buffer) return Flow::Fail;
-    b = r.buffer;
-    if (r.created) openedForCalls_.push_back(b);
-  }
+  FileBuffer* b = MacroFileBuffer(target.file);
+  if (!b) return Flow::Fail;
   if (!PushContext(*b, target.line, target.column, 0, std::move(args), /*called=*/true))
     return Flow::Fail;
   Top().expectHeader = true;

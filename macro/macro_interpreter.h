@@ -102,6 +102,8 @@ class MacroInterpreter {
                    std::vector<MacroValue> arguments, bool called);
   void PopContext();
   void MarkBuffer(FileBuffer& buffer);
+  // The open buffer of a macro file, or the file opened for the run (closed when it ends).
+  FileBuffer* MacroFileBuffer(const std::string& path);
 
   CompileResult NextStatement(MacroContext& c, std::shared_ptr<const CodeList>& code);
   bool SkipStatement(MacroContext& c, int depth);

@@ -9,6 +9,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -95,7 +96,9 @@ class CaseRun {
       status = program_.Wait(pid);
       stderr_ = program_.Stderr();
     } else {
-      args.insert(args.begin(), "--batch");
+      // --symbols is a mode of its own, without a session.
+      if (std::find(args.begin(), args.end(), "--symbols") == args.end())
+        args.insert(args.begin(), "--batch");
       status = program_.Run(args);
       stderr_ = program_.lastStderr;
       CheckStdout(program_.lastStdout);

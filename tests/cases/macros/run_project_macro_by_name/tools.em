@@ -5,12 +5,12 @@ macro Shout()
     b = GetCurrentBuf()
     i = 0
     while i < GetBufLineCount(b) {
-        PutBufLine(b, i, ToUpper(GetBufLine(b, i)) # Mark(i))
+        PutBufLine(b, i, ToUpper(GetBufLine(b, i)) # Exclaim(i))
         i = i + 1
     }
 }
 
-macro Mark(n)
+macro Exclaim(n)
 {
     if n == 0 return "!"
     return ""
