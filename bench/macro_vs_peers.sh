@@ -44,7 +44,7 @@ sleep 0.2
 grep -E '^info: (count|lines|chars)' "$tmp/stderr"
 for w in count lines strings; do lua5.4 bench.lua $w; python3 bench.py $w; done
 
-hyperfine --runs "$runs" --export-markdown "$tmp/result.md" \
+hyperfine --runs "$runs" --export-markdown "$tmp/result.md" --export-json "$tmp/result.json" \
   -n "macro count" "$program --exec '[RUNCMD(CountLoop)]'" \
   -n "lua count" "lua5.4 bench.lua count" \
   -n "python count" "python3 bench.py count" \
@@ -55,3 +55,11 @@ hyperfine --runs "$runs" --export-markdown "$tmp/result.md" \
   -n "lua strings" "lua5.4 bench.lua strings" \
   -n "python strings" "python3 bench.py strings"
 cat "$tmp/result.md"
+# Medians, and each macro's ratio to the same program in Lua and Python.
+python3 - "$tmp/result.json" <<'PY'
+import json, sys
+median = {r["command"]: r["median"] for r in json.load(open(sys.argv[1]))["results"]}
+for w in ("count", "lines", "strings"):
+    m, l, p = median["macro " + w], median["lua " + w], median["python " + w]
+    print(f"{w:8} macro {m:8.3f} s  lua {l:7.3f} s  python {p:7.3f} s  macro/lua {m / l:6.1f}  macro/python {m / p:5.2f}")
+PY
