@@ -33,6 +33,7 @@
 #include "editor/symbol_navigation.h"
 #include "editor/syntax_color_dialog.h"
 #include "editor/workspace_file.h"
+#include "macro/macro_commands.h"
 #include "project/lookup_commands.h"
 #include "project/project_commands.h"
 
@@ -246,7 +247,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(96, Cmd(kFileUnlessLow, "Join Lines", "Joins the current line with the next line.", HandleJoinLines));
   t.Put(97, Cmd(kFileUnlessLow, "Indent Left", "Moves the selected lines left one tab stop.", HandleIndent));  // indent
   t.Put(98, Cmd(kFileUnlessLow, "Indent Right", "Moves the selected lines right one tab stop.", HandleIndent));  // indent
-  t.Put(99, Cmd(kFileUnlessLow, "Run Macro", "Runs the editor macro statements at the cursor."));
+  t.Put(99, Cmd(kFileUnlessLow, "Run Macro", "Runs the editor macro statements at the cursor.", HandleRunMacro));
   t.Put(100, Cmd(kFileUnlessLow, "Renumber...", "Renumbers the selected lines.", HandleRenumber));
   t.Put(101, Cmd(kFileUnlessLow, "Paste Line", "Pastes the clipboard contents above the current line.", HandleLineEditing));  // line editing
   t.Put(102, Cmd(kFileUnlessLow, "Copy Line", "Copies the current line to the clipboard.", HandleLineEditing));  // line editing

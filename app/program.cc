@@ -12,6 +12,7 @@
 #include "editor/file_commands.h"
 #include "editor/recovery_file.h"
 #include "editor/workspace_file.h"
+#include "macro/macro_commands.h"
 #include "platform/file_io.h"
 #include "project/project_commands.h"
 
@@ -61,6 +62,7 @@ void InstallProgram(App& app) {
   app.documents = MakeEditorDocuments();
   app.projects = MakeProjectOperations();
   app.session = std::make_unique<ProgramSession>();
+  app.namedCommands = MakeMacroCommands(app);
   RegisterEditing(app);
   RegisterParsing(app);
   RegisterProjectOperations(app);

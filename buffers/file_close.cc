@@ -1,5 +1,7 @@
 #include "buffers/file_close.h"
 
+#include "buffers/edit_bracket.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -52,6 +54,11 @@ bool CloseFileBuffer(FileBuffer& b, CloseQuestion question, const FileOptions& o
     return true;
   }
   if (b.macroRunning) return false;
+  // A buffer inside an open edit bracket would leave the bracket on freed memory.
+  if (b.editDepth > 0) {
+    AlertF(AlertKind::Error, "Operation failed: %s", EditFailureText(kEditNotAllowed));
+    return false;
+  }
   if (ask && QuerySave(b, options, hooks) != CommandStatus::Done) return false;
   if (b.backingFile != kNoDiskFile && b.backingFile != ScratchFile()) {
     AlertSuppression quiet;

@@ -10,7 +10,7 @@
 //   configuration  the configuration file and its changed state             (to come)
 //   session        clips, recovery, workspace, the save questions, exit     editor/, app/
 //   recorder       the command recorder                                     (to come)
-//   namedCommands  custom commands and editor macros run by name            (to come)
+//   namedCommands  custom commands and editor macros run by name            macro/
 //   help           help topics and the tip of the day                       (to come)
 
 #include <cstdint>
@@ -26,6 +26,7 @@ namespace codalith {
 
 struct App;
 struct CoreMessage;
+class MacroInterpreter;
 
 // Shows "Command not implemented." and answers false: what a null service says when the user
 // asked for its feature.
@@ -167,6 +168,13 @@ class NamedCommandService {
   virtual std::optional<CommandStatus> Run(App&, const std::string& /*name*/) {
     return std::nullopt;
   }
+  // "Run Macro": the macro statements of the current buffer from the cursor's line.
+  virtual CommandStatus RunStatementsAtCursor(App&) {
+    ReportNotImplemented();
+    return CommandStatus::Done;
+  }
+  // The macro interpreter behind the service, when it has one.
+  virtual MacroInterpreter* Interpreter() { return nullptr; }
 };
 
 class HelpService {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "parse/c_parser.h"
+#include "parse/macro_file_parser.h"
 #include "parse/symbol_type.h"
 #include "platform/file_io.h"
 
@@ -85,9 +86,11 @@ ParseOutcome ParseBuffer(BufferSymbols& symbols, LineSource& source, const Docum
       options.oleMacros = request.oleMacros;
       options.inputPending = poll;
       ok = ParseC(*list, source, options);
+    } else if (language == Language::EditorMacro) {
+      ok = ParseMacroFile(*list, source, poll);
     }
-    // The other stock parsers (assembler, macro files, search results, resource scripts, HTML)
-    // leave the list empty until they exist.
+    // The other stock parsers (assembler, search results, resource scripts, HTML) leave the
+    // list empty until they exist.
     if (!ok) {
       if (request.background && poll && poll()) return ParseOutcome::Interrupted;
       list = std::make_unique<SymbolList>(language);

@@ -197,6 +197,8 @@ class HookedNamedCommands final : public NamedCommandService {
   std::optional<CommandStatus> Run(App& a, const std::string& n) override {
     return inner_->Run(a, n);
   }
+  CommandStatus RunStatementsAtCursor(App& a) override { return inner_->RunStatementsAtCursor(a); }
+  MacroInterpreter* Interpreter() override { return inner_->Interpreter(); }
 
  private:
   Hooks hooks_;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "buffers/edit_bracket.h"
 #include "buffers/file_close.h"
 #include "buffers/file_load.h"
 #include "buffers/file_save.h"
@@ -490,6 +491,24 @@ TEST_F(FileLoadSaveTest, RevertReopensTheSavedVersion) {
   ASSERT_EQ(r.status, CommandStatus::Done);
   EXPECT_EQ(Lines(*r.buffer), std::vector<std::string>{"saved"});
   EXPECT_FALSE(r.buffer->flags & kBufDirty);
+}
+
+}  // namespace
+}  // namespace codalith
+
+namespace codalith {
+namespace {
+
+TEST_F(FileLoadSaveTest, ABufferInsideAnOpenEditBracketIsNotClosed) {
+  const std::string path = dir_.File("held.txt");
+  WriteFileBytes(path, "one\n");
+  FileBuffer* b = Open(path, kWithoutCopy);
+  ASSERT_NE(b, nullptr);
+  ASSERT_TRUE(BeginEdit(*b));
+  EXPECT_FALSE(CloseFileBuffer(*b, CloseQuestion::DontAsk, Options(kWithoutCopy), {}));
+  EXPECT_EQ(Alerts(), std::vector<std::string>{"Operation failed: operation not allowed."});
+  EXPECT_TRUE(EndEdit(*b));
+  EXPECT_TRUE(CloseFileBuffer(*b, CloseQuestion::DontAsk, Options(kWithoutCopy), {}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -95,9 +96,12 @@ class CaseRun {
       status = program_.Wait(pid);
       stderr_ = program_.Stderr();
     } else {
-      args.insert(args.begin(), "--batch");
+      // --symbols is a mode of its own, without a session.
+      if (std::find(args.begin(), args.end(), "--symbols") == args.end())
+        args.insert(args.begin(), "--batch");
       status = program_.Run(args);
       stderr_ = program_.lastStderr;
+      CheckStdout(program_.lastStdout);
     }
     CheckStatus(status);
     CheckFiles();
@@ -126,6 +130,15 @@ class CaseRun {
         return Fail("setup run failed: " + line + "\n" + program_.lastStderr);
     }
     return true;
+  }
+
+  // `expected_stdout` holds what a run without an execute string prints on stdout, exactly.
+  void CheckStdout(const std::string& printed) {
+    const std::optional<std::string> text = ReadIfPresent(source_ / "expected_stdout");
+    if (!text) return;
+    const std::string want = Replace(*text, "$CASE", work_.string());
+    if (printed != want)
+      Fail("stdout differs\n--- expected ---\n" + want + "--- got ---\n" + printed);
   }
 
   void CheckStatus(int status) {
