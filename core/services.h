@@ -13,6 +13,7 @@
 //   namedCommands  custom commands and editor macros run by name            (to come)
 //   help           help topics and the tip of the day                       (to come)
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -75,6 +76,15 @@ class ProjectService {
   virtual std::string Directory(App&) { return {}; }
   // The full paths of the project's files, in the order of its file index.
   virtual std::vector<std::string> FilePaths(App&) { return {}; }
+  // Whether the current project keeps a Quick Search Index that searches may ask.
+  virtual bool HasQuickSearchIndex(App&) { return false; }
+  // The index's word test for the file at `position` of the project's file index: false only
+  // when the index says the file cannot contain the word (the file is not out of date in the
+  // index, not open with unsaved changes, and one of the word's bits is clear).
+  virtual bool WordMayOccur(App&, size_t /*position*/, std::string_view /*word*/,
+                            bool /*bufferModified*/) {
+    return true;
+  }
   virtual void OpenLast(App&) {}  // at start-up, first instance without -p
   virtual bool OpenByName(App&, const std::string& name);
   virtual void Close(App&) {}

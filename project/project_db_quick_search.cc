@@ -13,7 +13,17 @@ namespace codalith {
 RecordFile* OpenProject::OpenQuickSearchIndex() {
   if (!(options & kOptQuickSearchIndex)) return nullptr;
   if (quickSearch) return quickSearch;
-  if (readOnly()) return nullptr;
+  if (readOnly()) {
+    // A reader takes the index as it is; one not closed in order cannot be trusted.
+    if (!(state & kProjQueryOnly)) return nullptr;
+    RecordFile* qs = OpenRecordFile(name + ".PI", kQuickSearchMagic, kQuickSearchRecordSize,
+                                    nullptr, RecordAccess::ReadOnly);
+    if (qs && qs->Modified()) {
+      CloseRecordFile(qs);
+      qs = nullptr;
+    }
+    return quickSearch = qs;
+  }
   std::string path = name + ".PI";
   bool created = false;
   RecordFile* qs =

@@ -60,6 +60,11 @@ class HookedProjects final : public ProjectService {
     return hooks_->isProjectOpen ? hooks_->isProjectOpen(a) : inner_->IsOpen(a);
   }
   bool IsReadOnly(App& a) override { return inner_->IsReadOnly(a); }
+  std::vector<std::string> FilePaths(App& a) override { return inner_->FilePaths(a); }
+  bool HasQuickSearchIndex(App& a) override { return inner_->HasQuickSearchIndex(a); }
+  bool WordMayOccur(App& a, size_t position, std::string_view word, bool modified) override {
+    return inner_->WordMayOccur(a, position, word, modified);
+  }
   std::string Directory(App& a) override {
     return hooks_->projectDirectory ? hooks_->projectDirectory(a) : inner_->Directory(a);
   }
