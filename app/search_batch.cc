@@ -122,7 +122,7 @@ std::optional<int> RunSearchQueryMode(const std::vector<std::string>& args, std:
   }
   const std::vector<std::string> files = ProjectFilePaths(h);
   Output lines(out);
-  std::string scratch;
+  FileReadBuffer scratch;
   bool found = false;
   bool unreadable = false;
   for (size_t i = 0; i < files.size(); ++i) {
@@ -141,7 +141,6 @@ std::optional<int> RunSearchQueryMode(const std::vector<std::string>& args, std:
       std::fprintf(err, "Can't search %s.\n", path.c_str());
       unreadable = true;
     }
-    if (scratch.capacity() > (8u << 20)) std::string().swap(scratch);
   }
   lines.Flush();
   int status = found ? 0 : 1;

@@ -103,13 +103,11 @@ bool SearchOneFile(App& app, const SearchTarget& target, CompiledPattern& patter
   }
   const std::string name = ResultFileName(options, target.path, app.projects->Directory(app));
   ResultLineSink sink(app, block, name, target.path, options);
-  std::string& scratch = block.scratch;
+  FileReadBuffer& scratch = block.readBuffer;
   ScanEnd end = ScanEnd::Completed;
   const int rc = ScanDiskFile(
       target.path, pattern, listed,
       [&](int32_t line, std::string_view text) { return sink.Add(line, text); }, scratch, &end);
-  // The file's memory is given back when it was a large one.
-  if (scratch.capacity() > (8u << 20)) std::string().swap(scratch);
   found = sink.found();
   if (rc != 0) {
     unreadable = true;

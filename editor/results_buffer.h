@@ -46,7 +46,7 @@ struct ResultBlock {
   // line, from 0). Until links are kept, "Include Source Links" has nothing to call.
   std::function<bool(int32_t resultLine, const std::string& path, int32_t sourceLine)> addLink;
   // Memory for the files read from disk, kept from one file to the next.
-  std::string scratch;
+  FileReadBuffer readBuffer;
 };
 
 // The results buffer (open, or made empty) with a new header for `patternText` appended, shown

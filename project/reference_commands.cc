@@ -40,13 +40,13 @@ CommandStatus HandleLookUpReferences(App& app, CommandNumber) {
   int32_t touch = CurrentSearch().options.Has(kSearchTouchFiles);
   const DialogTemplate t{
       .height = 6,
-      .width = 56,
+      .width = 60,
       .title = "Look Up References",
-      .controls = {{1, 2, 1, 9, "&Symbol:", CT::StaticText},
-                   {1, 12, 1, 30, "", CT::Edit, 0, kWordId, 0, 64},
-                   {3, 2, 1, 36, "Touch files and cause recompile", CT::CheckBox, 0, kTouchId},
-                   {1, 44, 1, 10, "OK", CT::PushButton, cf::kOk, kOkId},
-                   {3, 44, 1, 10, "Cancel", CT::PushButton, cf::kCancel, kCancelId},
+      .controls = {{1, 2, 1, 10, "&Symbol:", CT::StaticText},
+                   {1, 13, 1, 30, "", CT::Edit, 0, kWordId, 0, 64},
+                   {3, 2, 1, 40, "Touch files and cause recompile", CT::CheckBox, 0, kTouchId},
+                   {1, 46, 1, 12, "OK", CT::PushButton, cf::kOk, kOkId},
+                   {3, 46, 1, 12, "Cancel", CT::PushButton, cf::kCancel, kCancelId},
                    {0, 0, 0, 0, nullptr, CT::End}}};
   if (RunDialog(app.frontend, t, {&word, &touch}) != kOkId) return CommandStatus::Cancelled;
   StoreBit(app, kSearchTouchFiles, touch);
@@ -62,17 +62,17 @@ CommandStatus HandleProjectWideRename(App& app, CommandNumber) {
   int32_t confirmFile = o.Has(kSearchRenameConfirmEachFile);
   const DialogTemplate t{
       .height = 9,
-      .width = 60,
+      .width = 64,
       .title = "Project-Wide Rename",
-      .controls = {{1, 2, 1, 11, "&Old Name:", CT::StaticText},
-                   {1, 14, 1, 30, "", CT::Edit, 0, kWordId, 0, 256},
-                   {3, 2, 1, 11, "&New Name:", CT::StaticText},
-                   {3, 14, 1, 30, "", CT::Edit, 0, kNewNameId, 0, 256},
-                   {5, 2, 1, 30, "Output Search Results", CT::CheckBox, 0, kOutputId},
-                   {6, 2, 1, 30, "Confirm Each Replacement", CT::CheckBox, 0, kConfirmEachId},
-                   {7, 2, 1, 30, "Confirm Each File", CT::CheckBox, 0, kConfirmFileId},
-                   {1, 47, 1, 11, "OK", CT::PushButton, cf::kOk, kOkId},
-                   {3, 47, 1, 11, "Cancel", CT::PushButton, cf::kCancel, kCancelId},
+      .controls = {{1, 2, 1, 13, "&Old Name:", CT::StaticText},
+                   {1, 16, 1, 30, "", CT::Edit, 0, kWordId, 0, 256},
+                   {3, 2, 1, 13, "&New Name:", CT::StaticText},
+                   {3, 16, 1, 30, "", CT::Edit, 0, kNewNameId, 0, 256},
+                   {5, 2, 1, 36, "Output Search Results", CT::CheckBox, 0, kOutputId},
+                   {6, 2, 1, 36, "Confirm Each Replacement", CT::CheckBox, 0, kConfirmEachId},
+                   {7, 2, 1, 36, "Confirm Each File", CT::CheckBox, 0, kConfirmFileId},
+                   {1, 50, 1, 12, "OK", CT::PushButton, cf::kOk, kOkId},
+                   {3, 50, 1, 12, "Cancel", CT::PushButton, cf::kCancel, kCancelId},
                    {0, 0, 0, 0, nullptr, CT::End}}};
   for (;;) {
     if (RunDialog(app.frontend, t,

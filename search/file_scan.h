@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -34,9 +35,26 @@ enum class ScanEnd { Completed, Stopped };
 ScanEnd ScanTextLines(std::string_view text, CompiledPattern& pattern, ListedLines listed,
                       const FoundLineSink& found);
 
-// Reads the regular file at `path` into `scratch` (whose memory is kept for the next file) and
-// scans it. 0, or -errno when the file could not be read (nothing is then reported found).
+// The memory files are read into, kept from one file to the next so that a search of many
+// files allocates (and clears) nothing per file; after a large file it is given back.
+class FileReadBuffer {
+ public:
+  // Reads the regular file at `path` whole: 0, or -errno (-EISDIR for a folder, -EINVAL for
+  // anything else that is not a regular file, which is never opened).
+  int Read(const std::string& path);
+  std::string_view text() const { return {data_.get(), size_}; }
+
+ private:
+  bool Reserve(std::size_t bytes);
+
+  std::unique_ptr<char[]> data_;
+  std::size_t capacity_ = 0;
+  std::size_t size_ = 0;
+};
+
+// Reads the file at `path` into `buffer` and scans it. 0, or -errno when the file could not be
+// read (nothing is then reported found).
 int ScanDiskFile(const std::string& path, CompiledPattern& pattern, ListedLines listed,
-                 const FoundLineSink& found, std::string& scratch, ScanEnd* end = nullptr);
+                 const FoundLineSink& found, FileReadBuffer& buffer, ScanEnd* end = nullptr);
 
 }  // namespace codalith

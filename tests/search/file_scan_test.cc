@@ -123,7 +123,7 @@ TEST(FileScanTest, TheSinkCanStopAndUnreadableFilesSayWhy) {
   EXPECT_EQ(calls, 2);
 
   testing::ScopedTempDir dir;
-  std::string scratch;
+  FileReadBuffer scratch;
   Found found;
   auto sink = [&](int32_t line, std::string_view t) {
     found.emplace_back(line, std::string(t));
@@ -135,6 +135,13 @@ TEST(FileScanTest, TheSinkCanStopAndUnreadableFilesSayWhy) {
   testing::WriteFileBytes(dir.File("a.c"), "y\r\nx\r\n");
   EXPECT_EQ(ScanDiskFile(dir.File("a.c"), *p, ListedLines::Matching, sink, scratch), 0);
   EXPECT_EQ(found, (Found{{1, "x"}}));
+  // A large file after a small one is read whole, and an empty one has no lines.
+  found.clear();
+  testing::WriteFileBytes(dir.File("big.c"), std::string(100000, '\n') + "x\n");
+  EXPECT_EQ(ScanDiskFile(dir.File("big.c"), *p, ListedLines::Matching, sink, scratch), 0);
+  testing::WriteFileBytes(dir.File("empty.c"), "");
+  EXPECT_EQ(ScanDiskFile(dir.File("empty.c"), *p, ListedLines::NonMatching, sink, scratch), 0);
+  EXPECT_EQ(found, (Found{{100000, "x"}}));
 }
 
 }  // namespace
