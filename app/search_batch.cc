@@ -114,11 +114,12 @@ std::optional<int> RunSearchQueryMode(const std::vector<std::string>& args, std:
   }
 
   // The index is asked only for a word it can answer, and only when the project keeps one.
-  std::optional<WordHash> hash;
+  std::vector<uint8_t> may;
   if (const std::optional<std::string> word = QuickIndexWord(*pattern, q.options)) {
     OpenProject* p = GetProject(h);
-    if (p && (p->options & kOptQuickSearchIndex) && p->OpenQuickSearchIndex())
-      hash = HashWord(*word);
+    const std::optional<WordHash> hash = HashWord(*word);
+    if (hash && p && (p->options & kOptQuickSearchIndex) && p->OpenQuickSearchIndex())
+      may = WordTestAll(h, *hash);
   }
   const std::vector<std::string> files = ProjectFilePaths(h);
   Output lines(out);
@@ -126,7 +127,7 @@ std::optional<int> RunSearchQueryMode(const std::vector<std::string>& args, std:
   bool found = false;
   bool unreadable = false;
   for (size_t i = 0; i < files.size(); ++i) {
-    if (hash && !WordTest(h, i, *hash, /*bufferModified=*/false)) continue;
+    if (i < may.size() && !may[i]) continue;
     const std::string& path = files[i];
     const int rc = ScanDiskFile(
         path, *pattern, ListedLines::Matching,

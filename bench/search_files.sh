@@ -51,8 +51,10 @@ rgc="rg -n -w --no-ignore --hidden -g *.c -g *.h"
 printf '%-30s %6s %10s %10s %10s %10s %10s %8s %8s %9s\n' name lines index no-index \
   "rg -j1" rg grep idx/rg1 noidx/rg1 "RSS MB"
 for name in "${names[@]}"; do
-  a=$($cg "$name" --word --case | wc -l || true)
-  b=$(cd "$tree" && $rgc -j1 "$name" . | wc -l || true)
+  $cg "$name" --word --case > "$out/found.txt" || true
+  a=$(wc -l < "$out/found.txt")
+  (cd "$tree" && $rgc -j1 "$name" . > "$out/found.txt" || true)
+  b=$(wc -l < "$out/found.txt")
   [ "$a" = "$b" ] || echo "warning: $name: codalith lists $a lines, rg $b" >&2
   rss=$( { /usr/bin/time -v $cg "$name" --word --case --no-index > /dev/null; } 2>&1 |
     awk -F': ' '/Maximum resident/ {print int($2 / 1024)}')

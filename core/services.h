@@ -78,13 +78,11 @@ class ProjectService {
   virtual std::vector<std::string> FilePaths(App&) { return {}; }
   // Whether the current project keeps a Quick Search Index that searches may ask.
   virtual bool HasQuickSearchIndex(App&) { return false; }
-  // The index's word test for the file at `position` of the project's file index: false only
-  // when the index says the file cannot contain the word (the file is not out of date in the
-  // index, not open with unsaved changes, and one of the word's bits is clear).
-  virtual bool WordMayOccur(App&, size_t /*position*/, std::string_view /*word*/,
-                            bool /*bufferModified*/) {
-    return true;
-  }
+  // The index's word test for every file of the project, in file-index order: element i is 0
+  // only when the index says the file cannot contain the word (the file is not out of date in
+  // the index and one of the word's bits is clear). Empty when the index cannot answer. A file
+  // open with unsaved changes is the caller's to let through.
+  virtual std::vector<uint8_t> QuickSearchCandidates(App&, std::string_view /*word*/) { return {}; }
   virtual void OpenLast(App&) {}  // at start-up, first instance without -p
   virtual bool OpenByName(App&, const std::string& name);
   virtual void Close(App&) {}

@@ -37,12 +37,21 @@ FileBuffer* OpenBufferOf(const std::string& path) {
   return FindFileBuffer(path);
 }
 
-// Whether the index lets the file through (true also when it has nothing to say about it).
-bool IndexAllows(App& app, const SearchTarget& t, std::string_view word) {
-  if (t.projectPosition < 0) return true;
+// The index's answers for the project's files, asked once per search; empty when the index
+// cannot narrow this search (every file is then searched).
+std::vector<uint8_t> IndexCandidates(App& app, const CompiledPattern& pattern, uint32_t options) {
+  const std::optional<std::string> word = QuickIndexWord(pattern, options);
+  if (!word || !app.projects->HasQuickSearchIndex(app)) return {};
+  return app.projects->QuickSearchCandidates(app, *word);
+}
+
+// Whether the index lets the file through: also when it has nothing to say about it, and
+// always for a file open with unsaved changes (the index describes the file on disk).
+bool IndexAllows(const std::vector<uint8_t>& may, const SearchTarget& t) {
+  const auto position = static_cast<size_t>(t.projectPosition);
+  if (may.empty() || t.projectPosition < 0 || position >= may.size() || may[position]) return true;
   const FileBuffer* open = OpenBufferOf(t.path);
-  const bool modified = open && (open->flags & kBufDirty);
-  return app.projects->WordMayOccur(app, static_cast<size_t>(t.projectPosition), word, modified);
+  return open && (open->flags & kBufDirty);
 }
 
 bool UserBreak(App& app) {
@@ -79,10 +88,6 @@ std::string SearchStatusText(const SearchCounts& c) {
                                           c.filesMatching, c.filesSearched);
   if (c.unreadable > 0) text += Format("; %d could not be read", c.unreadable);
   return text;
-}
-
-bool QuickIndexApplies(App& app, const CompiledPattern& pattern, uint32_t options) {
-  return QuickIndexWord(pattern, options) && app.projects->HasQuickSearchIndex(app);
 }
 
 bool SearchOneFile(App& app, const SearchTarget& target, CompiledPattern& pattern,
@@ -122,13 +127,13 @@ SearchRunEnd SearchFiles(App& app, const std::vector<SearchTarget>& files, Compi
                          ResultBlock& block, SearchCounts& counts) {
   counts = {};
   const uint32_t options = CurrentSearch().options.flags;
-  counts.indexUsed = QuickIndexApplies(app, pattern, options);
-  const std::string word = counts.indexUsed ? pattern.text : std::string();
+  const std::vector<uint8_t> may = IndexCandidates(app, pattern, options);
+  counts.indexUsed = !may.empty();
   const int32_t resultLines = LineCount(*block.buffer);
   SearchRunEnd end = SearchRunEnd::Completed;
   app.frontend.ProgressBegin(kSearchingTitle);
   for (const SearchTarget& t : files) {
-    if (counts.indexUsed && !IndexAllows(app, t, word)) continue;
+    if (!IndexAllows(may, t)) continue;
     if (block.buffer->name == t.path) continue;
     const std::string status = SearchStatusText(counts);
     const std::string text = counts.indexUsed ? Format("Searching...\n%s", status)
@@ -168,14 +173,13 @@ ReplaceFilesEnd ReplaceInFiles(App& app, const std::vector<SearchTarget>& files,
   count = 0;
   const SearchState& s = CurrentSearch();
   const uint32_t options = s.options.flags;
-  const bool useIndex = QuickIndexApplies(app, pattern, options);
-  const std::string word = useIndex ? pattern.text : std::string();
+  const std::vector<uint8_t> may = IndexCandidates(app, pattern, options);
   const FileOptions fileOptions = CurrentFileOptions(app);
   ReplaceConfirmation confirmation(app);
   ReplaceFilesEnd end = ReplaceFilesEnd::Completed;
   app.frontend.ProgressBegin(kReplacingTitle);
   for (const SearchTarget& t : files) {
-    if (useIndex && !IndexAllows(app, t, word)) continue;
+    if (!IndexAllows(may, t)) continue;
     if (block && block->buffer->name == t.path) continue;
     if (!app.frontend.ProgressTick(Format("Searching %s ...", t.path), -1)) {
       end = ReplaceFilesEnd::Stopped;

@@ -48,11 +48,6 @@ struct SearchCounts {
 // the files that could not be read.
 std::string SearchStatusText(const SearchCounts& counts);
 
-// Whether the Quick Search Index can narrow a search with `pattern` under `options`: a plain
-// word pattern of two or more word characters beginning with a letter, _ or ~, "Whole Words
-// Only" and the index option on, "Find Non-Matching" off, and a project with an index open.
-bool QuickIndexApplies(App& app, const CompiledPattern& pattern, uint32_t options);
-
 enum class SearchRunEnd { Completed, Cancelled, Stopped };
 
 // Searches one file into the block; `found` counts its lines listed. Unreadable: false with

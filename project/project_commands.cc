@@ -463,9 +463,9 @@ class ProjectOperations final : public ProjectService {
     OpenProject* p = Current();
     return p && (p->options & kOptQuickSearchIndex) && p->OpenQuickSearchIndex() != nullptr;
   }
-  bool WordMayOccur(App&, size_t position, std::string_view word, bool modified) override {
+  std::vector<uint8_t> QuickSearchCandidates(App&, std::string_view word) override {
     const std::optional<WordHash> hash = HashWord(word);
-    return !hash || WordTest(CurrentProject(), position, *hash, modified);
+    return hash ? WordTestAll(CurrentProject(), *hash) : std::vector<uint8_t>();
   }
   void OpenLast(App& app) override { OpenLastProject(app); }
   bool OpenByName(App& app, const std::string& name) override {

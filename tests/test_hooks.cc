@@ -62,8 +62,8 @@ class HookedProjects final : public ProjectService {
   bool IsReadOnly(App& a) override { return inner_->IsReadOnly(a); }
   std::vector<std::string> FilePaths(App& a) override { return inner_->FilePaths(a); }
   bool HasQuickSearchIndex(App& a) override { return inner_->HasQuickSearchIndex(a); }
-  bool WordMayOccur(App& a, size_t position, std::string_view word, bool modified) override {
-    return inner_->WordMayOccur(a, position, word, modified);
+  std::vector<uint8_t> QuickSearchCandidates(App& a, std::string_view word) override {
+    return inner_->QuickSearchCandidates(a, word);
   }
   std::string Directory(App& a) override {
     return hooks_->projectDirectory ? hooks_->projectDirectory(a) : inner_->Directory(a);

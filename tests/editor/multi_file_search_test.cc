@@ -29,16 +29,18 @@ using codalith::testing::Click;
 using codalith::testing::Type;
 
 // A project of the files given, whose Quick Search Index says "cannot occur" for the files
-// named in `absent`; it records which files the index was asked about.
+// named in `absent`; it records the words it was asked about.
 class FakeProjects final : public ProjectService {
  public:
   bool IsOpen(App&) override { return true; }
   std::string Directory(App&) override { return directory; }
   std::vector<std::string> FilePaths(App&) override { return files; }
   bool HasQuickSearchIndex(App&) override { return index; }
-  bool WordMayOccur(App&, size_t position, std::string_view word, bool modified) override {
-    asked.push_back(files[position] + ":" + std::string(word));
-    return modified || !absent.count(files[position]);
+  std::vector<uint8_t> QuickSearchCandidates(App&, std::string_view word) override {
+    asked.emplace_back(word);
+    std::vector<uint8_t> may;
+    for (const std::string& f : files) may.push_back(!absent.count(f));
+    return may;
   }
 
   std::string directory;
@@ -191,7 +193,8 @@ TEST_F(MultiFileSearchTest, TheQuickSearchIndexDecidesWhichProjectFilesAreRead) 
     SearchFiles(app(), ProjectSearchTargets(app()), *p, *block, counts);
     FinishResultBlock(app(), *block);
     EXPECT_EQ(counts.indexUsed, t.indexed);
-    EXPECT_EQ(project.asked.size(), t.indexed ? 3u : 0u);
+    EXPECT_EQ(project.asked,
+              t.indexed ? std::vector<std::string>{t.pattern} : std::vector<std::string>{});
     EXPECT_EQ(counts.filesSearched, t.indexed ? 2 : 3);
   }
   // A file open with unsaved changes is always searched.
