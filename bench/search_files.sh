@@ -56,7 +56,7 @@ for name in "${names[@]}"; do
   (cd "$tree" && $rgc -j1 "$name" . > "$out/found.txt" || true)
   b=$(wc -l < "$out/found.txt")
   [ "$a" = "$b" ] || echo "warning: $name: codalith lists $a lines, rg $b" >&2
-  rss=$( { /usr/bin/time -v $cg "$name" --word --case --no-index > /dev/null; } 2>&1 |
+  rss=$( { /usr/bin/time -v $cg "$name" --word --case --no-index > /dev/null || true; } 2>&1 |
     awk -F': ' '/Maximum resident/ {print int($2 / 1024)}')
   (cd "$tree" && hyperfine -N -i -w 1 -r "$runs" --export-json "$out/$name.json" \
     -n index "$cg $name --word --case" \
