@@ -18,6 +18,7 @@
 #include "app/lookup_batch.h"
 #include "app/program.h"
 #include "app/project_build.h"
+#include "app/search_batch.h"
 #include "app/startup.h"
 #include "app/test_crash_point.h"
 #include "app/window_module.h"
@@ -38,6 +39,8 @@ const char kUsage[] =
     "       codalith --exec 'STRING' [--timeout SECONDS]\n"
     "       codalith --symbols FILE...\n"
     "       codalith --batch -p PROJECT --lookup SYMBOL | --symbol-list | --check\n"
+    "       codalith --batch -p PROJECT --search PATTERN [--word] [--regex] [--case]\n"
+    "       codalith --batch -p PROJECT --references SYMBOL\n"
     "\n"
     "  --batch        run without a window: messages go to stderr, questions take their\n"
     "                 default answer; the command socket and idle work run as usual\n"
@@ -53,6 +56,10 @@ const char kUsage[] =
     "  --symbol-list  print the symbol list file of PROJECT (every symbol of its index)\n"
     "  --check        check every stored invariant of PROJECT's database files and print what\n"
     "                 is wrong; exit status 0 when sound, 1 when damaged\n"
+    "  --search PATTERN  print the lines of PROJECT's files that hold PATTERN, as FILE:LINE:TEXT;\n"
+    "                 --word: whole words only, --regex: a regular expression, --case: letter\n"
+    "                 case counts; exit status 0 when found, 1 when not, 2 on an error\n"
+    "  --references SYMBOL  the same for SYMBOL as a case-sensitive whole word\n"
     "  +LINE FILE     open FILE at line LINE\n"
     "  -f SYMBOL      jump to the definition of SYMBOL\n"
     "  -p PROJECT     open PROJECT (-pt: without marking option changes; -pc: close it)\n"
@@ -144,6 +151,10 @@ int main(int argc, char** argv) {
   // A mode of its own: no window, no project, no start-up.
   if (argc >= 2 && std::string(argv[1]) == "--symbols")
     return codalith::RunSymbolsMode(std::vector<std::string>(argv + 2, argv + argc), stdout);
+  // Searches of the project's files (--search, --references), read straight from the disk.
+  if (auto code = codalith::RunSearchQueryMode(std::vector<std::string>(argv + 1, argv + argc),
+                                               stdout, stderr))
+    return *code;
   // Project queries answered from the database alone (--lookup, --symbol-list).
   if (auto code = codalith::RunProjectQueryMode(std::vector<std::string>(argv + 1, argv + argc),
                                                 stdout, stderr))

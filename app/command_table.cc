@@ -29,6 +29,7 @@
 #include "editor/file_manage_commands.h"
 #include "editor/language_options_dialog.h"
 #include "editor/mouse_actions.h"
+#include "editor/multi_file_commands.h"
 #include "editor/search_commands.h"
 #include "editor/symbol_navigation.h"
 #include "editor/syntax_color_dialog.h"
@@ -36,6 +37,7 @@
 #include "macro/macro_commands.h"
 #include "project/lookup_commands.h"
 #include "project/project_commands.h"
+#include "project/reference_commands.h"
 
 namespace codalith {
 namespace {
@@ -274,8 +276,8 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(122, Cmd(kNoMasks, "Activate Window Menu", "Opens the Window menu."));  // menu activation
   t.Put(123, Cmd(kUnlessNoFile, "Scroll Right", "Scrolls the window to the right.", HandleScrollCommand));  // scrolling
   t.Put(124, Cmd(kUnlessNoFile, "Scroll Left", "Scrolls the window to the left.", HandleScrollCommand));  // scrolling
-  t.Put(125, Cmd(kUnlessLow, "Search Files...", "Searches for text in many files."));
-  t.Put(126, Cmd(kUnlessLow, "Replace Files...", "Replaces text in many files."));
+  t.Put(125, Cmd(kUnlessLow, "Search Files...", "Searches for text in many files.", HandleSearchFiles));
+  t.Put(126, Cmd(kUnlessLow, "Replace Files...", "Replaces text in many files.", HandleReplaceFiles));
   t.Put(127, Cmd(kFileUnlessLow, "Cut Selection or Paste", "Cuts the selection, or pastes when nothing is selected.", HandleLineEditing));  // line editing
   t.Put(128, Cmd(kFileUnlessLow, "Select Word", "Selects the word at the cursor.", HandleCursorCommand));  // cursor movement and selection
   t.Put(129, Cmd(kFileUnlessLow, "Select Sentence", "Selects the sentence at the cursor.", HandleCursorCommand));
@@ -341,7 +343,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(292, Cmd(kNeedsFile, "Select To End Of Line", "Extends the selection to the end of the line.", HandleCursorCommand));  // selection extension
   t.Put(293, Cmd(kNoMasks, "Delete File...", "Deletes a file from disk.", HandleDeleteFile));
   t.Put(294, Cmd(kUnlessLow, "Browse Files...", "Opens a file chosen from a folder.", HandleBrowseFiles));  // opening
-  t.Put(295, Cmd(kProjectUnlessLow, "Look Up References...", "Lists the references to the symbol at the cursor."));
+  t.Put(295, Cmd(kProjectUnlessLow, "Look Up References...", "Lists the references to the symbol at the cursor.", HandleLookUpReferences));
   t.Put(307, Cmd(kUndoUnlessLow, "Undo All", "Undoes all edits of the current file.", HandleUndo));  // undo
   t.Put(308, Cmd(kRedoUnlessLow, "Redo All", "Redoes all undone edits of the current file.", HandleRedo));  // redo
   t.Put(309, Cmd(kFileUnlessLow, "Repeat Typing", "Types the last typed text again."));
@@ -378,7 +380,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(344, Cmd(kSelectionUnlessLow, "Cut To Clip...", "Cuts the selection to a named clip."));  // named clips
   t.Put(345, Cmd(kUnlessLow, "Change the SDK Help File", "Chooses the help file that SDK Help uses."));
   t.Put(346, Tool(kProjectWindow, kUnlessLow, "Open", "Opens the selected file."));  // project window
-  t.Put(347, Cmd(kUnlessLow, "Project-Wide Rename...", "Renames a symbol in all files of the project."));
+  t.Put(347, Cmd(kUnlessLow, "Project-Wide Rename...", "Renames a symbol in all files of the project.", HandleProjectWideRename));
   t.Put(348, Tool(kToolWindow, kUnlessLow, "Change Default To This", "Makes this window's sort order, types and width the default.", nullptr));  // tool window menus
   t.Put(349, Cmd(kUnlessLow, "Context Window", "Shows or hides the context window."));
   t.Put(350, Cmd(kUnlessLow, "Activate Context Window", "Moves the focus to the context window."));

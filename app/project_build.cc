@@ -22,6 +22,7 @@ struct BuildRequest {
   std::string project;
   std::vector<std::string> trees;
   std::vector<std::string> lists;
+  bool quickSearchIndex = false;  // --quick-search-index: the project keeps one
   std::vector<std::string> rest;  // for start-up
 };
 
@@ -30,6 +31,10 @@ std::optional<BuildRequest> ParseBuildRequest(const std::vector<std::string>& ar
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     std::vector<std::string>* target = nullptr;
+    if (a == "--quick-search-index") {
+      r.quickSearchIndex = true;
+      continue;
+    }
     if (a == "--new-project" || a == "--add-tree" || a == "--add-list") {
       if (i + 1 >= args.size()) {
         AlertF(AlertKind::Error, "%s needs an argument.", a);
@@ -78,6 +83,13 @@ bool Build(App& app, const BuildRequest& r) {
     return false;
   }
   ProjectHandle h = CurrentProject();
+  if (r.quickSearchIndex) {
+    // Every file the build adds gets its index record as it is parsed.
+    OpenProject* p = GetProject(h);
+    p->options |= kOptQuickSearchIndex;
+    p->state |= kProjTrailerModified;
+    p->OpenQuickSearchIndex();
+  }
   // Adds the recorded trees and lists, parses everything and removes the record.
   const bool ok = Synchronize(app, h, /*showProgress=*/true, /*force=*/false,
                               /*suppressWarnings=*/app.options.Has(opt::kSuppressWarnings),

@@ -64,6 +64,7 @@ class CrashingFileSystem final : public FileSystem {
     return real().FreeSpace(path, bytes);
   }
   int CheckWritable(const std::string& path) override { return real().CheckWritable(path); }
+  int TouchModified(const std::string& path) override { return real().TouchModified(path); }
 
  private:
   static FileSystem& real() { return RealFileSystem(); }

@@ -13,6 +13,7 @@
 //   namedCommands  custom commands and editor macros run by name            macro/
 //   help           help topics and the tip of the day                       (to come)
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -76,6 +77,13 @@ class ProjectService {
   virtual std::string Directory(App&) { return {}; }
   // The full paths of the project's files, in the order of its file index.
   virtual std::vector<std::string> FilePaths(App&) { return {}; }
+  // Whether the current project keeps a Quick Search Index that searches may ask.
+  virtual bool HasQuickSearchIndex(App&) { return false; }
+  // The index's word test for every file of the project, in file-index order: element i is 0
+  // only when the index says the file cannot contain the word (the file is not out of date in
+  // the index and one of the word's bits is clear). Empty when the index cannot answer. A file
+  // open with unsaved changes is the caller's to let through.
+  virtual std::vector<uint8_t> QuickSearchCandidates(App&, std::string_view /*word*/) { return {}; }
   virtual void OpenLast(App&) {}  // at start-up, first instance without -p
   virtual bool OpenByName(App&, const std::string& name);
   virtual void Close(App&) {}

@@ -1,7 +1,9 @@
 #include "editor/results_buffer.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "base/alerts.h"
 #include "base/format.h"
 #include "base/path_names.h"
 #include "buffers/edit_bracket.h"
@@ -73,7 +75,7 @@ bool AppendResultLine(ResultBlock& block, std::string_view text) {
 
 bool FinishResultBlock(App& app, const ResultBlock& block) {
   FileBuffer& b = *block.buffer;
-  const int32_t count = std::max(LineCount(b) - block.headerLine - 1, 0);
+  const int32_t count = std::max(LineCount(b) - block.headerLine - 1 - block.notes, 0);
   std::string header;
   bool ok = GetLineBytes(b, block.headerLine, header);
   const std::size_t marker = header.find(kResultCountMarker);
@@ -107,22 +109,49 @@ std::string ResultLineText(uint32_t options, std::string_view fileName, int32_t 
   return out;
 }
 
+ResultLineSink::ResultLineSink(App& app, ResultBlock& block, std::string name, std::string path,
+                               uint32_t options)
+    : app_(app),
+      block_(block),
+      name_(std::move(name)),
+      path_(std::move(path)),
+      options_(options),
+      firstOnly_((options & kSearchListFileNames) &&
+                 !(options & (kSearchListLineNumbers | kSearchListLineText))),
+      linking_((options & kSearchIncludeSourceLinks) && block.addLink) {}
+
+bool ResultLineSink::Add(int32_t line, std::string_view text) {
+  const int32_t resultLine = LineCount(*block_.buffer);
+  if (!AppendResultLine(block_, ResultLineText(options_, name_, line, text))) return false;
+  ++found_;
+  if (linking_ && !block_.addLink(resultLine, path_, line)) {
+    Alert(AlertKind::Error, kNoMemoryForLinks);
+    linking_ = false;
+  }
+  if (firstOnly_) {
+    endedByChoice_ = true;
+    return false;
+  }
+  return !(found_ % kFindCancelInterval == 0 && app_.loop != nullptr &&
+           app_.loop->UserBreakPressed());
+}
+
 bool SearchBufferLines(App& app, FileBuffer& source, int32_t firstLine, int32_t limitLine,
                        CompiledPattern& pattern, ListedLines listed, ResultBlock& block,
                        uint32_t& found) {
   found = 0;
   if (&source == block.buffer) return false;  // the results never list themselves
   const uint32_t options = CurrentSearch().options.flags;
-  constexpr uint32_t kListing = kSearchListLineNumbers | kSearchListLineText;
-  const bool firstOnly = (options & kSearchListFileNames) && !(options & kListing);
-  const std::string name = ResultFileName(options, source.name, ProjectDirectory(app));
+  ResultLineSink sink(app, block, ResultFileName(options, source.name, ProjectDirectory(app)),
+                      source.name, options);
   auto cancelled = [&app] { return app.loop != nullptr && app.loop->UserBreakPressed(); };
 
   firstLine = std::max(firstLine, 0);
   limitLine = std::min(limitLine, LineCount(source));
   std::string text;
   int32_t line = firstLine;
-  while (line < limitLine) {
+  bool more = true;
+  while (line < limitLine && more) {
     if (listed == ListedLines::NonMatching) {
       if ((line - firstLine) % kFindCancelInterval == kFindCancelInterval - 1 && cancelled())
         return false;
@@ -140,17 +169,16 @@ bool SearchBufferLines(App& app, FileBuffer& source, int32_t firstLine, int32_t 
       int32_t end = 0;
       const FindResult r = FindNext(source, line, limitLine, line, start, end, pattern, cancelled);
       if (r == FindResult::NotFound) break;
-      if (r != FindResult::Found || !GetLineBytes(source, line, text)) return false;
+      if (r != FindResult::Found || !GetLineBytes(source, line, text)) {
+        found = sink.found();
+        return false;
+      }
     }
-    const int32_t resultLine = LineCount(*block.buffer);
-    if (!AppendResultLine(block, ResultLineText(options, name, line, text))) return false;
-    ++found;
-    if ((options & kSearchIncludeSourceLinks) && block.addLink)
-      block.addLink(resultLine, source, line);
-    if (firstOnly) break;
+    more = sink.Add(line, text);
     ++line;
   }
-  return true;
+  found = sink.found();
+  return more || sink.endedByChoice();
 }
 
 }  // namespace codalith

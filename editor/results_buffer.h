@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "search/file_scan.h"
+
 namespace codalith {
 
 struct App;
@@ -27,6 +29,7 @@ inline constexpr char kResultsFileName[] = "SEARCH.OUT";
 inline constexpr char kResultBlockHeader[] = "---- %s Matches (#count#) ----";
 inline constexpr char kResultCountMarker[] = "#count#";
 inline constexpr char kCantSearch[] = "Can't search %s.";
+inline constexpr char kNoMemoryForLinks[] = "Low on memory; cannot insert Source Links.";
 
 // SEARCH.OUT in the current project's directory, else in the working directory.
 std::string ResultsBufferPath(App& app);
@@ -36,9 +39,14 @@ bool IsResultsBuffer(App& app, const FileBuffer& buffer);
 struct ResultBlock {
   FileBuffer* buffer = nullptr;
   int32_t headerLine = 0;
-  // Adds a source link from a result line to the place it lists. Links are not kept yet, so
-  // "Include Source Links" has nothing to call; when they are, this is where they plug in.
-  std::function<bool(int32_t resultLine, const FileBuffer& source, int32_t sourceLine)> addLink;
+  // Lines of the block that are notes, not results ("Can't search NAME."): the header's count
+  // leaves them out.
+  int32_t notes = 0;
+  // Adds a source link from a result line to the place it lists (the file's full path and the
+  // line, from 0). Until links are kept, "Include Source Links" has nothing to call.
+  std::function<bool(int32_t resultLine, const std::string& path, int32_t sourceLine)> addLink;
+  // Memory for the files read from disk, kept from one file to the next.
+  FileReadBuffer readBuffer;
 };
 
 // The results buffer (open, or made empty) with a new header for `patternText` appended, shown
@@ -46,7 +54,8 @@ struct ResultBlock {
 std::optional<ResultBlock> OpenResultsBuffer(App& app, std::string_view patternText);
 // Appends one line to the block. False when the buffer could not take it (reported).
 bool AppendResultLine(ResultBlock& block, std::string_view text);
-// Writes the count over the header's marker and shows the results window at the header.
+// Writes the count (the lines after the header, notes left out) over the header's marker and shows
+// the results window at the header.
 bool FinishResultBlock(App& app, const ResultBlock& block);
 
 // The result line for `line` (from 0) of the file `fileName`, from the listing options.
@@ -57,8 +66,30 @@ std::string ResultLineText(uint32_t options, std::string_view fileName, int32_t 
 // path as it is.
 std::string ResultFileName(uint32_t options, std::string_view path, std::string_view projectDir);
 
-// Which lines a search lists.
-enum class ListedLines { Matching, NonMatching };
+// Takes the lines one file's search finds into the block: builds each result line from the
+// listing options, adds its source link, and in the one-line-per-file mode (file names listed
+// alone) ends the file after its first line.
+class ResultLineSink {
+ public:
+  ResultLineSink(App& app, ResultBlock& block, std::string name, std::string path,
+                 uint32_t options);
+  // False when the file's search is to end: the first line taken in the one-line-per-file
+  // mode (endedByChoice()), a line the results buffer could not take, or the cancel key.
+  bool Add(int32_t line, std::string_view text);
+  uint32_t found() const { return found_; }
+  bool endedByChoice() const { return endedByChoice_; }
+
+ private:
+  App& app_;
+  ResultBlock& block_;
+  std::string name_;
+  std::string path_;
+  uint32_t options_;
+  bool firstOnly_;
+  bool linking_;
+  uint32_t found_ = 0;
+  bool endedByChoice_ = false;
+};
 
 // Lists the lines [firstLine, limitLine) of `source` that the pattern matches (with
 // ListedLines::NonMatching, those it does not match) into the block, one result line per found

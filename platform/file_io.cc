@@ -273,6 +273,10 @@ int PosixFileSystem::FreeSpace(const std::string& path, uint64_t* bytes) {
   return 0;
 }
 
+int PosixFileSystem::TouchModified(const std::string& path) {
+  return ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0) == 0 ? 0 : -errno;
+}
+
 int PosixFileSystem::CheckWritable(const std::string& path) {
   return ::access(path.c_str(), W_OK) == 0 ? 0 : Errno();
 }
@@ -535,6 +539,11 @@ int FaultyFileSystem::FreeSpace(const std::string& path, uint64_t* bytes) {
     }
   }
   return inner_.FreeSpace(path, bytes);
+}
+
+int FaultyFileSystem::TouchModified(const std::string& path) {
+  if (int e = CheckPath(Op::TouchModified, path)) return -e;
+  return inner_.TouchModified(path);
 }
 
 int FaultyFileSystem::CheckWritable(const std::string& path) {

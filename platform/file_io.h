@@ -110,6 +110,8 @@ class FileSystem {
   // 0 when the process may write the file (the permission bits and a read-only file system
   // both count); -ENOENT when it does not exist.
   virtual int CheckWritable(const std::string& path) = 0;
+  // Sets the file's last-write time to now (the contents stay as they are).
+  virtual int TouchModified(const std::string& path) = 0;
 
   // Opens with the descriptor owned: the result closes it through the program-wide
   // FileSystem. Empty on failure, with -errno in `*error` when given.
@@ -153,6 +155,7 @@ class PosixFileSystem final : public FileSystem {
   int RealPath(const std::string& path, std::string* out) override;
   int FreeSpace(const std::string& path, uint64_t* bytes) override;
   int CheckWritable(const std::string& path) override;
+  int TouchModified(const std::string& path) override;
 };
 
 // The effective user id of the process (who a new file belongs to).
@@ -193,6 +196,7 @@ class FaultyFileSystem final : public FileSystem {
     RealPath,
     FreeSpace,
     CheckWritable,
+    TouchModified,
     Count
   };
 
@@ -237,6 +241,7 @@ class FaultyFileSystem final : public FileSystem {
   int RealPath(const std::string& path, std::string* out) override;
   int FreeSpace(const std::string& path, uint64_t* bytes) override;
   int CheckWritable(const std::string& path) override;
+  int TouchModified(const std::string& path) override;
 
  private:
   struct Rule {

@@ -14,6 +14,7 @@
 #include "core/services.h"
 #include "editor/buffer_parse.h"
 #include "editor/file_commands.h"
+#include "editor/multi_file_commands.h"
 #include "editor/typing.h"
 #include "project/current_project.h"
 #include "project/describe_location.h"
@@ -22,6 +23,7 @@
 #include "project/project_sync.h"
 #include "project/symbol_browser.h"
 #include "project/symbol_info_dialog.h"
+#include "search/search_options.h"
 #include "view/document_window.h"
 
 namespace codalith {
@@ -82,11 +84,8 @@ std::string WordAtCursor(App& app) {
 
 }  // namespace
 
-CommandStatus LookUpReferences(App&, const std::string&) {
-  // The multi-file search that lists references is not built yet: say so rather than fail
-  // without a word.
-  ReportNotImplemented();
-  return CommandStatus::Failed;
+CommandStatus LookUpReferences(App& app, const std::string& name) {
+  return SearchReferences(app, name, CurrentSearch().options.Has(kSearchTouchFiles));
 }
 
 CommandStatus FinishSymbolInfo(App& app, SymbolLocation& l, InfoChoice choice) {

@@ -44,8 +44,7 @@ CommandStatus HandleCompleteSymbol(App& app, CommandNumber command);    // 411
 std::optional<SymbolLocation> FindOneDefinition(App& app, const LookupRequest& request,
                                                 uint32_t flags, bool* cancelled = nullptr);
 
-// Look Up References for a name (the multi-file search owns it; until it is built, "Command
-// not implemented.").
+// Look Up References for a name, with the stored "Touch files and cause recompile" choice.
 CommandStatus LookUpReferences(App& app, const std::string& name);
 
 // After Symbol Info on an opened location: Jump goes there, References looks the name up, and

@@ -28,6 +28,7 @@
 #include "project/project_open.h"
 #include "project/project_report.h"
 #include "project/project_sync.h"
+#include "project/quick_search_index.h"
 #include "view/document_window.h"
 
 namespace codalith {
@@ -458,6 +459,14 @@ class ProjectOperations final : public ProjectService {
     return p ? p->directory : std::string();
   }
   std::vector<std::string> FilePaths(App&) override { return ProjectFilePaths(CurrentProject()); }
+  bool HasQuickSearchIndex(App&) override {
+    OpenProject* p = Current();
+    return p && (p->options & kOptQuickSearchIndex) && p->OpenQuickSearchIndex() != nullptr;
+  }
+  std::vector<uint8_t> QuickSearchCandidates(App&, std::string_view word) override {
+    const std::optional<WordHash> hash = HashWord(word);
+    return hash ? WordTestAll(CurrentProject(), *hash) : std::vector<uint8_t>();
+  }
   void OpenLast(App& app) override { OpenLastProject(app); }
   bool OpenByName(App& app, const std::string& name) override {
     return OpenProjectByName(app, name);

@@ -173,6 +173,10 @@ struct OpenProject {
                               const std::function<bool()>& inputPending);
   bool DeleteQuickSearchIndex();
   bool WordTest(size_t filePosition, const WordHash& hash, bool bufferModified);
+  // WordTest for every file of the index at once (without open buffers: the caller lets a
+  // file open with unsaved changes through): element i for file position i, 1 when the file
+  // may contain the word. The file records and the index records are read in large pieces.
+  std::vector<uint8_t> WordTestAll(const WordHash& hash);
 };
 
 // The per-project lock against other instances; the default takes nothing and succeeds.
@@ -260,6 +264,7 @@ bool DeleteQuickSearchIndex(ProjectHandle h);
 // Whether the file at `filePosition` of the file index may contain the word of `hash`;
 // `bufferModified` when it is open with unsaved changes.
 bool WordTest(ProjectHandle h, size_t filePosition, const WordHash& hash, bool bufferModified);
+std::vector<uint8_t> WordTestAll(ProjectHandle h, const WordHash& hash);
 
 // --- damage --------------------------------------------------------------------------------------
 // Rebuilds free lists, chains and both indexes from the record files, then flushes. Shows its

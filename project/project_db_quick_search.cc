@@ -2,7 +2,10 @@
 // on first need while the option is on, one record per file, and the word test a multi-file
 // search asks before it reads a file.
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/file_io.h"
 #include "platform/fs_util.h"
@@ -13,7 +16,17 @@ namespace codalith {
 RecordFile* OpenProject::OpenQuickSearchIndex() {
   if (!(options & kOptQuickSearchIndex)) return nullptr;
   if (quickSearch) return quickSearch;
-  if (readOnly()) return nullptr;
+  if (readOnly()) {
+    // A reader takes the index as it is; one not closed in order cannot be trusted.
+    if (!(state & kProjQueryOnly)) return nullptr;
+    RecordFile* qs = OpenRecordFile(name + ".PI", kQuickSearchMagic, kQuickSearchRecordSize,
+                                    nullptr, RecordAccess::ReadOnly);
+    if (qs && qs->Modified()) {
+      CloseRecordFile(qs);
+      qs = nullptr;
+    }
+    return quickSearch = qs;
+  }
   std::string path = name + ".PI";
   bool created = false;
   RecordFile* qs =
@@ -107,6 +120,50 @@ bool OpenProject::WordTest(size_t filePosition, const WordHash& hash, bool buffe
   return QuickSearchBit(buf, kQuickSearchBitmapB, hash.b);
 }
 
+std::vector<uint8_t> OpenProject::WordTestAll(const WordHash& hash) {
+  Settle();
+  const std::vector<uint32_t>& entries = files.entries();
+  std::vector<uint8_t> may(entries.size(), 1);
+  RecordFile* qs = OpenQuickSearchIndex();
+  if (!qs) return may;
+  // Each file's index record, from the file records read in record order.
+  std::vector<int32_t> indexRecord;
+  ForEachFileRecord([&](uint32_t entry, const FileRecord& r) {
+    const size_t rec = FileEntryRecord(entry);
+    if (indexRecord.size() <= rec) indexRecord.resize(rec + 1, -1);
+    indexRecord[rec] = r.quickSearch;
+    return true;
+  });
+  // (index record, file position) of the files the index can answer for, in record order.
+  std::vector<std::pair<int32_t, size_t>> asked;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const uint32_t e = entries[i];
+    const size_t rec = FileEntryRecord(e);
+    if ((e & kFileNeedsIndex) || rec >= indexRecord.size()) continue;
+    const int32_t q = indexRecord[rec];
+    if (q >= 0 && static_cast<uint32_t>(q) < qs->slotCount()) asked.emplace_back(q, i);
+  }
+  std::sort(asked.begin(), asked.end());
+  constexpr int32_t kWindow = 256;
+  std::vector<uint8_t> window(static_cast<size_t>(kWindow) * kQuickSearchRecordSize);
+  for (size_t i = 0; i < asked.size();) {
+    const int32_t first = asked[i].first;
+    size_t end = i;
+    while (end < asked.size() && asked[end].first - first < kWindow) ++end;
+    const auto count = static_cast<uint32_t>(asked[end - 1].first - first + 1);
+    const bool read = qs->ReadSlots(first, count, window);
+    for (; i < end; ++i) {
+      if (!read) continue;  // unread: the file is searched
+      const std::span<const uint8_t> record(
+          window.data() + static_cast<size_t>(asked[i].first - first) * kQuickSearchRecordSize,
+          kQuickSearchRecordSize);
+      may[asked[i].second] = QuickSearchBit(record, kQuickSearchBitmapA, hash.a) &&
+                             QuickSearchBit(record, kQuickSearchBitmapB, hash.b);
+    }
+  }
+  return may;
+}
+
 // --- by handle ---------------------------------------------------------------------------------
 
 RecordFile* OpenQuickSearchIndex(ProjectHandle h) {
@@ -128,6 +185,11 @@ bool DeleteQuickSearchIndex(ProjectHandle h) {
 bool WordTest(ProjectHandle h, size_t filePosition, const WordHash& hash, bool bufferModified) {
   OpenProject* p = GetProject(h);
   return !p || p->WordTest(filePosition, hash, bufferModified);
+}
+
+std::vector<uint8_t> WordTestAll(ProjectHandle h, const WordHash& hash) {
+  OpenProject* p = GetProject(h);
+  return p ? p->WordTestAll(hash) : std::vector<uint8_t>();
 }
 
 }  // namespace codalith

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/alerts.h"
+#include "base/format.h"
 #include "buffers/edit_bracket.h"
 #include "buffers/line_store.h"
 #include "search/pattern_match.h"
@@ -12,6 +13,9 @@
 namespace codalith {
 
 namespace {
+
+constexpr char kLineTooLongFormat[] =
+    "Replacing stopped at line %d of %s: the line would pass the limit of %d characters.";
 
 // Bytes of the UTF-8 character at `i` (1 for a stray byte, 1 at or past the end).
 int32_t CharLength(const std::string& text, int32_t i) {
@@ -27,7 +31,7 @@ int32_t CharLength(const std::string& text, int32_t i) {
 
 ReplaceOutcome ReplaceInBuffer(FileBuffer& buffer, int32_t firstLine, int32_t limitLine,
                                CompiledPattern& pattern, std::string_view replacementText,
-                               const ReplaceSettings& settings, int32_t& count) {
+                               const ReplaceSettings& settings, int32_t& count, int32_t* stopLine) {
   count = 0;
   ReplacementList list;
   if (!CompileReplacement(pattern, replacementText, settings.useRegularExpressions, list)) {
@@ -41,6 +45,7 @@ ReplaceOutcome ReplaceInBuffer(FileBuffer& buffer, int32_t firstLine, int32_t li
   bool confirming = static_cast<bool>(settings.confirm);
   int32_t replaced = 0;
   std::string work;
+  std::string original;  // the line before its replacements, for beforeLine
   std::string expansion;
   firstLine = std::max(firstLine, 0);
   limitLine = std::min(limitLine, LineCount(buffer));
@@ -49,6 +54,7 @@ ReplaceOutcome ReplaceInBuffer(FileBuffer& buffer, int32_t firstLine, int32_t li
       EditFailure(kEditDiskRead);
       break;
     }
+    if (settings.beforeLine) original = work;
     bool dirty = false;
     auto flush = [&]() {
       if (dirty && !ReplaceLine(buffer, ln, work)) return false;
@@ -57,6 +63,7 @@ ReplaceOutcome ReplaceInBuffer(FileBuffer& buffer, int32_t firstLine, int32_t li
     };
     int32_t pos = 0;
     int32_t lastEnd = -1;  // where the previous replacement in this line ended
+    bool listed = false;   // beforeLine was told about this line
     bool failed = false;
     while (static_cast<std::size_t>(pos) <= work.size()) {
       pattern.forward = true;
@@ -93,6 +100,13 @@ ReplaceOutcome ReplaceInBuffer(FileBuffer& buffer, int32_t firstLine, int32_t li
         outcome = ReplaceOutcome::LineTooLong;
         break;
       }
+      if (!listed && settings.beforeLine) {
+        if (!settings.beforeLine(ln, original)) {
+          outcome = ReplaceOutcome::LineListingFailed;
+          break;
+        }
+      }
+      listed = true;
       work.replace(static_cast<std::size_t>(ms), static_cast<std::size_t>(me - ms), expansion);
       dirty = true;
       ++replaced;
@@ -102,10 +116,15 @@ ReplaceOutcome ReplaceInBuffer(FileBuffer& buffer, int32_t firstLine, int32_t li
       if (ms == me) pos += CharLength(work, pos);
     }
     if (failed || !flush()) break;
+    if (outcome != ReplaceOutcome::Done && stopLine) *stopLine = ln;
   }
   if (!edit.End()) return ReplaceOutcome::Failed;  // the buffer is as it was
   count = replaced;
   return outcome;
+}
+
+std::string LineTooLongMessage(std::string_view fileName, int32_t line) {
+  return Format(kLineTooLongFormat, line + 1, fileName, kMaxReplacedLine - 1);
 }
 
 }  // namespace codalith

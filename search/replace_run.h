@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "search/pattern.h"
@@ -35,19 +36,30 @@ struct ReplaceSettings {
   bool preserveOldCase = false;
   bool oneOccurrencePerLine = false;
   ReplaceConfirm confirm;  // empty: replace without asking
+  // Called once for each line about to get its first replacement, with the line's index and
+  // its text as it was before the run. Answering false stops the run (LineListingFailed).
+  std::function<bool(int32_t line, std::string_view text)> beforeLine;
 };
 
 enum class ReplaceOutcome {
   Done,
-  Cancelled,       // "Cancel" was answered; what was replaced before stays
-  LineTooLong,     // stopped at a line that would have grown too long; earlier work stays
-  BadReplacement,  // the replacement did not compile (message shown); nothing changed
-  Failed,          // the bracket could not open or failed (reported); nothing changed
+  Cancelled,          // "Cancel" was answered; what was replaced before stays
+  LineTooLong,        // stopped at a line that would have grown too long; earlier work stays
+  LineListingFailed,  // beforeLine answered false; earlier work stays
+  BadReplacement,     // the replacement did not compile (message shown); nothing changed
+  Failed,             // the bracket could not open or failed (reported); nothing changed
 };
 
-// Replaces over lines [firstLine, limitLine), always forwards (pattern.forward is set).
+// Replaces over lines [firstLine, limitLine), always forwards (pattern.forward is set). When
+// the run stops early (LineTooLong, Cancelled, LineListingFailed), `stopLine` (when given)
+// receives the line it stopped at.
 ReplaceOutcome ReplaceInBuffer(FileBuffer& buffer, int32_t firstLine, int32_t limitLine,
                                CompiledPattern& pattern, std::string_view replacementText,
-                               const ReplaceSettings& settings, int32_t& count);
+                               const ReplaceSettings& settings, int32_t& count,
+                               int32_t* stopLine = nullptr);
+
+// The message for a run that stopped at a line that would have grown too long: which line
+// (counted from 1) of which file, and why.
+std::string LineTooLongMessage(std::string_view fileName, int32_t line);
 
 }  // namespace codalith

@@ -60,6 +60,11 @@ class HookedProjects final : public ProjectService {
     return hooks_->isProjectOpen ? hooks_->isProjectOpen(a) : inner_->IsOpen(a);
   }
   bool IsReadOnly(App& a) override { return inner_->IsReadOnly(a); }
+  std::vector<std::string> FilePaths(App& a) override { return inner_->FilePaths(a); }
+  bool HasQuickSearchIndex(App& a) override { return inner_->HasQuickSearchIndex(a); }
+  std::vector<uint8_t> QuickSearchCandidates(App& a, std::string_view word) override {
+    return inner_->QuickSearchCandidates(a, word);
+  }
   std::string Directory(App& a) override {
     return hooks_->projectDirectory ? hooks_->projectDirectory(a) : inner_->Directory(a);
   }

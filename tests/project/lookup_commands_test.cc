@@ -62,11 +62,12 @@ TEST_F(LookupCommandsTest, SymbolInfoShowsTheDescriptionAndTheExtentAndReleasesT
   EXPECT_TRUE(Run(kCmdSymbolInfo));
   EXPECT_EQ(app().windows.currentBuffer()->name, util);
 
-  // References says that the feature is absent instead of failing without a word.
+  // References lists the name's lines of the project's files in the search results.
   Expect(kSymbolInfoTitle, {"press References"});
   Caret(app().windows.current(), 0, 5);
-  EXPECT_FALSE(Run(kCmdSymbolInfo));
-  EXPECT_EQ(Said("info: Command not"), std::vector<std::string>{"info: Command not implemented."});
+  EXPECT_TRUE(Run(kCmdSymbolInfo));
+  EXPECT_TRUE(Said("info: Command not").empty());
+  EXPECT_NE(app().windows.currentBuffer()->flags & kBufSearchResults, 0u);
 }
 
 // A source of names in the browsers' order, counting the names it is asked for.
@@ -198,8 +199,9 @@ TEST_F(LookupCommandsTest, BrowseLocalSymbolsFiltersAsTypedAndEachButtonDoesItsP
   EXPECT_TRUE(Run(kCmdBrowseLocalFileSymbols));
   EXPECT_EQ(w->selection.range.lnFirst, 2);
   Expect(title, {"press References"});
-  EXPECT_FALSE(Run(kCmdBrowseLocalFileSymbols));
-  EXPECT_EQ(Said("info: Command not"), std::vector<std::string>{"info: Command not implemented."});
+  EXPECT_TRUE(Run(kCmdBrowseLocalFileSymbols));
+  EXPECT_TRUE(Said("info: Command not").empty());
+  EXPECT_NE(app().windows.currentBuffer()->flags & kBufSearchResults, 0u);
 
   // Nothing listed: Jump is disabled, and the dialog stays until it is closed.
   Expect(title, {"set Symbol = nothing", "press Jump", "escape"});

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <optional>
 
-#include "project/quick_search_index.h"
 #include "parse/symbol_type.h"
+#include "project/quick_search_index.h"
 #include "project_db_fixture.h"
 
 namespace codalith::testing {
@@ -166,10 +166,18 @@ TEST_F(ProjectFormatTest, QuickSearchRecordsAreAddedAndTested) {
   WordHash alpha = *HashWord("alpha");
   EXPECT_TRUE(WordTest(h, 0, alpha, false)) << "needs-index: always searched";
   ASSERT_TRUE(BuildQuickSearchRecord(h, a, 2, reader(textA)));
+  EXPECT_EQ(WordTestAll(h, *HashWord("gamma")), (std::vector<uint8_t>{0, 1}))
+      << "b.c needs its record: searched";
   ASSERT_TRUE(BuildQuickSearchRecord(h, b, 1, reader(textB)));
   EXPECT_TRUE(WordTest(h, 0, alpha, false));
   EXPECT_FALSE(WordTest(h, 1, alpha, false));
   EXPECT_TRUE(WordTest(h, 1, alpha, true)) << "unsaved changes: always searched";
+  // All files at once give the answers one at a time does.
+  for (const char* word : {"alpha", "beta", "gamma", "int", "delta"})
+    EXPECT_EQ(WordTestAll(h, *HashWord(word)),
+              (std::vector<uint8_t>{WordTest(h, 0, *HashWord(word), false),
+                                    WordTest(h, 1, *HashWord(word), false)}))
+        << word;
   EXPECT_EQ(CountFilesNeedingSync(h).files, 2u) << "both still need their symbols";
   EXPECT_TRUE(CountFilesNeedingSync(h).quickSearchOn);
   ASSERT_TRUE(CloseDatabase(h));

@@ -168,11 +168,24 @@ TEST_F(FindReplaceTest, ALineThatWouldGrowTooLongStopsTheRunAndKeepsEarlierWork)
   FileBuffer* b = Load("ab\n" + nearly + "aa\nab\n");
   auto p = Compile("a");
   int32_t count = -1;
-  EXPECT_EQ(ReplaceInBuffer(*b, 0, LineCount(*b), *p, "XY", ReplaceSettings{}, count),
+  int32_t stopLine = -1;
+  // Each line is announced once, as it was, before its first replacement.
+  std::vector<std::string> listed;
+  ReplaceSettings s;
+  s.beforeLine = [&](int32_t line, std::string_view text) {
+    listed.push_back(std::to_string(line) + ":" + std::string(text.substr(0, 4)));
+    return true;
+  };
+  EXPECT_EQ(ReplaceInBuffer(*b, 0, LineCount(*b), *p, "XY", s, count, &stopLine),
             ReplaceOutcome::LineTooLong);
   // Line 1: the first replacement makes it 2040 bytes, so it is not made; line 2 is not reached.
   EXPECT_EQ(Saved(*b), "XYb\n" + nearly + "aa\nab\n");
   EXPECT_EQ(count, 1);
+  EXPECT_EQ(stopLine, 1);
+  EXPECT_EQ(listed, (std::vector<std::string>{"0:ab"}));
+  EXPECT_EQ(LineTooLongMessage("f.c", stopLine),
+            "Replacing stopped at line 2 of f.c: the line would pass the limit of 2039 "
+            "characters.");
 }
 
 TEST_F(FindReplaceTest, ABadReplacementChangesNothing) {
