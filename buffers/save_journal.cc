@@ -73,6 +73,40 @@ bool RemoveRecorded(const Recorded& r) {
   return fs.Unlink(r.path) == 0;
 }
 
+bool NotBefore(int64_t sec, int64_t nsec, int64_t sinceSec, int64_t sinceNsec) {
+  return sec != sinceSec ? sec > sinceSec : nsec >= sinceNsec;
+}
+
+// A save about to make a temporary in `r.path` (a folder) records that first: a crash between
+// the temporary's creation and its own record leaves it empty and unrecorded. Such a file is
+// deleted when it has our name pattern, is a plain empty file nobody holds locked (a running
+// save holds its temporaries) and was made no earlier than the journal was last written.
+int RemoveUnrecorded(const Recorded& r, const FileStat& journal) {
+  FileSystem& fs = CurrentFileSystem();
+  if (r.path.empty() || r.path[0] != '/' || r.path.find('\0') != std::string::npos ||
+      AbsolutePath(r.path, "/") != r.path)
+    return 0;
+  std::vector<DirEntry> names;
+  if (fs.ListDirectory(r.path, &names) != 0) return 0;
+  int removed = 0;
+  for (const DirEntry& e : names) {
+    if (e.kind != EntryKind::File || e.link || !IsOwnNumberedName(e.name, kSaveTemporaryExtension))
+      continue;
+    const std::string path = JoinPath(r.path, e.name);
+    UniqueFd fd = fs.OpenOwned(path, OpenHow::Read);
+    FileStat st;
+    if (!fd.valid() || fs.FStat(fd.get(), &st) != 0 || !st.regular || st.size != 0 ||
+        !NotBefore(st.ctimeSec, st.ctimeNsec, journal.mtimeSec, journal.mtimeNsec) ||
+        fs.Lock(fd.get(), LockHow::Exclusive) != 0)
+      continue;
+    FileStat named;
+    if (fs.LinkStat(path, &named) == 0 && !named.link && named.device == st.device &&
+        named.inode == st.inode && fs.Unlink(path) == 0)
+      ++removed;
+  }
+  return removed;
+}
+
 }  // namespace
 
 bool IsOwnNumberedName(const std::string& name, const std::string& extension) {
@@ -94,6 +128,8 @@ SaveJournal::~SaveJournal() {
 }
 
 int SaveJournal::NewTemporary(const std::string& directory) {
+  // The folder first (inode 0): a crash before the temporary's own record still finds it.
+  Append(0, 0, AbsolutePath(directory, "/"));
   const int file = DiskFiles().NewTempFile(kTemplate, kSaveTemporaryExtension, directory, nullptr);
   if (file != kNoDiskFile) Record(file);
   return file;
@@ -104,7 +140,12 @@ void SaveJournal::Record(int file) {
   const DiskFile* f = DiskFiles().Get(file);
   FileStat st;
   if (!f || CurrentFileSystem().FStat(f->fd.get(), &st) != 0) return;
-  const std::string record = EncodeRecord({st.device, st.inode, DiskFiles().filePath(file)});
+  Append(st.device, st.inode, DiskFiles().filePath(file));
+}
+
+void SaveJournal::Append(uint64_t device, uint64_t inode, const std::string& path) {
+  if (journal_ == kNoDiskFile) return;
+  const std::string record = EncodeRecord({device, inode, path});
   AlertSuppression quiet;
   if (!DiskFiles().SeekDiskFileFromEnd(journal_, 0) ||
       DiskFiles().WriteBytes(journal_, record.data(), static_cast<uint32_t>(record.size())) !=
@@ -140,8 +181,12 @@ int RemoveStaleSaveTemporaries(const std::string& folder) {
     if (st.size > 0 &&
         fs.ReadAt(fd.get(), bytes.data(), bytes.size(), 0) != static_cast<int64_t>(bytes.size()))
       continue;
-    for (const Recorded& r : DecodeRecords(bytes))
-      if (RemoveRecorded(r)) ++removed;
+    for (const Recorded& r : DecodeRecords(bytes)) {
+      if (r.inode == 0)
+        removed += RemoveUnrecorded(r, st);
+      else if (RemoveRecorded(r))
+        ++removed;
+    }
     fs.Unlink(path);
   }
   return removed;

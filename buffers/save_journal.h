@@ -9,8 +9,12 @@
 // an exclusive lock until the save ends, when it is deleted. A journal that nobody holds was
 // left by an instance that died during a save; RemoveStaleSaveTemporaries deletes the files it
 // lists, but only those that still are the very files recorded (same name pattern, same device
-// and inode, a plain file nobody holds locked), then the journal itself.
+// and inode, a plain file nobody holds locked), then the journal itself. Before each temporary
+// is made, its folder is recorded: a crash between the making and the record leaves an empty
+// temporary, which is deleted when it is a plain empty file of our name pattern, nobody holds it
+// locked, and it was made no earlier than the journal's last write.
 
+#include <cstdint>
 #include <string>
 
 namespace codalith {
@@ -39,6 +43,7 @@ class SaveJournal {
 
  private:
   void Record(int file);
+  void Append(uint64_t device, uint64_t inode, const std::string& path);
   std::string folder_;
   int journal_ = -1;
 };

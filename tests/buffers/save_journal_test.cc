@@ -93,6 +93,22 @@ TEST_F(SaveJournalTest, ADeadSavesTemporariesAreRemovedAndOnlyThose) {
   EXPECT_TRUE(Names(program_, kSaveJournalExtension).empty());
 }
 
+// A kill between making a temporary and recording it leaves an empty, unrecorded temporary in a
+// folder the journal names: it goes too, but not an older one, nor one with bytes in it.
+TEST_F(SaveJournalTest, AnEmptyTemporaryMadeBeforeItsRecordIsRemovedToo) {
+  const std::string older = user_ + "/TF000001.codalith-save";
+  WriteFileBytes(older, "");
+  ::usleep(20000);  // file times are coarse: the older file must be visibly older
+  CrashDuringSave(1);
+  const std::string unrecorded = user_ + "/TF000002.codalith-save";
+  const std::string written = user_ + "/TF000003.codalith-save";
+  WriteFileBytes(unrecorded, "");
+  WriteFileBytes(written, "bytes");
+  EXPECT_EQ(RemoveStaleSaveTemporaries(program_), 2) << "the recorded one and the empty one";
+  EXPECT_EQ(Names(user_, kSaveTemporaryExtension),
+            (std::vector<std::string>{"TF000001.codalith-save", "TF000003.codalith-save"}));
+}
+
 TEST_F(SaveJournalTest, ARunningSavesTemporariesAndJournalAreKept) {
   SaveJournal journal(program_);
   const int file = journal.NewTemporary(user_);
