@@ -1,5 +1,6 @@
 #include "app/lookup_batch.h"
 
+#include "app/query_project.h"
 #include "base/alerts.h"
 #include "base/directories.h"
 #include "base/format.h"
@@ -79,22 +80,11 @@ std::optional<int> RunProjectQueryMode(const std::vector<std::string>& args, std
     std::fprintf(err, "codalith: %s\n", q.error.c_str());
     return 2;
   }
-  const int32_t rec = FindProjectRecord(q.project);
-  const std::optional<std::string> name = rec >= 0 ? ProjectRecordName(rec) : std::nullopt;
-  if (!name) {
-    std::fprintf(err, "codalith: no project named %s\n", q.project.c_str());
-    return 2;
-  }
+  const std::optional<std::string> name = FindQueryProject(q.project, err);
+  if (!name) return 2;
   if (q.check) return RunCheck(*name, out);
-  ProjectHandle h;
-  {
-    AlertSuppression quiet;
-    h = OpenDatabase(*name, DatabaseUse::Query);
-  }
-  if (h == kNoProject) {
-    std::fprintf(err, "codalith: cannot open project %s\n", name->c_str());
-    return 2;
-  }
+  const ProjectHandle h = OpenQueryProject(*name, err);
+  if (h == kNoProject) return 2;
   int status = 0;
   if (q.symbolList) {
     PrintLine(out, SymbolListHeading());

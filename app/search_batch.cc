@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/query_project.h"
 #include "base/alerts.h"
 #include "project/project_db.h"
 #include "project/project_file_paths.h"
@@ -97,21 +98,10 @@ std::optional<int> RunSearchQueryMode(const std::vector<std::string>& args, std:
     std::fprintf(err, "codalith: %s\n", kPatternErrorMessage);
     return 2;
   }
-  const int32_t rec = FindProjectRecord(q.project);
-  const std::optional<std::string> name = rec >= 0 ? ProjectRecordName(rec) : std::nullopt;
-  if (!name) {
-    std::fprintf(err, "codalith: no project named %s\n", q.project.c_str());
-    return 2;
-  }
-  ProjectHandle h;
-  {
-    AlertSuppression quiet;
-    h = OpenDatabase(*name, DatabaseUse::Query);
-  }
-  if (h == kNoProject) {
-    std::fprintf(err, "codalith: cannot open project %s\n", name->c_str());
-    return 2;
-  }
+  const std::optional<std::string> name = FindQueryProject(q.project, err);
+  if (!name) return 2;
+  const ProjectHandle h = OpenQueryProject(*name, err);
+  if (h == kNoProject) return 2;
 
   // The index is asked only for a word it can answer, and only when the project keeps one.
   std::vector<uint8_t> may;
