@@ -235,17 +235,6 @@ CommandStatus HandleCloseFile(App& app, CommandNumber) {
              : CommandStatus::Cancelled;
 }
 
-namespace {
-
-// After a save the recovery file is brought up to date at once: a crash right after must not
-// offer the text of before the save as unsaved edits.
-void CheckpointAfterSave(App& app) {
-  SetSomethingChanged(true);
-  app.session->WriteCheckpoint(app);
-}
-
-}  // namespace
-
 CommandStatus HandleSaveFile(App& app, CommandNumber command) {
   FileBuffer* b = app.windows.currentBuffer();
   if (!b) return CommandStatus::Failed;
@@ -254,7 +243,6 @@ CommandStatus HandleSaveFile(App& app, CommandNumber command) {
   };
   const SaveKind kind = command == kCmdSaveAs ? SaveKind::SaveAs : SaveKind::Save;
   CommandStatus status = SaveFile(*b, kind, std::nullopt, CurrentFileOptions(app), dialog);
-  if (status == CommandStatus::Done) CheckpointAfterSave(app);
   app.frontend.RefreshWindows();
   return status;
 }
@@ -288,12 +276,8 @@ CommandStatus HandleSaveAll(App& app, CommandNumber command) {
                    ? QuerySave(*b, options, hooks)
                    : SaveFile(*b, SaveKind::Save, std::nullopt, options, hooks.saveAsDialog);
     }
-    if (status != CommandStatus::Done) {
-      CheckpointAfterSave(app);
-      return status;
-    }
+    if (status != CommandStatus::Done) return status;
   }
-  CheckpointAfterSave(app);
   app.frontend.RefreshWindows();
   return CommandStatus::Done;
 }
