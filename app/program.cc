@@ -8,6 +8,7 @@
 #include "buffers/undo.h"
 #include "core/app.h"
 #include "editor/buffer_parse.h"
+#include "editor/custom_command_run.h"
 #include "editor/document_service.h"
 #include "editor/edit_ops.h"
 #include "editor/editing_commands.h"
@@ -89,9 +90,11 @@ void InstallProgram(App& app) {
   RegisterEditing(app);
   RegisterParsing(app);
   RegisterProjectOperations(app);
+  RegisterCustomCommands(app);
 }
 
 void RemoveProgram(App& app) {
+  UnregisterCustomCommands(app);
   if (auto* session = dynamic_cast<ProgramSession*>(app.session.get())) session->Remove();
   UnregisterProjectOperations(app);
   SetUndoLevelsSource(nullptr);

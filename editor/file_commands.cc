@@ -15,6 +15,7 @@
 #include "core/app.h"
 #include "core/services.h"
 #include "editor/caret_placement.h"
+#include "editor/custom_command_run.h"
 #include "editor/edit_ops.h"
 #include "editor/file_list_dialog.h"
 #include "editor/file_manage_commands.h"
@@ -91,6 +92,9 @@ std::vector<FileBuffer*> UserBuffers() {
 }  // namespace
 
 bool CloseSession(App& app) {
+  if (CapturedCommandsRunning() &&
+      Alert(AlertKind::YesNo, kMsgCapturedStillRunning) != AlertButton::Yes)
+    return false;
   FileOptions options = CurrentFileOptions(app);
   CloseHooks hooks = MakeFileCloseHooks(app);
   // A save that failed stops the close as Cancel does: the buffer stays open and modified, and
@@ -229,6 +233,7 @@ CommandStatus HandleOpenFiles(App& app, CommandNumber command) {
 CommandStatus HandleCloseFile(App& app, CommandNumber) {
   FileBuffer* b = app.windows.currentBuffer();
   if (!b) return CommandStatus::Failed;
+  if (!LetGoOfCommandOutput(*b)) return CommandStatus::Cancelled;
   RememberClosedFile(b->name);
   return CloseFileBuffer(*b, CloseQuestion::Ask, CurrentFileOptions(app), MakeFileCloseHooks(app))
              ? CommandStatus::Done
