@@ -2,7 +2,8 @@
 # A tool that writes 100 MB of lines, run as a custom command whose output is captured into a
 # buffer, against the same tool redirected into a file by the shell; then the same tool again
 # without waiting, while a client sends an execute request every 20 ms and times the answers:
-# the longest answer is the longest gap in the editor's input handling during the capture.
+# the longest answer is the longest gap in the editor's input handling during the capture (that
+# run writes ten times the size, to last through the probing).
 #
 #   bench/custom_command_capture.sh CODALITH [MEGABYTES] [RUNS]
 #     CODALITH   a Release build of the program (build/rel/codalith)
@@ -18,7 +19,10 @@ export CODALITH_HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$wo
 mkdir -p "$CODALITH_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 bytes=$((megabytes * 1048576))
-tool="yes 'drivers/net/ethernet/intel/e1000e/netdev.c:1234: warning: something happened here' | head -c $bytes"
+line='drivers/net/ethernet/intel/e1000e/netdev.c:1234: warning: something happened here'
+tool="yes '$line' | head -c $bytes"
+# The live run writes ten times as much, so that it lasts through the probing.
+live="yes '$line' | head -c $((bytes * 10))"
 
 cat > "$work/answers" <<EOF
 dialog Custom Commands
@@ -29,6 +33,7 @@ set Capture Output = on
 set Wait Until Done = on
 press Add
 set Name = Flood Live
+set Run = sh -c "$live"
 set Wait Until Done = off
 press Add
 press Close

@@ -37,8 +37,8 @@ namespace codalith {
 namespace {
 
 // What one idle pass reads of all commands' output at most, so that input never waits long.
-constexpr size_t kReadBudget = 8u << 20;
-constexpr uint64_t kReadTimeBudgetMs = 40;
+constexpr size_t kReadBudget = 4u << 20;
+constexpr uint64_t kReadTimeBudgetMs = 15;
 
 struct RunningCommand {
   int index = -1;
@@ -174,10 +174,10 @@ FileBuffer* OpenOutputBuffer(App& app, RunningCommand& r) {
   return b;
 }
 
-// Appends whole lines (and, at the end, the rest) to the output buffer, as output that is not
-// an edit: no undo, not modified. Windows whose caret was on the last line follow the output.
-void AppendOutput(App& app, RunningCommand& r, std::string_view data, bool final) {
-  r.partial.append(data);
+// Appends the whole lines of what was read (and, at the end, the rest) to the output buffer, as
+// output that is not an edit: no undo, not modified. Windows whose caret was on the last line
+// follow the output.
+void AppendOutput(App& app, RunningCommand& r, bool final) {
   if (!StillOpen(r.output)) {
     r.output = nullptr;
     r.partial.clear();
@@ -202,10 +202,13 @@ void AppendOutput(App& app, RunningCommand& r, std::string_view data, bool final
     if (w->selection.range.lnFirst >= lastBefore) following.push_back(w);
   // An empty buffer holds one empty line: the output replaces it.
   const bool empty = LineCount(b) <= 1 && LineLength(b, 0) == 0;
+  // Output is no edit: no undo snapshot of the whole buffer at every piece of it.
+  SuspendUndo(b);
   if (empty) ClearBuffer(b);
   bool ok = BeginBulkAppend(b);
   for (std::string_view line : lines) ok = ok && BulkAppendLine(b, line);
   ok = EndBulkAppend(b) && ok;
+  ResumeUndo(b);
   DropUndoList(b);
   b.flags |= kBufLastLineTerminated;
   b.flags &= ~kBufDirty;
@@ -222,9 +225,15 @@ void AppendOutput(App& app, RunningCommand& r, std::string_view data, bool final
 // Reads what the command wrote, at most `budget` bytes; true when anything came.
 bool ReadOutput(App& app, RunningCommand& r, size_t budget) {
   if (r.child.outputFd() < 0) return false;
-  std::string data;
-  const ChildProcess::Read got = r.child.ReadAvailable(data, budget);
-  if (!data.empty() && !r.abandoned) AppendOutput(app, r, data, false);
+  // Read straight behind the rest of the last line, so that the bytes are copied once more
+  // only into the buffer's store.
+  const size_t before = r.partial.size();
+  const ChildProcess::Read got = r.child.ReadAvailable(r.partial, budget);
+  if (r.abandoned) {
+    r.partial.clear();
+  } else if (r.partial.size() > before) {
+    AppendOutput(app, r, false);
+  }
   return got == ChildProcess::Read::Data;
 }
 
@@ -246,7 +255,7 @@ void PasteOutput(App& app, FileBuffer& output) {
 // The end of a command whose output is all read: the last line, links, beep, paste.
 void FinishCommand(App& app, RunningCommand& r) {
   const uint32_t flags = r.command.flags;
-  AppendOutput(app, r, "", /*final=*/true);
+  AppendOutput(app, r, /*final=*/true);
   const double seconds = static_cast<double>(app.clock.NowMs() - r.startMs) / 1000.0;
   const std::string status =
       r.child.termSignal() != 0
@@ -262,7 +271,8 @@ void FinishCommand(App& app, RunningCommand& r) {
     CloseFileBuffer(out, CloseQuestion::DontAsk, CurrentFileOptions(app), MakeFileCloseHooks(app));
     r.output = nullptr;
   } else {
-    AppendOutput(app, r, status + "\n", false);
+    r.partial = status + "\n";
+    AppendOutput(app, r, false);
     // Shown at its first line unless the user has been busy since the command started.
     if (app.lastInputMs <= r.inputAtStart) ShowBuffer(app, out, 0);
   }

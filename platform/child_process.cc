@@ -112,6 +112,9 @@ int ChildProcess::Start(const SpawnRequest& request) {
   killAtMs_ = 0;
   if (request.captureOutput) {
     fcntl(readEnd.get(), F_SETFL, fcntl(readEnd.get(), F_GETFL) | O_NONBLOCK);
+    // A larger pipe lets a fast tool write on while the editor is busy (best effort: the
+    // system's limit may refuse it).
+    fcntl(readEnd.get(), F_SETPIPE_SZ, 1 << 20);
     output_ = std::move(readEnd);
   }
   return 0;
