@@ -20,6 +20,7 @@
 #include <cassert>
 
 #include "app/command_handlers.h"
+#include "app/command_recorder.h"
 #include "app/custom_commands_dialog.h"
 #include "app/key_assignments.h"
 #include "app/key_lists.h"
@@ -348,10 +349,14 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(295, Cmd(kProjectUnlessLow, "Look Up References...", "Lists the references to the symbol at the cursor.", HandleLookUpReferences));
   t.Put(307, Cmd(kUndoUnlessLow, "Undo All", "Undoes all edits of the current file.", HandleUndo));  // undo
   t.Put(308, Cmd(kRedoUnlessLow, "Redo All", "Redoes all undone edits of the current file.", HandleRedo));  // redo
-  t.Put(309, Cmd(kFileUnlessLow, "Repeat Typing", "Types the last typed text again."));
-  t.Put(310, Cmd(kNotRecordingUnlessLow, "Start Recording", "Starts recording keystrokes."));  // recorder
-  t.Put(311, Cmd(kRecordingUnlessLow, "Stop Recording", "Stops recording keystrokes."));  // recorder
-  t.Put(312, Cmd(kPlaybackUnlessLow, "Play Recording", "Plays back the recorded keystrokes."));  // recorder
+  t.Put(309, Cmd(kFileUnlessLow, "Repeat Typing", "Types the last typed text again.",
+                 HandleRecorderCommand));
+  t.Put(310, Cmd(kNotRecordingUnlessLow, "Start Recording", "Starts recording keystrokes.",
+                 HandleRecorderCommand));
+  t.Put(311, Cmd(kRecordingUnlessLow, "Stop Recording", "Stops recording keystrokes.",
+                 HandleRecorderCommand));
+  t.Put(312, Cmd(kPlaybackUnlessLow, "Play Recording", "Plays back the recorded keystrokes.",
+                 HandleRecorderCommand));
   t.Put(313, Cmd(kFileUnlessLow, "Select Word Left", "Extends the selection to the start of the previous word.", HandleCursorCommand));  // selection extension
   t.Put(314, Cmd(kFileUnlessLow, "Select Word Right", "Extends the selection to the start of the next word.", HandleCursorCommand));  // selection extension
   t.Put(315, Cmd(kNeedsFile, "Select To Start Of Line", "Extends the selection to the beginning of the line.", HandleCursorCommand));  // selection extension

@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "app/command_recorder.h"
 #include "app/command_table.h"
 #include "app/shutdown.h"
 #include "base/alerts.h"
@@ -87,6 +88,7 @@ void InstallProgram(App& app) {
   session->Install(app);
   app.session = std::move(session);
   app.namedCommands = MakeMacroCommands(app);
+  app.recorder = MakeCommandRecorder(app);
   RegisterEditing(app);
   RegisterParsing(app);
   RegisterProjectOperations(app);

@@ -148,12 +148,12 @@ bool CommandDispatcher::RunCommand(App& app, CommandNumber command, uint32_t arg
     if (!IsTypingCommand(info.row)) {
       app.help->DismissTip();
       app.documents->EndTypingRun(app);
+      recorder.EndTypingRun();
     }
     app.lastCommand = command;
     bool recording = recorder.IsRecording() && info.windowKind == WindowKind::General &&
                      command != kCmdStartRecording && command != kCmdStopRecording &&
                      command != kCmdPlayRecording;
-    if (recording) recorder.Record(command);
 
     if (!IsCommandEnabled(app, command)) {
       if (macroRunning) {
@@ -166,6 +166,10 @@ bool CommandDispatcher::RunCommand(App& app, CommandNumber command, uint32_t arg
       return false;
     }
 
+    // Recorded before it runs (a command that fails is taken out again); a command that is
+    // not enabled does not run and is not recorded.
+    if (recording) recorder.Record(command);
+    if (IsTypingCommand(info.row)) recorder.TypingCommand(command);
     app.documents->ClearStatusMessage(app);
 
     const bool lowBefore = IsMemoryLow();
@@ -186,6 +190,7 @@ bool CommandDispatcher::RunCommand(App& app, CommandNumber command, uint32_t arg
       recorder.DropLastRecorded();
       recorder.StopRecording();
     }
+    if (status == CommandStatus::Done) recorder.CommandDone(command);
     if (command == kCmdExit || command == kCmdExitAndSuspend) return true;
     if (IsMemoryLow() && !lowBefore) {
       if (!OutOfMemoryShown()) {

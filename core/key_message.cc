@@ -21,6 +21,10 @@ bool HandleKeyMessage(App& app, uint32_t keyCode, WindowId /*window*/, const std
   if (keyCode == 0) {
     if (text.empty()) return false;
     bool typed = app.documents->TypeText(app, text);
+    // Recordings hold key codes: plain characters are their own codes.
+    if (typed)
+      for (unsigned char c : text)
+        if (c >= 0x20 && c < 0x7F) app.recorder->TypedKey(c);
     app.frontend.RefreshWindows();
     return typed;
   }
@@ -33,6 +37,7 @@ bool HandleKeyMessage(App& app, uint32_t keyCode, WindowId /*window*/, const std
   }
   if (IsTypeableKey(keyCode)) {
     bool typed = app.documents->TypeKey(app, keyCode);
+    if (typed) app.recorder->TypedKey(keyCode);
     app.frontend.RefreshWindows();
     return typed;
   }

@@ -173,6 +173,16 @@ class RecorderService {
   virtual void Record(CommandNumber) {}
   virtual void DropLastRecorded() {}
   virtual void StopRecording() {}
+  // The typing recording: a key typed into a document, a typing command (Enter, Backspace,
+  // Tab, Back Tab, Delete Character), and the end of a typing run (any other command).
+  virtual void TypedKey(uint32_t /*keyCode*/) {}
+  virtual void TypingCommand(CommandNumber) {}
+  virtual void EndTypingRun() {}
+  // A command that ran to its end: an editing command becomes the typing recording.
+  virtual void CommandDone(CommandNumber) {}
+  // Both recordings as the workspace file keeps them, and back (empty: nothing recorded).
+  virtual std::string SavedRecordings() { return {}; }
+  virtual void LoadRecordings(std::string_view) {}
 };
 
 class NamedCommandService {

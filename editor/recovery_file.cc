@@ -109,6 +109,8 @@ StateFile CaptureState(App& app, StateKind kind, const std::string& folder,
   if (DocumentWindow* w = app.windows.current(); w && w->buffer)
     s.currentBuffer = RelativeTo(w->buffer->name, folder);
   s.projectPath = app.projects->FilePath(app);
+  if (std::string r = app.recorder->SavedRecordings(); r.size() == s.recorder.size())
+    s.recorder = std::move(r);
   s.searchPattern = CurrentSearch().pattern;
   s.replacement = CurrentSearch().replacement;
   std::set<int> files;

@@ -411,6 +411,7 @@ bool RecoveryFile::OfferRecovery(App& app) {
                        : AbsolutePath(state.currentBuffer, DirName(orphan.path));
   if (!state.searchPattern.empty() || !state.replacement.empty())
     SetSearchPattern(state.searchPattern, state.replacement);
+  app.recorder->LoadRecordings(state.recorder);
   projectFile_ = state.projectPath;
   recoveredSession_ = true;
   return true;

@@ -88,7 +88,8 @@ std::optional<StateFile> ReadExisting(const std::string& path, bool report,
 // carried over from the workspace being replaced, so that rewriting it loses nothing.
 void KeepSectionsOf(const StateFile& old, StateFile& state) {
   state.symbolFilter = old.symbolFilter;
-  state.recorder = old.recorder;
+  // A run without the recorder leaves both recordings as they were.
+  if (state.recorder.find_first_not_of('\0') == std::string::npos) state.recorder = old.recorder;
   state.selectionHistory = old.selectionHistory;
   state.listSearch = old.listSearch;
   state.dialogHistory = old.dialogHistory;
@@ -173,6 +174,7 @@ bool ReadWorkspaceFile(App& app, const std::string& path, WorkspaceWindows windo
     for (int kind = 1; kind <= 3; ++kind)
       if (e.marks[kind - 1]) NotifyMarksRestored(*r.buffer, kind, e.marks[kind - 1]);
   }
+  app.recorder->LoadRecordings(state.recorder);
   // The search pattern and replacement of that session become current again.
   if (!state.searchPattern.empty() || !state.replacement.empty())
     SetSearchPattern(state.searchPattern, state.replacement);
