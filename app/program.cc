@@ -1,6 +1,8 @@
 #include "app/program.h"
 
 #include "app/command_table.h"
+#include "app/config_store.h"
+#include "app/display_options.h"
 #include "app/shutdown.h"
 #include "base/alerts.h"
 #include "buffers/undo.h"
@@ -62,6 +64,7 @@ void InstallProgram(App& app) {
   app.documents = MakeEditorDocuments();
   app.projects = MakeProjectOperations();
   app.session = std::make_unique<ProgramSession>();
+  app.configuration = MakeConfigurationStore();
   app.namedCommands = MakeMacroCommands(app);
   RegisterEditing(app);
   RegisterParsing(app);
@@ -70,6 +73,8 @@ void InstallProgram(App& app) {
 
 void RemoveProgram(App& app) {
   UnregisterProjectOperations(app);
+  ResetConfigState();
+  ResetDisplayOptions();
   SetUndoLevelsSource(nullptr);
 }
 
