@@ -385,7 +385,11 @@ class ConfigurationStore final : public ConfigurationService {
     if (std::optional<long> every = app.settings.GetNumber("CheckpointSeconds"))
       app.options.checkpointSeconds = static_cast<uint32_t>(std::clamp<long>(*every, 1, 86400));
   }
+  // A project's own configuration. A project that has none yet keeps the settings in force:
+  // they become its configuration when they are next saved.
   bool LoadFrom(App& app, const std::string& path) override {
+    FileStat st;
+    if (path.empty() || CurrentFileSystem().Stat(path, &st) != 0) return false;
     return LoadConfiguration(app, path, config_mask::kAll);
   }
   bool OpenFile(App& app, const std::string& path) override {

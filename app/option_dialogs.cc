@@ -50,7 +50,7 @@ CommandStatus HandleGeneralOptions(App& app, CommandNumber) {
   GeneralOptions& o = app.options;
   DialogTemplate t;
   t.title = "General Options";
-  t.height = 20;
+  t.height = 19;
   t.width = 72;
   t.controls = {
       {0, 2, 1, 54, "Sleep when Codalith is in background", CT::CheckBox, 0, 101},
@@ -61,13 +61,13 @@ CommandStatus HandleGeneralOptions(App& app, CommandNumber) {
       {5, 2, 1, 27, "Update recovery file every", CT::StaticText},
       {5, 29, 1, 8, "", CT::Edit, cf::kUnsigned, 106, 0, 86400},
       {5, 39, 1, 10, "seconds", CT::StaticText},
-      {650, 1, 575, 58, "Project File Synchronization", CT::GroupBox},
+      {650, 1, 575, 62, "Project File Synchronization", CT::GroupBox},
       {750, 3, 1, 50, "Synchronize on startup", CT::CheckBox, 0, 111},
       {850, 3, 1, 50, "Add new files automatically", CT::CheckBox, 0, 112},
       {950, 3, 1, 50, "Suppress warning messages", CT::CheckBox, 0, 113},
-      {1050, 3, 1, 34, "Background synchronization every", CT::CheckBox, 0, 114},
-      {1050, 38, 1, 8, "", CT::Edit, cf::kUnsigned, 115, 1, 100000},
-      {1050, 48, 1, 9, "minutes", CT::StaticText},
+      {1050, 3, 1, 38, "Background synchronization every", CT::CheckBox, 0, 114},
+      {1050, 42, 1, 8, "", CT::Edit, cf::kUnsigned, 115, 1, 100000},
+      {1050, 52, 1, 9, "minutes", CT::StaticText},
       {1275, 1, 575, 70, "Symbol Lookups", CT::GroupBox},
       {1375, 3, 1, 50, "Try Help Topic if symbol not found", CT::CheckBox, 0, 121},
       {1475, 3, 1, 66, "Search symbol path, even if symbol is found in current project",
@@ -125,22 +125,22 @@ CommandStatus HandleFileOptions(App& app, CommandNumber) {
   GeneralOptions& o = app.options;
   DialogTemplate t;
   t.title = "File Options";
-  t.height = 13;
-  t.width = 76;
+  t.height = 11;
+  t.width = 90;
   t.controls = {
-      {0, 1, 550, 60, "Opening Files", CT::GroupBox},
-      {1, 3, 1, 56, "Let other processes over-write files (open and save are slower)", CT::CheckBox,
+      {0, 1, 550, 72, "Opening Files", CT::GroupBox},
+      {1, 3, 1, 68, "Let other processes over-write files (open and save are slower)", CT::CheckBox,
        0, 101},
-      {2, 3, 1, 56, "Reload externally modified files in background", CT::CheckBox, 0, 102},
-      {3, 5, 1, 54, "Note: \"Reload Modified Files\" command will also reload files.",
+      {2, 3, 1, 68, "Reload externally modified files in background", CT::CheckBox, 0, 102},
+      {3, 5, 1, 66, "Note: \"Reload Modified Files\" command will also reload files.",
        CT::StaticText},
-      {4, 3, 1, 56, "Ask before reloading modified files", CT::CheckBox, 0, 103},
-      {650, 1, 450, 60, "Saving Files", CT::GroupBox},
-      {750, 3, 1, 56, "Make backup files when saving (in Codalith\\Backup)", CT::CheckBox, 0, 111},
-      {850, 3, 1, 56, "Save All command will query on each file", CT::CheckBox, 0, 112},
-      {950, 3, 1, 56, "Save all files when Codalith is deactivated", CT::CheckBox, 0, 113},
+      {4, 3, 1, 68, "Ask before reloading modified files", CT::CheckBox, 0, 103},
+      {650, 1, 450, 72, "Saving Files", CT::GroupBox},
+      {750, 3, 1, 68, "Make backup files when saving (in Codalith\\Backup)", CT::CheckBox, 0, 111},
+      {850, 3, 1, 68, "Save All command will query on each file", CT::CheckBox, 0, 112},
+      {950, 3, 1, 68, "Save all files when Codalith is deactivated", CT::CheckBox, 0, 113},
   };
-  AddOkCancel(t.controls, 0, 63);
+  AddOkCancel(t.controls, 0, 76);
   t.controls.push_back(kEnd);
   int32_t overwrite = Bit(o.word, opt::kLetOthersOverwrite),
           reload = Bit(o.word, opt::kReloadInBackground), ask = Bit(o.word, 1u << 26),
@@ -223,8 +223,8 @@ CommandStatus HandleDisplayOptions(App& app, CommandNumber) {
   const bool savedColoring = SyntaxColoring();
   DialogTemplate t;
   t.title = "Display Options";
-  t.height = 20;
-  t.width = 78;
+  t.height = 16;
+  t.width = 99;
   t.controls = {
       {0, 1, 650, 30, "Display Elements", CT::GroupBox},
       {1, 3, 1, 26, "Status Bar", CT::CheckBox, 0, 201},
@@ -232,23 +232,23 @@ CommandStatus HandleDisplayOptions(App& app, CommandNumber) {
       {3, 3, 1, 26, "Clip Window", CT::CheckBox, 0, 203},
       {4, 3, 1, 26, "Project Window", CT::CheckBox, 0, 204},
       {5, 3, 1, 26, "Context Window", CT::CheckBox, 0, 205},
-      {750, 1, 475, 30, "Colors", CT::GroupBox},
+      {750, 1, 575, 30, "Colors", CT::GroupBox},
       {850, 3, 1, 24, "Window Background..", CT::PushButton, 0, kBackgroundId},
-      {1050, 3, 1, 24, "Syntax Color..", CT::PushButton, 0, kSyntaxId},
-      {0, 33, 1050, 43, "Options", CT::GroupBox},
-      {1, 35, 1, 40, "3D Looks", CT::CheckBox, 0, 211},
-      {2, 35, 1, 40, "Page Number in Status Bar", CT::CheckBox, 0, 212},
-      {3, 35, 1, 40, "Cascade new windows", CT::CheckBox, 0, kCascadeId},
-      {4, 35, 2, 40, "Horizontal scroll bars for each new window", CT::CheckBox, 0, 214},
-      {6, 35, 1, 40, "Smooth scrolling windows", CT::CheckBox, 0, 215},
-      {7, 35, 2, 40, "Show line revision marks in left margin", CT::CheckBox, 0, 216},
-      {9, 35, 1, 40, "Show book marks in left margin", CT::CheckBox, 0, 217},
-      {10, 35, 1, 40, "Show exact case of file names", CT::CheckBox, 0, 218},
-      {11, 35, 2, 40, "Tile source and destination windows for Source Link commands", CT::CheckBox,
+      {1100, 3, 1, 24, "Syntax Color..", CT::PushButton, 0, kSyntaxId},
+      {0, 33, 1150, 64, "Options", CT::GroupBox},
+      {1, 35, 1, 61, "3D Looks", CT::CheckBox, 0, 211},
+      {2, 35, 1, 61, "Page Number in Status Bar", CT::CheckBox, 0, 212},
+      {3, 35, 1, 61, "Cascade new windows", CT::CheckBox, 0, kCascadeId},
+      {4, 35, 1, 61, "Horizontal scroll bars for each new window", CT::CheckBox, 0, 214},
+      {5, 35, 1, 61, "Smooth scrolling windows", CT::CheckBox, 0, 215},
+      {6, 35, 1, 61, "Show line revision marks in left margin", CT::CheckBox, 0, 216},
+      {7, 35, 1, 61, "Show book marks in left margin", CT::CheckBox, 0, 217},
+      {8, 35, 1, 61, "Show exact case of file names", CT::CheckBox, 0, 218},
+      {9, 35, 1, 61, "Tile source and destination windows for Source Link commands", CT::CheckBox,
        0, 219},
-      {17, 3, 1, 14, "Spacing..", CT::PushButton, 0, kSpacingId},
-      {17, 40, 1, 14, "OK", CT::PushButton, cf::kOk, kOkId},
-      {17, 58, 1, 14, "Cancel", CT::PushButton, cf::kCancel, kCancelId},
+      {13, 3, 1, 14, "Spacing..", CT::PushButton, 0, kSpacingId},
+      {13, 65, 1, 14, "OK", CT::PushButton, cf::kOk, kOkId},
+      {13, 83, 1, 14, "Cancel", CT::PushButton, cf::kCancel, kCancelId},
       kEnd,
   };
   std::array<int32_t, std::size(kDisplayBoxes)> boxes{};
@@ -322,10 +322,10 @@ struct SectionBox {
 };
 constexpr SectionBox kSectionBoxes[] = {
     {"General", config_mask::kGeneral},
-    {"Display & Windows", config_mask::kDisplay},
+    {"Display && Windows", config_mask::kDisplay},
     {"Keys", config_mask::kKeys},
     {"Menus", config_mask::kMenus},
-    {"Search & Replace", config_mask::kSearch},
+    {"Search && Replace", config_mask::kSearch},
     {"Project Report", config_mask::kProjectReport},
     {"Doc Options (Replace)", config_mask::kDocTypesReplace},
     {"Doc Options (Merge)", config_mask::kDocTypesMerge},
@@ -345,20 +345,20 @@ bool IsMergeBox(int i) {
 std::optional<uint32_t> ChooseSections(bool loading) {
   DialogTemplate t;
   t.title = loading ? "Load Configuration" : "Save Configuration";
-  t.height = 13;
-  t.width = 70;
+  t.height = 12;
+  t.width = 84;
   t.controls = {
       {0, 0, 0, 0, nullptr, CT::RadioGroup, 0, kChoiceId},
       {0, 2, 1, 40, "All Configuration Settings", CT::RadioButton},
       {1, 2, 1, 40, "Individual Settings", CT::RadioButton},
   };
   for (int i = 0; i < kSectionBoxCount; ++i) {
-    t.controls.push_back({3 + i % 6, 4 + (i / 6) * 30, 1, 28, kSectionBoxes[i].label, CT::CheckBox,
+    t.controls.push_back({3 + i % 6, 4 + (i / 6) * 32, 1, 31, kSectionBoxes[i].label, CT::CheckBox,
                           0, kFirstBoxId + i});
   }
   t.controls.push_back(
-      {0, 58, 1, 10, loading ? "Open.." : "Save..", CT::PushButton, cf::kOk, kOkId});
-  t.controls.push_back({2, 58, 1, 10, "Cancel", CT::PushButton, cf::kCancel, kCancelId});
+      {0, 70, 1, 12, loading ? "Open.." : "Save..", CT::PushButton, cf::kOk, kOkId});
+  t.controls.push_back({2, 70, 1, 12, "Cancel", CT::PushButton, cf::kCancel, kCancelId});
   t.controls.push_back(kEnd);
   int32_t choice = 0;
   std::array<int32_t, kSectionBoxCount> boxes{};
