@@ -167,24 +167,24 @@ bool RunCharacterSpacingDialog(App& app) {
   DisplayOptions& d = CurrentDisplayOptions();
   DialogTemplate t;
   t.title = "Character Spacing Options";
-  t.height = 12;
-  t.width = 70;
+  t.height = 11;
+  t.width = 98;
   t.controls = {
-      {0, 2, 3, 52,
-       "Spacing options affect the width of characters drawn when a proportionally spaced font "
-       "is used AND the 'Layout as fixed pitch' option is turned on in the Document Options "
-       "dialog box.",
+      {0, 2, 3, 78,
+       "Spacing options affect the width of characters drawn when a\nproportionally spaced "
+       "font is used AND the 'Layout as fixed pitch'\noption is turned on in the Document "
+       "Options dialog box.",
        CT::StaticText},
-      {350, 2, 2, 52,
+      {4, 2, 2, 82,
        "Spaces are the same width as this character in the current font:\n(Note: tab widths "
        "are based on this width also)",
        CT::StaticText},
-      {350, 56, 1, 4, "", CT::Edit, 0, 101, 0, 2},
-      {650, 2, 2, 52, "Common delimiters are the same width as this character in the current font:",
+      {4, 86, 1, 4, "", CT::Edit, 0, 101, 0, 2},
+      {7, 2, 1, 82, "Common delimiters are the same width as this character in the current font:",
        CT::StaticText},
-      {650, 56, 1, 4, "", CT::Edit, 0, 102, 0, 2},
+      {7, 86, 1, 4, "", CT::Edit, 0, 102, 0, 2},
   };
-  AddOkCancel(t.controls, 0, 56);
+  AddOkCancel(t.controls, 0, 84);
   t.controls.push_back(kEnd);
   std::string space(1, d.spaceWidthChar), delim(1, d.delimWidthChar);
   if (RunDialog(t, {&space, &delim}) != kOkId) return false;
@@ -224,7 +224,7 @@ CommandStatus HandleDisplayOptions(App& app, CommandNumber) {
   DialogTemplate t;
   t.title = "Display Options";
   t.height = 16;
-  t.width = 99;
+  t.width = 10500;  // hundredths: 105 columns
   t.controls = {
       {0, 1, 650, 30, "Display Elements", CT::GroupBox},
       {1, 3, 1, 26, "Status Bar", CT::CheckBox, 0, 201},
@@ -235,20 +235,20 @@ CommandStatus HandleDisplayOptions(App& app, CommandNumber) {
       {750, 1, 575, 30, "Colors", CT::GroupBox},
       {850, 3, 1, 24, "Window Background..", CT::PushButton, 0, kBackgroundId},
       {1100, 3, 1, 24, "Syntax Color..", CT::PushButton, 0, kSyntaxId},
-      {0, 33, 1150, 64, "Options", CT::GroupBox},
-      {1, 35, 1, 61, "3D Looks", CT::CheckBox, 0, 211},
-      {2, 35, 1, 61, "Page Number in Status Bar", CT::CheckBox, 0, 212},
-      {3, 35, 1, 61, "Cascade new windows", CT::CheckBox, 0, kCascadeId},
-      {4, 35, 1, 61, "Horizontal scroll bars for each new window", CT::CheckBox, 0, 214},
-      {5, 35, 1, 61, "Smooth scrolling windows", CT::CheckBox, 0, 215},
-      {6, 35, 1, 61, "Show line revision marks in left margin", CT::CheckBox, 0, 216},
-      {7, 35, 1, 61, "Show book marks in left margin", CT::CheckBox, 0, 217},
-      {8, 35, 1, 61, "Show exact case of file names", CT::CheckBox, 0, 218},
-      {9, 35, 1, 61, "Tile source and destination windows for Source Link commands", CT::CheckBox,
+      {0, 33, 1150, 70, "Options", CT::GroupBox},
+      {1, 35, 1, 67, "3D Looks", CT::CheckBox, 0, 211},
+      {2, 35, 1, 67, "Page Number in Status Bar", CT::CheckBox, 0, 212},
+      {3, 35, 1, 67, "Cascade new windows", CT::CheckBox, 0, kCascadeId},
+      {4, 35, 1, 67, "Horizontal scroll bars for each new window", CT::CheckBox, 0, 214},
+      {5, 35, 1, 67, "Smooth scrolling windows", CT::CheckBox, 0, 215},
+      {6, 35, 1, 67, "Show line revision marks in left margin", CT::CheckBox, 0, 216},
+      {7, 35, 1, 67, "Show book marks in left margin", CT::CheckBox, 0, 217},
+      {8, 35, 1, 67, "Show exact case of file names", CT::CheckBox, 0, 218},
+      {9, 35, 1, 67, "Tile source and destination windows for Source Link commands", CT::CheckBox,
        0, 219},
       {13, 3, 1, 14, "Spacing..", CT::PushButton, 0, kSpacingId},
-      {13, 65, 1, 14, "OK", CT::PushButton, cf::kOk, kOkId},
-      {13, 83, 1, 14, "Cancel", CT::PushButton, cf::kCancel, kCancelId},
+      {13, 71, 1, 14, "OK", CT::PushButton, cf::kOk, kOkId},
+      {13, 89, 1, 14, "Cancel", CT::PushButton, cf::kCancel, kCancelId},
       kEnd,
   };
   std::array<int32_t, std::size(kDisplayBoxes)> boxes{};
@@ -346,19 +346,19 @@ std::optional<uint32_t> ChooseSections(bool loading) {
   DialogTemplate t;
   t.title = loading ? "Load Configuration" : "Save Configuration";
   t.height = 12;
-  t.width = 84;
+  t.width = 88;
   t.controls = {
       {0, 0, 0, 0, nullptr, CT::RadioGroup, 0, kChoiceId},
       {0, 2, 1, 40, "All Configuration Settings", CT::RadioButton},
       {1, 2, 1, 40, "Individual Settings", CT::RadioButton},
   };
   for (int i = 0; i < kSectionBoxCount; ++i) {
-    t.controls.push_back({3 + i % 6, 4 + (i / 6) * 32, 1, 31, kSectionBoxes[i].label, CT::CheckBox,
+    t.controls.push_back({3 + i % 6, 4 + (i / 6) * 32, 1, 34, kSectionBoxes[i].label, CT::CheckBox,
                           0, kFirstBoxId + i});
   }
   t.controls.push_back(
-      {0, 70, 1, 12, loading ? "Open.." : "Save..", CT::PushButton, cf::kOk, kOkId});
-  t.controls.push_back({2, 70, 1, 12, "Cancel", CT::PushButton, cf::kCancel, kCancelId});
+      {0, 74, 1, 12, loading ? "Open.." : "Save..", CT::PushButton, cf::kOk, kOkId});
+  t.controls.push_back({2, 74, 1, 12, "Cancel", CT::PushButton, cf::kCancel, kCancelId});
   t.controls.push_back(kEnd);
   int32_t choice = 0;
   std::array<int32_t, kSectionBoxCount> boxes{};
