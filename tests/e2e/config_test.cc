@@ -1,5 +1,6 @@
 // The configuration with the real program: a configuration changed in every section survives
-// an exit and the next start, and a .CF named on the command line is loaded.
+// an exit and the next start, and a .CF named on the command line or opened by extension is
+// loaded.
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,7 @@ TEST(Configuration, EverySectionSurvivesARestart) {
   EXPECT_EQ(got.pageSetup, want.pageSetup);
 }
 
-TEST(Configuration, ACfOnTheCommandLineIsLoaded) {
+TEST(Configuration, ACfNamedOnTheCommandLineOrOpenedByExtensionIsLoaded) {
   ProgramRunner p;
   const std::string named = p.home() + "/../named.cf", check = p.home() + "/../check.cf";
   ConfigSnapshot want = ChangedEverywhere();
@@ -121,6 +122,20 @@ TEST(Configuration, ACfOnTheCommandLineIsLoaded) {
   EXPECT_EQ(p.Wait(pid), 0);
   std::string description;
   EXPECT_EQ(ReadBack(check, &description).general.undoLevelLimit, 3u) << p.Stderr("first");
+  EXPECT_EQ(description, "Named");
+
+  // Chosen in "Browse Files...", which opens by extension, a .CF is loaded too.
+  want.general.undoLevelLimit = 4;
+  const std::string opened = p.home() + "/../opened.CF";
+  WriteFileBytes(opened, *SerializeConfiguration(want, config_mask::kAll, "Opened"));
+  WriteFileBytes(answers, "prompt " + opened + "\ndialog Save Configuration\npress Save\nprompt " +
+                              check + "\n");
+  pid = p.Start({"--answers", answers}, "second");
+  ASSERT_TRUE(p.WaitUntilServing()) << p.Stderr("second");
+  EXPECT_EQ(p.Exec("[RUNCMD(Browse Files)][RUNCMD(Save Configuration)][EXIT()]"), 0);
+  EXPECT_EQ(p.Wait(pid), 0);
+  EXPECT_EQ(ReadBack(check, &description).general.undoLevelLimit, 4u) << p.Stderr("second");
+  EXPECT_EQ(description, "Opened");
 }
 
 }  // namespace
