@@ -59,6 +59,13 @@ std::optional<std::string>& KeptBytes(ConfigState& st, ConfigSection s) {
   }
 }
 
+// The mask bits that load such a section (custom commands: Replace or Merge).
+uint32_t LoadBits(ConfigSection s) {
+  return s == ConfigSection::CustomCommands
+             ? config_mask::kCustomReplace | config_mask::kCustomMerge
+             : SectionMaskBit(s);
+}
+
 constexpr std::array<ConfigSection, 3> kOwnedElsewhere = {
     ConfigSection::Menus, ConfigSection::CustomCommands, ConfigSection::PageSetup};
 
@@ -185,7 +192,7 @@ void ResetConfigState() {
 }
 
 ConfigSnapshot CaptureConfiguration(App& app) {
-  const ConfigState& st = CurrentConfigState();
+  ConfigState& st = CurrentConfigState();
   ConfigSnapshot s;
   s.display = CurrentDisplayOptions();
   s.display.word = SyntaxColoring() ? (s.display.word | display::kSyntaxColoring)
@@ -216,7 +223,7 @@ ConfigSnapshot CaptureConfiguration(App& app) {
     if (ConfigSectionOwner* owner = OwnerOf(section))
       bytes = owner->Serialize(app);
     else
-      bytes = KeptBytes(const_cast<ConfigState&>(st), section);
+      bytes = KeptBytes(st, section);
     (section == ConfigSection::Menus            ? s.menus
      : section == ConfigSection::CustomCommands ? s.customCommands
                                                 : s.pageSetup) = std::move(bytes);
@@ -248,8 +255,7 @@ bool LoadConfiguration(App& app, const std::string& path, uint32_t mask) {
                                           : section == ConfigSection::CustomCommands
                                               ? staged.customCommands
                                               : staged.pageSetup;
-    if (owner && b && (loaded & SectionMaskBit(section)) && !owner->Check(*b))
-      return ReportInvalid(path);
+    if (owner && b && (loaded & LoadBits(section)) && !owner->Check(*b)) return ReportInvalid(path);
   }
   const bool upgraded = UpgradeConfiguration(staged, loaded, read.image.version);
   ApplyConfiguration(app, staged, loaded);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 
+#include "app/alert_lines.h"
 #include "app/config_file.h"
 #include "app/config_sections.h"
 #include "app/config_store.h"
@@ -51,11 +52,7 @@ class ConfigFileTest : public ::testing::Test {
   ~ConfigFileTest() override { ResetEverything(); }
 
   std::vector<std::string> Messages(const char* kind) const {
-    std::vector<std::string> out;
-    const std::string prefix = std::string(kind) + ": ";
-    for (const auto& l : fx.frontend.lines)
-      if (l.rfind(prefix, 0) == 0) out.push_back(l.substr(prefix.size()));
-    return out;
+    return testing::AlertTexts(fx.frontend, kind);
   }
 
   // A change in every section the file holds.

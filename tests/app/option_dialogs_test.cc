@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/alert_lines.h"
 #include "app/config_store.h"
 #include "app/display_options.h"
 #include "base/command_numbers.h"
@@ -31,11 +32,7 @@ class OptionDialogsTest : public ::testing::Test {
   }
   BatchFrontend& ui() { return fx.frontend; }
   std::vector<std::string> Messages(const char* kind) const {
-    std::vector<std::string> out;
-    const std::string prefix = std::string(kind) + ": ";
-    for (const auto& l : fx.frontend.lines)
-      if (l.rfind(prefix, 0) == 0) out.push_back(l.substr(prefix.size()));
-    return out;
+    return testing::AlertTexts(fx.frontend, kind);
   }
 
   testing::ScopedTempDir dir;
