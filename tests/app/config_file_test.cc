@@ -10,6 +10,7 @@
 #include <map>
 
 #include "app/alert_lines.h"
+#include "app/command_line.h"
 #include "app/config_file.h"
 #include "app/config_sections.h"
 #include "app/config_store.h"
@@ -374,6 +375,20 @@ TEST_F(ConfigFileTest, TheExitSaveAsksOnlyAfterUserChanges) {
     fx.frontend.answers.clear();
     CurrentConfigState().changed = CurrentConfigState().ask = false;
   }
+}
+
+// A .CF on the command line becomes the configuration file and is loaded; the options it
+// changed are saved at exit without the question.
+TEST_F(ConfigFileTest, ACfOnTheCommandLineIsLoadedAndMarkedQuietly) {
+  app.options.undoLevelLimit = 7;
+  ASSERT_TRUE(SaveConfiguration(app, dir.File("named.cf"), true, config_mask::kAll));
+  app.options.undoLevelLimit = 100;
+  app.dirs.startup = dir.path();
+  ProcessCommandLine(app, {"named.cf"});
+  EXPECT_EQ(app.options.undoLevelLimit, 7u);
+  EXPECT_EQ(app.dirs.configFile, dir.File("named.cf"));
+  EXPECT_TRUE(CurrentConfigState().changed);
+  EXPECT_FALSE(CurrentConfigState().ask);
 }
 
 // An older file gets the upgrades of every version after it; what the file itself set wins.
