@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "app/config_store.h"
 #include "base/alerts.h"
 #include "base/command_numbers.h"
 #include "core/app.h"
@@ -125,7 +126,8 @@ CommandLineResult ProcessCommandLine(App& app, const std::vector<std::string>& a
   }
 
   if (!configToLoad.empty()) app.configuration->OpenFile(app, configToLoad);
-  if (!(app.options == optionsBefore) && !keepOptionsUnmarked) app.configuration->MarkChanged(app);
+  // Options the command line changed are saved at exit without the question.
+  if (!(app.options == optionsBefore) && !keepOptionsUnmarked) MarkConfigChanged(app, false);
   app.session->RestoreWorkspace(app, !result.namedFileOrSymbol);
   if (haveSymbol) app.projects->JumpToSymbol(app, symbolToFind);
   if (!activateLast.empty()) app.documents->ActivateFile(app, activateLast);

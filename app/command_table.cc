@@ -24,6 +24,7 @@
 #include "app/custom_commands_dialog.h"
 #include "app/key_assignments.h"
 #include "app/key_lists.h"
+#include "app/option_dialogs.h"
 #include "base/command_context.h"
 #include "editor/document_options_dialog.h"
 #include "editor/editing_commands.h"
@@ -224,7 +225,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(68, Cmd(kFileUnlessLow, "Select Paragraph", "Selects whole paragraphs.", HandleCursorCommand));  // cursor movement and selection
   t.Put(69, Cmd(kUnlessLow, "Document Options...", "Changes the options of the document types.", HandleDocumentOptions));
   t.Put(70, Cmd(kUnlessLow, "Page Setup...", "Changes the page layout for printing."));
-  t.Put(71, Cmd(kUnlessLow, "General Options...", "Changes the general program options."));
+  t.Put(71, Cmd(kUnlessLow, "General Options...", "Changes the general program options.", HandleGeneralOptions));
   t.Put(72, Cmd(kUnlessLow, "Key Assignments...", "Assigns commands to keys.", HandleKeyAssignments));
   t.Put(73, Cmd(kUnlessLow, "Menu Assignments...", "Assigns commands to menus."));
   t.Put(74, Cmd(kUnlessLow, "New Project...", "Creates a new project.", HandleNewProject));
@@ -293,7 +294,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(136, Base(kNoMasks, "Runs a command or macro.", HandleRunByName));  // run by name
   t.Put(137, Cmd(kFileUnlessLow, "Insert New Line", "Splits the line at the cursor without moving the cursor.", HandleLineEditing));  // line editing
   t.Put(138, Cmd(kNoMasks, "", ""));  // about; unnamed alias of 64
-  t.Put(139, Cmd(kUnlessLow, "Save Configuration...", "Saves the keys, menus and options to a configuration file."));
+  t.Put(139, Cmd(kUnlessLow, "Save Configuration...", "Saves the keys, menus and options to a configuration file.", HandleSaveConfiguration));
   t.Put(141, Cmd(kNoMasks, "Exit and Suspend", "Quits Codalith, keeping unsaved changes for the next start.", HandleExitAndSuspend));
   t.Put(142, Cmd(kFileUnlessLow, "Revert", "Discards the changes made since the file was last saved.", HandleRevert));
   t.Put(143, Cmd(kUnlessLow, "Activate System Doc Menu", "Opens the current window's system menu."));  // menu activation
@@ -324,8 +325,8 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(254, Cmd(kFileUnlessLow, "Select To End Of File", "Extends the selection to the end of the file.", HandleCursorCommand));  // cursor movement and selection
   t.Put(255, Cmd(kFileUnlessLow, "Copy Line Right", "Copies from the cursor to the end of the line.", HandleLineEditing));  // line editing
   t.Put(256, Cmd(kNeedsFile, "Save All Quietly", "Saves all modified files without asking.", HandleSaveAll));  // save all
-  t.Put(258, Cmd(kUnlessLow, "Display Options...", "Changes the display options."));
-  t.Put(263, Cmd(kUnlessLow, "Load Configuration...", "Loads keys, menus and options from a configuration file."));
+  t.Put(258, Cmd(kUnlessLow, "Display Options...", "Changes the display options.", HandleDisplayOptions));
+  t.Put(263, Cmd(kUnlessLow, "Load Configuration...", "Loads keys, menus and options from a configuration file.", HandleLoadConfiguration));
   t.Put(264, Cmd(kNoMasks, "Link All Windows", "Links or unlinks the scrolling of all windows."));
   t.Put(265, Cmd(kOtherWindowUnlessLow, "Sync File Windows", "Scrolls the other windows on this file to the current line."));
   t.Put(277, Cmd(kNeedsFile, "Search Forward for Selection", "Searches forward for the selected text.", HandleSearchForSelection));  // search for selection
@@ -367,7 +368,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(320, Cmd(kNoMasks, "Activate Context Menu", "Opens the pop-up menu of the current window.", nullptr));  // key layer
   t.Put(321, Tool(kToolWindow, kNoMasks, "Hide", "Hides the window.", nullptr));  // tool window menus
   t.Put(326, Cmd(kNoMasks, "Tool Bar", "Shows or hides the tool bar."));
-  t.Put(327, Cmd(kNoMasks, "Status Bar", "Shows or hides the status bar."));
+  t.Put(327, Cmd(kNoMasks, "Status Bar", "Shows or hides the status bar.", HandleStatusBar));
   t.Put(328, Cmd(kProjectUnlessLow, "Activate Project Window", "Moves the focus to the project window."));
   t.Put(329, Cmd(kFileUnlessLow, "Activate Symbol Window", "Moves the focus to the symbol window."));
   t.Put(330, Cmd(kUnlessLow, "Clip Window", "Shows or hides the clip window."));
@@ -409,7 +410,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(366, Tool(kSymbolWindow, kFileUnlessLow, "Paste Symbol", "Pastes the clipboard above the symbol."));  // symbol window
   t.Put(367, Tool(kSymbolWindow, kFileUnlessLow, "Duplicate Symbol", "Inserts a copy of the symbol's lines after it."));  // symbol window
   t.Put(368, Tool(kToolWindow, kUnlessLow, "Search List...", "Searches the list for a regular expression.", HandleNotImplemented));
-  t.Put(369, Cmd(kUnlessLow, "File Options...", "Changes the options for loading and saving files."));
+  t.Put(369, Cmd(kUnlessLow, "File Options...", "Changes the options for loading and saving files.", HandleFileOptions));
   t.Put(370, Cmd(kNoMasks, "Unimplemented Command", "Undefined command; possibly from a newer configuration file.", HandleNotImplemented));
   t.Put(371, Cmd(kFileUnlessLow, "Reload Modified Files", "Reloads the files that other programs have changed.", HandleReloadModifiedFiles));
   t.Put(372, Tool(kProjectWindow, kWritableProjectUnlessLow, "Quick Remove Project File...", "Removes the selected file from the project."));  // project window

@@ -2,6 +2,9 @@
 
 #include "app/command_recorder.h"
 #include "app/command_table.h"
+#include "app/config_store.h"
+#include "app/custom_command_section.h"
+#include "app/display_options.h"
 #include "app/shutdown.h"
 #include "base/alerts.h"
 #include "base/idle_work.h"
@@ -87,6 +90,8 @@ void InstallProgram(App& app) {
   auto session = std::make_unique<ProgramSession>();
   session->Install(app);
   app.session = std::move(session);
+  app.configuration = MakeConfigurationStore();
+  RegisterCustomCommandSection();
   app.namedCommands = MakeMacroCommands(app);
   app.recorder = MakeCommandRecorder(app);
   RegisterEditing(app);
@@ -99,6 +104,8 @@ void RemoveProgram(App& app) {
   UnregisterCustomCommands(app);
   if (auto* session = dynamic_cast<ProgramSession*>(app.session.get())) session->Remove();
   UnregisterProjectOperations(app);
+  ResetConfigState();
+  ResetDisplayOptions();
   SetUndoLevelsSource(nullptr);
 }
 

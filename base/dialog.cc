@@ -128,9 +128,12 @@ bool Dialog::IsNumeric(int index) const {
 
 std::string Dialog::DisplayText(int index) const {
   const Control& c = controls_[index];
-  std::string text = c.text;
-  if (c.mnemonic >= 0 && c.mnemonic < static_cast<int>(text.size())) {
-    text.insert(static_cast<size_t>(c.mnemonic), 1, '&');
+  // A literal ampersand is doubled so that it is not taken for the marker.
+  std::string text;
+  for (size_t i = 0; i < c.text.size(); ++i) {
+    if (static_cast<int>(i) == c.mnemonic) text += '&';
+    text += c.text[i];
+    if (c.text[i] == '&') text += '&';
   }
   return text;
 }

@@ -7,7 +7,7 @@
 //
 //   documents      files and windows, typing, the mouse, the status bar     editor/
 //   projects       the current project and its files, symbol jumps          project/
-//   configuration  the configuration file and its changed state             (to come)
+//   configuration  the configuration file and its changed state             app/
 //   session        clips, recovery, workspace, the save questions, exit     editor/, app/
 //   recorder       the command recorder                                     (to come)
 //   namedCommands  custom commands and editor macros run by name            macro/
@@ -127,7 +127,7 @@ class ConfigurationService {
   virtual bool OpenFile(App&, const std::string& path);
   virtual void SaveIfChanged(App&) {}
   virtual bool SaveAll(App&) { return true; }
-  // A setting changed (without the question).
+  // The user changed a setting: the exit save will ask first.
   virtual void MarkChanged(App&) {}
 };
 

@@ -20,6 +20,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include "app/display_options.h"
 #include "base/alert_sound.h"
 #include "base/command_numbers.h"
 #include "base/message_queue.h"
@@ -333,6 +334,9 @@ DocumentWindow* QtFrontend::CoreWindow(WindowId id) const {
 
 void QtFrontend::RefreshWindows() {
   if (!frame_) return;
+  // The display options decide which parts of the frame are shown.
+  const bool statusBar = CurrentDisplayOptions().Has(display::kStatusBar);
+  if (frame_->statusBar()->isHidden() == statusBar) frame_->statusBar()->setVisible(statusBar);
   frame_->update();
   for (QWidget* w : frame_->findChildren<QWidget*>()) w->update();
   // Titles follow the buffers' names and modified state.

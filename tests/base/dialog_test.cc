@@ -265,6 +265,11 @@ TEST(DialogMnemonics, ExplicitMarkersAndShorterLabelsChooseFirst) {
        {-1, -1, -1, 0}},
       // A label before an edit field takes one; only letters and digits count.
       {{{0, 0, 1, 1, "-- 1st:", CT::StaticText}, {0, 0, 1, 1, "", CT::Edit}}, {3, -1}},
+      // "&&" is a literal ampersand, not a marker: "Display && Windows" takes its D, a marker
+      // after a literal one counts letters of the label without markers.
+      {{{0, 0, 1, 1, "Display && Windows", CT::CheckBox},
+        {0, 0, 1, 1, "Search && &Replace", CT::CheckBox}},
+       {0, 9}},
       // Nothing left: no mnemonic.
       {{{0, 0, 1, 1, "ab", CT::CheckBox},
         {0, 0, 1, 1, "ba", CT::CheckBox},
@@ -272,6 +277,7 @@ TEST(DialogMnemonics, ExplicitMarkersAndShorterLabelsChooseFirst) {
        {0, 0, -1}},
   };
   for (const Case& c : cases) EXPECT_EQ(AssignMnemonics(c.controls), c.expected);
+  EXPECT_EQ(LabelWithoutMarker("Search && &Replace"), "Search & Replace");
 }
 
 TEST(ListFilterTest, PrefixRangeAndSelection) {

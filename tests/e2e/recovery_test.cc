@@ -42,6 +42,9 @@ std::optional<timespec> RecoveryChanged(ProgramRunner& p) {
   std::vector<std::string> files = p.RecoveryFiles();
   struct stat st;
   if (files.size() != 1 || stat((p.home() + "/" + files[0]).c_str(), &st) != 0) return std::nullopt;
+  // A run makes its recovery file empty before its first checkpoint is renamed over it: that
+  // is no checkpoint yet.
+  if (st.st_size == 0) return std::nullopt;
   return st.st_ctim;
 }
 
@@ -151,12 +154,13 @@ TEST(Recovery, TheCrashedRunsProjectComesBackWithItsFiles) {
   ASSERT_TRUE(WaitForCheckpointAfter(p, Now())) << p.Stderr();
   kill(pid, SIGKILL);
   p.Wait(pid);
+  ASSERT_EQ(p.RecoveryFiles().size(), 1u) << p.Stderr();
 
   pid = StartRecovering(p, "second");
   ASSERT_TRUE(p.WaitUntilServing()) << p.Stderr("second");
   EXPECT_EQ(p.Exec("[OPEN(" + f + ")][RUNCMD(Save)][EXIT()]"), 0);
   EXPECT_EQ(p.Wait(pid), 0);
-  EXPECT_EQ(ReadFileBytes(f), "b\n") << p.Stderr("second");
+  EXPECT_EQ(ReadFileBytes(f), "b\n") << p.Stderr() << "--- second run:\n" << p.Stderr("second");
   // The end of the run wrote the workspace of the project that was open: its own.
   StateFile state;
   ASSERT_EQ(DecodeStateFile(ReadFileBytes(project + ".WK"), StateKind::Workspace, state),

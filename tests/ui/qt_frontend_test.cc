@@ -14,6 +14,7 @@
 #include <QWindow>
 #include <thread>
 
+#include "app/display_options.h"
 #include "base/alerts.h"
 #include "base/dialog.h"
 #include "base/message_queue.h"
@@ -52,6 +53,18 @@ class QtFrontendTest : public ::testing::Test {
   MessageQueue queue;
   QtFrontend frontend{queue};
 };
+
+// The status bar follows display option bit 2 whenever the windows are refreshed.
+TEST_F(QtFrontendTest, TheStatusBarFollowsItsDisplayOption) {
+  QStatusBar* bar = frontend.frame()->statusBar();
+  CurrentDisplayOptions().word &= ~display::kStatusBar;
+  frontend.RefreshWindows();
+  EXPECT_TRUE(bar->isHidden());
+  CurrentDisplayOptions().word |= display::kStatusBar;
+  frontend.RefreshWindows();
+  EXPECT_FALSE(bar->isHidden());
+  ResetDisplayOptions();
+}
 
 TEST_F(QtFrontendTest, FrameIsEdframeWithClientAreaAndStatusBar) {
   FrameWindow* frame = frontend.frame();

@@ -1,0 +1,14 @@
+#include "app/display_options.h"
+
+namespace codalith {
+
+DisplayOptions& CurrentDisplayOptions() {
+  static DisplayOptions options;
+  return options;
+}
+
+void ResetDisplayOptions() {
+  CurrentDisplayOptions() = DisplayOptions{};
+}
+
+}  // namespace codalith
