@@ -22,6 +22,7 @@
 #include "platform/file_io.h"
 #include "platform/fs_util.h"
 #include "search/search_options.h"
+#include "search/source_links.h"
 #include "storage/disk_file_table.h"
 #include "view/window_list.h"
 
@@ -110,6 +111,9 @@ StateFile CaptureState(App& app, StateKind kind, const std::string& folder,
     s.currentBuffer = RelativeTo(w->buffer->name, folder);
   s.searchPattern = CurrentSearch().pattern;
   s.replacement = CurrentSearch().replacement;
+  s.linkPattern = TheLinkPattern().pattern;
+  s.linkOptions = static_cast<uint32_t>(TheLinkPattern().order);
+  s.nextMarkId = NextMarkIdentity();
   std::set<int> files;
   if (app.scratchFile != kNoDiskFile) files.insert(app.scratchFile);
   std::vector<std::pair<FileBuffer*, int32_t>> ids;

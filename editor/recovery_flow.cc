@@ -27,6 +27,7 @@
 #include "platform/file_stamp.h"
 #include "platform/fs_util.h"
 #include "search/search_options.h"
+#include "search/source_links.h"
 #include "storage/disk_file_table.h"
 #include "view/window_list.h"
 
@@ -411,6 +412,7 @@ bool RecoveryFile::OfferRecovery(App& app) {
                        : AbsolutePath(state.currentBuffer, DirName(orphan.path));
   if (!state.searchPattern.empty() || !state.replacement.empty())
     SetSearchPattern(state.searchPattern, state.replacement);
+  RestoreLinkState(state.nextMarkId, state.linkPattern, state.linkOptions);
   recoveredSession_ = true;
   return true;
 }

@@ -21,6 +21,7 @@
 #include "platform/file_io.h"
 #include "platform/fs_util.h"
 #include "search/search_options.h"
+#include "search/source_links.h"
 #include "storage/disk_file_table.h"
 #include "view/window_list.h"
 
@@ -169,6 +170,7 @@ bool ReadWorkspaceFile(App& app, const std::string& path, WorkspaceWindows windo
     for (int kind = 1; kind <= 3; ++kind)
       if (e.marks[kind - 1]) NotifyMarksRestored(*r.buffer, kind, e.marks[kind - 1]);
   }
+  RestoreLinkState(state.nextMarkId, state.linkPattern, state.linkOptions);
   // The search pattern and replacement of that session become current again.
   if (!state.searchPattern.empty() || !state.replacement.empty())
     SetSearchPattern(state.searchPattern, state.replacement);
