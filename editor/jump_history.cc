@@ -11,6 +11,7 @@
 #include "core/app.h"
 #include "editor/caret_placement.h"
 #include "editor/file_commands.h"
+#include "platform/byte_order.h"
 #include "search/mark_lists.h"
 #include "view/document_window.h"
 
@@ -172,6 +173,63 @@ void ForgetBufferHistory(const FileBuffer& buffer) {
     h.current = std::max(h.current, 0);
     h.newest = std::max(h.newest, 0);
   }
+}
+
+namespace {
+
+constexpr std::size_t kJumpHeaderSize = 32;
+
+}  // namespace
+
+std::string EncodeJumpHistory(const std::function<int32_t(const FileBuffer*)>& identityOf) {
+  const JumpHistory& h = g_history;
+  std::string items;
+  int32_t kept = 0, current = -1, newest = -1;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const JumpEntry& e = h.entries[static_cast<std::size_t>(i)];
+    const int32_t id = IsLiveBuffer(e.buffer) ? identityOf(e.buffer) : 0;
+    if (id == 0) continue;
+    if (i <= h.current) current = kept;
+    if (i <= h.newest) newest = kept;
+    AppendU32(items, static_cast<uint32_t>(id));
+    AppendU32(items, e.mark);
+    ++kept;
+  }
+  std::string out;
+  AppendU32(out, static_cast<uint32_t>(kept));
+  AppendU32(out, static_cast<uint32_t>(current));
+  AppendU32(out, static_cast<uint32_t>(newest));
+  AppendU32(out, h.toggle ? 1 : 0);
+  AppendU32(out, kJumpHistorySize);
+  out.append(12, '\0');
+  return out + items;
+}
+
+void RestoreJumpHistory(std::string_view bytes,
+                        const std::function<FileBuffer*(int32_t)>& bufferOf) {
+  ResetJumpHistory();
+  if (bytes.size() < kJumpHeaderSize) return;
+  const uint32_t n = LoadU32At(bytes, 0);
+  if (n > static_cast<uint32_t>(kJumpHistorySize) || bytes.size() < kJumpHeaderSize + 8u * n)
+    return;
+  const auto current = static_cast<int32_t>(LoadU32At(bytes, 4));
+  const auto newest = static_cast<int32_t>(LoadU32At(bytes, 8));
+  JumpHistory& h = g_history;
+  for (uint32_t i = 0; i < n; ++i) {
+    const std::size_t at = kJumpHeaderSize + 8u * i;
+    FileBuffer* b = bufferOf(static_cast<int32_t>(LoadU32At(bytes, at)));
+    const bool before = static_cast<int32_t>(i) <= current;
+    const bool beforeNewest = static_cast<int32_t>(i) <= newest;
+    if (!b) continue;
+    h.entries.push_back({b, LoadU32At(bytes, at + 4)});
+    if (before) h.current = Count() - 1;
+    if (beforeNewest) h.newest = Count() - 1;
+  }
+  if (!h.entries.empty()) {
+    h.current = std::max(h.current, 0);
+    h.newest = std::max(h.newest, h.current);
+  }
+  h.toggle = LoadU32At(bytes, 12) != 0;
 }
 
 void ResetJumpHistory() {

@@ -12,6 +12,9 @@
 // it for tests.
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
 
 #include "base/command_row.h"
 
@@ -32,6 +35,19 @@ void ResetJumpHistory();
 // The number of entries, and the position of the current entry (false when there is none).
 int32_t JumpHistorySize();
 bool CurrentJumpPosition(FileBuffer** buffer, int32_t* line, uint32_t* column);
+
+// The history as workspace and recovery files keep it ("selection history" section):
+//
+//   header (32 bytes): u32 entries n, i32 current index, i32 newest index, u32 toggle flag,
+//                      u32 capacity (100), 12 zero bytes
+//   n × entry:         i32 buffer identity (of the file's BufferEntry), u32 history mark number
+//
+// little-endian. Entries of buffers the file does not hold (identity 0) are left out.
+std::string EncodeJumpHistory(const std::function<int32_t(const FileBuffer*)>& identityOf);
+// Replaces the history by a stored one; entries whose buffer did not come back are dropped, and
+// a section that does not parse leaves the history empty.
+void RestoreJumpHistory(std::string_view bytes,
+                        const std::function<FileBuffer*(int32_t)>& bufferOf);
 
 // Every checkpoint of the current buffer (the start of an edit) records the position first.
 // RegisterJumpHistory binds that to the application; UnregisterJumpHistory, before the

@@ -9,6 +9,7 @@
 #include "base/alerts.h"
 #include "base/dialog.h"
 #include "base/dialog_template.h"
+#include "base/edit_history.h"
 #include "base/format.h"
 #include "base/frontend.h"
 #include "buffers/file_buffer.h"
@@ -21,6 +22,7 @@
 #include "core/app.h"
 #include "core/scratch_file.h"
 #include "editor/file_commands.h"
+#include "editor/jump_history.h"
 #include "editor/recovery_file.h"
 #include "editor/workspace_file.h"
 #include "platform/file_io.h"
@@ -406,6 +408,11 @@ bool RecoveryFile::OfferRecovery(App& app) {
   for (const std::string& stale : rebuild.staleFiles) CurrentFileSystem().Unlink(stale);
   CurrentFileSystem().Unlink(orphan.path);
   recovered_ = std::move(rebuild.buffers);
+  RestoreJumpHistory(state.selectionHistory, [&](int32_t id) -> FileBuffer* {
+    for (auto& [entry, b] : recovered_)
+      if (entry == id) return b;
+    return nullptr;
+  });
   windows_ = std::move(state.windows);
   currentBuffer_ = state.currentBuffer.empty()
                        ? std::string()
@@ -413,6 +420,7 @@ bool RecoveryFile::OfferRecovery(App& app) {
   if (!state.searchPattern.empty() || !state.replacement.empty())
     SetSearchPattern(state.searchPattern, state.replacement);
   RestoreLinkState(state.nextMarkId, state.linkPattern, state.linkOptions);
+  ProgramEditHistory().ReadFileForm(state.dialogHistory);
   recoveredSession_ = true;
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include "base/last_error.h"
 #include "buffers/line_store.h"
+#include "platform/byte_order.h"
 #include "search/source_links.h"
 
 namespace codalith {
@@ -23,10 +24,6 @@ std::string HistoryName(uint32_t number) {
 }
 
 // --- the stored form ---------------------------------------------------------------------------
-
-void PutU32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
 
 void PutShort(std::string& out, std::string_view s) {
   s = s.substr(0, kMaxMarkNameLength);
@@ -332,15 +329,15 @@ std::optional<StoredMarkList> EncodeMarkList(const FileBuffer& b, MarkListKind k
     }
     out.bytes.push_back(static_cast<char>(m.kind));
     out.bytes.append(3, '\0');
-    PutU32(out.bytes, static_cast<uint32_t>(m.line));
-    PutU32(out.bytes, m.column);
-    PutU32(out.bytes, static_cast<uint32_t>(m.number));
-    PutU32(out.bytes, static_cast<uint32_t>(file));
+    AppendU32(out.bytes, static_cast<uint32_t>(m.line));
+    AppendU32(out.bytes, m.column);
+    AppendU32(out.bytes, static_cast<uint32_t>(m.number));
+    AppendU32(out.bytes, static_cast<uint32_t>(file));
     PutShort(out.bytes, m.name);
     PutShort(out.bytes, m.otherName);
     ++out.count;
   }
-  PutU32(out.bytes, static_cast<uint32_t>(table.size()));
+  AppendU32(out.bytes, static_cast<uint32_t>(table.size()));
   for (const std::string& f : table) {
     const std::size_t n = std::min<std::size_t>(f.size(), 0xFFFF);
     out.bytes.push_back(static_cast<char>(n & 0xFF));

@@ -9,6 +9,7 @@
 
 #include "app/batch_frontend.h"
 #include "base/command_numbers.h"
+#include "base/edit_history.h"
 #include "base/format.h"
 #include "buffers/file_buffer.h"
 #include "buffers/line_store.h"
@@ -19,6 +20,7 @@
 #include "editor/result_edits.h"
 #include "editor/results_buffer.h"
 #include "editor/search_files_dialog.h"
+#include "editor/workspace_file.h"
 #include "platform/file_io.h"
 #include "search/mark_lists.h"
 #include "search/search_dialog_driver.h"
@@ -277,6 +279,42 @@ TEST_F(LinkCommandsTest, TheMarkDialogSetsGoesToAndRemovesBookmarks) {
   EXPECT_EQ(history, (std::vector<std::string>{"g.txt  Line 13", "f.txt  Line 8"}));
   EXPECT_EQ(app().windows.current(), g);
   EXPECT_EQ(g->selection.range.lnFirst, 12);
+}
+
+TEST_F(LinkCommandsTest, MarksLinksJumpsAndTypedStringsComeBackWithTheWorkspace) {
+  const std::string f = Write("f.txt", Numbered(30));
+  const std::string g = Write("g.txt", Numbered(30));
+  ASSERT_TRUE(OpenFileInWindow(app(), f, 0));
+  FileBuffer* fb = &Current()->Buffer();
+  ASSERT_TRUE(SetBookmark(*fb, "here", 7, 2));
+  ASSERT_TRUE(AddSourceLink(*fb, 2, g, 5));
+  RecordJumpPosition(*fb, 3, 0);
+  RecordJumpPosition(*fb, 12, 4);
+  ProgramEditHistory().Assign({"newest", "older"});
+  const std::string wk = dir_.File("T.WK");
+  ASSERT_TRUE(WriteWorkspaceFile(app(), wk));
+  ProgramEditHistory().Clear();
+  ASSERT_TRUE(CloseFileBuffer(*fb, CloseQuestion::DontAsk, CurrentFileOptions(app()),
+                              MakeFileCloseHooks(app())));
+  EXPECT_EQ(JumpHistorySize(), 0);
+
+  ASSERT_TRUE(ReadWorkspaceFile(app(), wk, WorkspaceWindows::Restore));
+  fb = FindFileBuffer(f);
+  ASSERT_NE(fb, nullptr);
+  const Mark* m = MarkOnLine(*fb, MarkListKind::Bookmarks, 7);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->name, "here");
+  EXPECT_EQ(ResolveLink(*fb, 2).file, g);
+  EXPECT_EQ(ResolveLink(*fb, 2).line, 5);
+  EXPECT_EQ(JumpHistorySize(), 2);
+  // The typed search strings of that session are offered again.
+  EXPECT_EQ(ProgramEditHistory().Entries(), (std::vector<std::string>{"newest", "older"}));
+  ProgramEditHistory().Clear();
+  Caret(Current(), 20, 0);
+  EXPECT_TRUE(Run(kCmdGoBack));
+  EXPECT_EQ(Current()->selection.range, CaretRange(12, 4));
+  EXPECT_TRUE(Run(kCmdGoBack));
+  EXPECT_EQ(Current()->selection.range.lnFirst, 3);
 }
 
 TEST_F(LinkCommandsTest, ApplyResultEditsWritesEditedResultLinesBackAndRefusesChangedTargets) {
