@@ -208,9 +208,14 @@ CommandStatus HandleParseSourceLinks(App& app, CommandNumber) {
 
 CommandStatus HandleActivateSearchResults(App& app, CommandNumber) {
   const std::string path = ResultsBufferPath(app);
-  if (FileBuffer* b = FindFileBuffer(path))
-    return ShowBuffer(app, *b, -1) ? CommandStatus::Done : CommandStatus::Failed;
-  return OpenFileInWindow(app, path, -1) ? CommandStatus::Done : CommandStatus::Failed;
+  FileBuffer* b = FindFileBuffer(path);
+  if (!b && PathExists(path)) b = OpenLinkFile(app, path);
+  if (!b) {
+    ShowStatus(kMsgNoSearchResults);
+    PlaySound(kSoundWarning);
+    return CommandStatus::Failed;
+  }
+  return ShowBuffer(app, *b, -1) ? CommandStatus::Done : CommandStatus::Failed;
 }
 
 void ForgetMarksOf(const FileBuffer& closing) {

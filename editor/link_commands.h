@@ -15,6 +15,7 @@ struct FileBuffer;
 inline constexpr char kMsgNoLink[] =
     "There is no link at the current selection or the link destination is gone.";
 inline constexpr char kMsgNoLinks[] = "No links.";
+inline constexpr char kMsgNoSearchResults[] = "No search results";
 
 // Jump To Link (84).
 CommandStatus HandleJumpToLink(App& app, CommandNumber command);

@@ -109,6 +109,8 @@ class LinkCommandsTest : public EditingTest {
 TEST_F(LinkCommandsTest, ResultLinksLeadToTheirLinesAfterEditsAndWalkingSkipsGoneOnes) {
   const std::string a = Write("a.c", Numbered(200, {100, 150}));
   const std::string b = Write("b.c", Numbered(5, {3}));
+  EXPECT_FALSE(Run(kCmdActivateSearchResults));  // no results yet
+  EXPECT_TRUE(Said(std::string("status: ") + kMsgNoSearchResults));
   SearchFiles("key", "*.c");
   ASSERT_NE(Results(), nullptr);
   ASSERT_EQ(LinkSourceCount(*Results()), 3);
@@ -157,6 +159,9 @@ TEST_F(LinkCommandsTest, ResultLinksLeadToTheirLinesAfterEditsAndWalkingSkipsGon
   // Without any link here and with a current link buffer, Jump To Link brings the results up.
   Caret(Current(), 0, 0);
   EXPECT_TRUE(Run(kCmdJumpToLink));
+  EXPECT_EQ(&Current()->Buffer(), Results());
+  ShowBuffer(app(), fa, 0);
+  EXPECT_TRUE(Run(kCmdActivateSearchResults));
   EXPECT_EQ(&Current()->Buffer(), Results());
 }
 
