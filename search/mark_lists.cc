@@ -15,8 +15,12 @@ namespace {
 uint32_t g_nextMarkIdentity = 1;
 uint64_t g_nextLinkSerial = 1;
 
-std::unique_ptr<BufferAttachment>& Slot(const FileBuffer& b, MarkListKind kind) {
-  return const_cast<FileBuffer&>(b).markLists[static_cast<std::size_t>(kind) - 1];
+const std::unique_ptr<BufferAttachment>& Slot(const FileBuffer& b, MarkListKind kind) {
+  return b.markLists[static_cast<std::size_t>(kind) - 1];
+}
+
+std::unique_ptr<BufferAttachment>& Slot(FileBuffer& b, MarkListKind kind) {
+  return b.markLists[static_cast<std::size_t>(kind) - 1];
 }
 
 std::string HistoryName(uint32_t number) {
@@ -193,6 +197,14 @@ void MarkList::RemoveIf(const std::function<bool(const Mark&)>& drop) {
   const std::size_t before = marks_.size();
   marks_.erase(std::remove_if(marks_.begin(), marks_.end(), drop), marks_.end());
   if (marks_.size() != before) Reindex();
+}
+
+void MarkList::ForEachMark(const std::function<void(Mark&)>& change) {
+  maxLine_ = -1;
+  for (Mark& m : marks_) {
+    change(m);
+    maxLine_ = std::max(maxLine_, m.line);
+  }
 }
 
 void MarkList::Clear() {

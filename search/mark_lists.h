@@ -71,6 +71,9 @@ class MarkList final : public BufferAttachment {
   bool Remove(MarkKind kind, std::string_view name);
   void RemoveIf(const std::function<bool(const Mark&)>& drop);
   void Clear();
+  // Lets `change` alter the marks' positions and their other ends (file, other name, number);
+  // their kinds and names stay as they are.
+  void ForEachMark(const std::function<void(Mark&)>& change);
   // The highest line a mark is on (-1 without marks).
   int32_t maxLine() const;
   // Marks follow the text.

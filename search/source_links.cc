@@ -56,11 +56,20 @@ void Connect(FileBuffer& source, Mark& link, FileBuffer& dest) {
   list->Put(std::move(target));
 }
 
-template <typename F>
-void ForEachLinkSource(FileBuffer& b, F f) {
+// The link source marks of a buffer in their order: changed through `f` (see ForEachMark), or
+// read through `read`.
+void ForEachLinkSource(FileBuffer& b, const std::function<void(Mark&)>& f) {
   if (MarkList* l = FindMarkList(b, MarkListKind::Links))
+    l->ForEachMark([&](Mark& m) {
+      if (m.kind == MarkKind::LinkSource) f(m);
+    });
+}
+
+template <typename F>
+void ReadLinkSources(const FileBuffer& b, F read) {
+  if (const MarkList* l = FindMarkList(b, MarkListKind::Links))
     for (const Mark& m : l->marks())
-      if (m.kind == MarkKind::LinkSource) f(const_cast<Mark&>(m));
+      if (m.kind == MarkKind::LinkSource) read(m);
 }
 
 }  // namespace
@@ -146,13 +155,13 @@ bool HasLinkOnLine(const FileBuffer& buffer, int32_t line) {
 
 int32_t LinkSourceCount(const FileBuffer& buffer) {
   int32_t n = 0;
-  ForEachLinkSource(const_cast<FileBuffer&>(buffer), [&](Mark&) { ++n; });
+  ReadLinkSources(buffer, [&](const Mark&) { ++n; });
   return n;
 }
 
 int32_t LinkSourceIndex(const FileBuffer& buffer, std::string_view name) {
   int32_t i = 0, found = -1;
-  ForEachLinkSource(const_cast<FileBuffer&>(buffer), [&](Mark& m) {
+  ReadLinkSources(buffer, [&](const Mark& m) {
     if (found < 0 && m.name == name) found = i;
     ++i;
   });
@@ -162,7 +171,7 @@ int32_t LinkSourceIndex(const FileBuffer& buffer, std::string_view name) {
 std::optional<Mark> LinkSourceAt(const FileBuffer& buffer, int32_t index) {
   std::optional<Mark> out;
   int32_t i = 0;
-  ForEachLinkSource(const_cast<FileBuffer&>(buffer), [&](Mark& m) {
+  ReadLinkSources(buffer, [&](const Mark& m) {
     if (i++ == index) out = m;
   });
   return out;
@@ -170,7 +179,7 @@ std::optional<Mark> LinkSourceAt(const FileBuffer& buffer, int32_t index) {
 
 std::vector<Mark> LinkSources(const FileBuffer& buffer) {
   std::vector<Mark> out;
-  ForEachLinkSource(const_cast<FileBuffer&>(buffer), [&](Mark& m) { out.push_back(m); });
+  ReadLinkSources(buffer, [&](const Mark& m) { out.push_back(m); });
   return out;
 }
 
@@ -203,8 +212,9 @@ void ForgetLinksOf(const FileBuffer& closing) {
 void RenameLinkFile(const std::string& oldName, const std::string& newName) {
   for (FileBuffer* b : AllFileBuffers())
     if (MarkList* l = FindMarkList(*b, MarkListKind::Links))
-      for (const Mark& m : l->marks())
-        if (m.file == oldName) const_cast<Mark&>(m).file = newName;
+      l->ForEachMark([&](Mark& m) {
+        if (m.file == oldName) m.file = newName;
+      });
 }
 
 CurrentLink& TheCurrentLink() {
