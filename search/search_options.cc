@@ -1,7 +1,7 @@
 #include "search/search_options.h"
 
-#include "base/edit_history.h"
 #include "platform/byte_order.h"
+#include "base/edit_history.h"
 
 namespace codalith {
 
