@@ -327,12 +327,12 @@ bool IsLiveBuffer(const FileBuffer* b) {
 
 // --- stored form -------------------------------------------------------------------------------
 
-std::optional<StoredMarkList> EncodeMarkList(const FileBuffer& b, MarkListKind kind) {
-  const MarkList* l = FindMarkList(b, kind);
-  if (!l) return std::nullopt;
+namespace {
+
+StoredMarkList EncodeMarks(const std::vector<Mark>& marks) {
   StoredMarkList out;
   std::vector<std::string> table;
-  for (const Mark& m : l->marks()) {
+  for (const Mark& m : marks) {
     int32_t file = -1;
     if (!m.file.empty()) {
       // Consecutive links to one file share its entry; the table stays short without a search.
@@ -356,6 +356,26 @@ std::optional<StoredMarkList> EncodeMarkList(const FileBuffer& b, MarkListKind k
     out.bytes.push_back(static_cast<char>(n >> 8));
     out.bytes.append(f, 0, n);
   }
+  return out;
+}
+
+}  // namespace
+
+std::optional<StoredMarkList> EncodeMarkList(const FileBuffer& b, MarkListKind kind) {
+  const MarkList* l = FindMarkList(b, kind);
+  if (!l) return std::nullopt;
+  return EncodeMarks(l->marks());
+}
+
+std::optional<StoredMarkList> ChangeStoredMarks(const StoredMarkList& stored, MarkListKind kind,
+                                                const std::function<bool(Mark&)>& keep) {
+  std::optional<std::vector<Mark>> marks = ParseMarks(stored, kind);
+  if (!marks) return std::nullopt;
+  std::vector<Mark> kept;
+  for (Mark& m : *marks)
+    if (keep(m)) kept.push_back(std::move(m));
+  StoredMarkList out = EncodeMarks(kept);
+  if (out.count == stored.count && out.bytes == stored.bytes) return std::nullopt;
   return out;
 }
 

@@ -132,6 +132,12 @@ std::optional<StoredMarkList> EncodeMarkList(const FileBuffer& buffer, MarkListK
 void DecodeMarkList(FileBuffer& buffer, MarkListKind kind,
                     const std::optional<StoredMarkList>& stored);
 
+// A stored list with `keep` applied to each mark (false drops it; it may change the other end's
+// file); nullopt when nothing changed or the list does not parse. For the lists inside undo
+// snapshots (buffers/undo.h RewriteSnapshotLinks).
+std::optional<StoredMarkList> ChangeStoredMarks(const StoredMarkList& stored, MarkListKind kind,
+                                                const std::function<bool(Mark&)>& keep);
+
 // Registers the store as a line listener (once; later calls do nothing).
 void InstallMarkStore();
 // Tests: the counter back to 1.

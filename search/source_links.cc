@@ -5,6 +5,7 @@
 
 #include "buffers/file_buffer.h"
 #include "buffers/line_store.h"
+#include "buffers/undo.h"
 #include "search/pattern.h"
 #include "search/pattern_match.h"
 
@@ -200,11 +201,16 @@ void DeleteSourceLinks(FileBuffer& buffer) {
 }
 
 void ForgetLinksOf(const FileBuffer& closing) {
+  const auto leadsBack = [&](const Mark& m) {
+    return m.kind == MarkKind::LinkTarget && m.file == closing.name;
+  };
   for (FileBuffer* b : AllFileBuffers()) {
     if (b == &closing) continue;
-    if (MarkList* l = FindMarkList(*b, MarkListKind::Links))
-      l->RemoveIf(
-          [&](const Mark& m) { return m.kind == MarkKind::LinkTarget && m.file == closing.name; });
+    if (MarkList* l = FindMarkList(*b, MarkListKind::Links)) l->RemoveIf(leadsBack);
+    // Undo must not bring them back either.
+    RewriteSnapshotLinks(*b, [&](const StoredMarkList& stored) {
+      return ChangeStoredMarks(stored, MarkListKind::Links, [&](Mark& m) { return !leadsBack(m); });
+    });
   }
   if (g_currentLink.buffer == &closing) g_currentLink = {};
 }
@@ -215,6 +221,13 @@ void RenameLinkFile(const std::string& oldName, const std::string& newName) {
       l->ForEachMark([&](Mark& m) {
         if (m.file == oldName) m.file = newName;
       });
+  for (FileBuffer* b : AllFileBuffers())
+    RewriteSnapshotLinks(*b, [&](const StoredMarkList& stored) {
+      return ChangeStoredMarks(stored, MarkListKind::Links, [&](Mark& m) {
+        if (m.file == oldName) m.file = newName;
+        return true;
+      });
+    });
 }
 
 CurrentLink& TheCurrentLink() {

@@ -130,6 +130,25 @@ TEST_F(SourceLinksTest, ALinkFollowsItsDestinationOnceTheFileIsOpen) {
   EXPECT_FALSE(HasLinkOnLine(*dest, 159));
 }
 
+TEST_F(SourceLinksTest, UndoDoesNotBringBackLinksIntoAClosedOrRenamedSource) {
+  FileBuffer* b = Load(Numbered(10));
+  FileBuffer* closing = Load("r\n", "closing.txt");
+  FileBuffer* renamed = Load("s\n", "renamed.txt");
+  ASSERT_TRUE(AddSourceLink(*closing, 0, b->name, 4));
+  ASSERT_TRUE(AddSourceLink(*renamed, 0, b->name, 2));
+  // Two edits, so that the undo list holds snapshots with both target marks.
+  Edit(*b, [&] { ASSERT_TRUE(ReplaceLine(*b, 9, "x")); });
+  Edit(*b, [&] { ASSERT_TRUE(ReplaceLine(*b, 8, "y")); });
+  ForgetLinksOf(*closing);
+  RenameLinkFile(renamed->name, "/elsewhere/renamed.txt");
+  EXPECT_FALSE(HasLinkOnLine(*b, 4));
+  for (int step = 0; step < 2; ++step) {
+    ASSERT_EQ(Undo(*b), CommandStatus::Done);
+    EXPECT_FALSE(HasLinkOnLine(*b, 4)) << step;
+    EXPECT_EQ(ResolveLink(*b, 2).file, "/elsewhere/renamed.txt") << step;
+  }
+}
+
 TEST_F(SourceLinksTest, ALinkNeverTakesTheNameOfAnotherLinkThatMoved) {
   FileBuffer* out = Load(Numbered(6, "r"), "out.txt");
   FileBuffer* dest = Load(Numbered(20), "dest.c");
