@@ -208,7 +208,8 @@ CommandStatus HandleSelectionHistory(App& app, CommandNumber) {
     if (event == DialogEvent::Idle) d.EnableControl(kOkId, d.GetControlValue(kListId) >= 0);
     return 0;
   };
-  int32_t chosen = -1;
+  // The newest position is chosen at first: Enter goes back there.
+  int32_t chosen = static_cast<int32_t>(marks.size()) - 1;
   if (RunDialog(app.frontend, t, {&chosen}) != kOkId) return CommandStatus::Cancelled;
   if (chosen < 0 || static_cast<std::size_t>(chosen) >= marks.size()) return CommandStatus::Failed;
   GoToMark(app, marks[static_cast<std::size_t>(chosen)]);

@@ -276,6 +276,7 @@ TEST_F(LinkCommandsTest, TheMarkDialogSetsGoesToAndRemovesBookmarks) {
   frontend().dialogScripts.push_back([&](Dialog& d) {
     const int list = d.IndexOf(102);
     for (int32_t i = 0; i < d.ItemCount(list); ++i) history.push_back(d.ItemText(list, i));
+    EXPECT_EQ(d.GetControlValue(102), d.ItemCount(list) - 1);  // the newest, at first
     d.UserSelect(list, 0);
     d.PressDefault();
   });
