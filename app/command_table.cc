@@ -20,6 +20,7 @@
 #include <cassert>
 
 #include "app/command_handlers.h"
+#include "app/custom_commands_dialog.h"
 #include "app/key_assignments.h"
 #include "app/key_lists.h"
 #include "base/command_context.h"
@@ -209,7 +210,8 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(52, Cmd(kFileUnlessLow, "Toggle Extend Mode", "Switches extend mode on or off.", HandleToggleExtendMode));  // cursor movement and selection
   t.Put(53, Cmd(kFileUnlessLow, "Paste From Clip...", "Pastes the contents of a named clip."));  // named clips
   t.Put(54, Cmd(kNeedsFile, "Show File Status", "Shows the line count and size of the current file."));
-  t.Put(55, Cmd(kUnlessLow, "Custom Commands...", "Adds, changes and runs custom commands."));
+  t.Put(55, Cmd(kUnlessLow, "Custom Commands...", "Adds, changes and runs custom commands.",
+                HandleCustomCommands));
   t.Put(56, Cmd(kUnlessLow, "New", "Creates a new file.", HandleNewFile));
   t.Put(57, Cmd(kUnlessLow, "Open...", "Opens a file.", HandleOpenFile));  // opening
   t.Put(58, Cmd(kNeedsAnyFile, "Close", "Closes the current file.", HandleCloseFile));

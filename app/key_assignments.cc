@@ -19,6 +19,11 @@ CommandNumber& MenuPreselection() {
   return command;
 }
 
+std::string& KeyPreselection() {
+  static std::string name;
+  return name;
+}
+
 bool AskYes(std::string_view text) {
   return Alert(AlertKind::YesNo, text) == AlertButton::Yes;
 }
@@ -145,6 +150,11 @@ void KeyAssignments::Finish(KeyDialogEnd end, size_t selected) {
   for (CommandNumber c : created_)
     if (c != queued && app_.keys.FirstKeyForCommand(c) == 0) app_.dispatcher.userCommands.Delete(c);
   created_.clear();
+}
+
+void PreselectAssignment(const std::string& name, CommandNumber command) {
+  MenuPreselection() = command;
+  KeyPreselection() = name;
 }
 
 CommandNumber TakeMenuPreselection() {
@@ -303,6 +313,9 @@ KeyDialogEnd RunKeyAssignmentsDialog(App& app, KeyAssignments& dialog, size_t& s
 CommandStatus HandleKeyAssignments(App& app, CommandNumber) {
   KeyAssignments dialog(app);
   size_t selected = dialog.Commands().size();
+  const std::string preselected = std::exchange(KeyPreselection(), std::string());
+  for (size_t i = 0; i < dialog.Commands().size() && !preselected.empty(); ++i)
+    if (dialog.Commands()[i].name == preselected) selected = i;
   const KeyDialogEnd end = RunKeyAssignmentsDialog(app, dialog, selected);
   dialog.Finish(end, selected);
   return end == KeyDialogEnd::Cancel ? CommandStatus::Cancelled : CommandStatus::Done;

@@ -86,6 +86,9 @@ class KeyAssignments {
 // For "Menu..": the command that "Menu Assignments..." should start with selected, handed
 // over once (0: none).
 CommandNumber TakeMenuPreselection();
+// The command (of that name) the next "Key Assignments..." or "Menu Assignments..." starts
+// with selected (the Custom Commands dialog's "Menu.." and "Keys..").
+void PreselectAssignment(const std::string& name, CommandNumber command);
 
 // Shows the dialog (a table of the dialog toolkit: the command list, the selected command's
 // keys and the buttons) over `dialog`; returns how it was left, with the selected list index.

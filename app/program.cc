@@ -3,9 +3,12 @@
 #include "app/command_table.h"
 #include "app/shutdown.h"
 #include "base/alerts.h"
+#include "base/idle_work.h"
+#include "buffers/file_save.h"
 #include "buffers/undo.h"
 #include "core/app.h"
 #include "editor/buffer_parse.h"
+#include "editor/custom_command_run.h"
 #include "editor/document_service.h"
 #include "editor/edit_ops.h"
 #include "editor/editing_commands.h"
@@ -50,11 +53,30 @@ class ProgramSession final : public SessionService {
                       restoreWindows ? WorkspaceWindows::Restore : WorkspaceWindows::Skip);
   }
   bool LoadWorkspace(App& app, const std::string& path) override {
-    return ReadWorkspaceFile(app, path, WorkspaceWindows::Restore);
+    return ReadWorkspaceFile(app, path, WorkspaceWindows::Restore, WorkspaceProject::Open);
   }
+
+  // A save makes the recovery file out of date: the saved text is no longer an unsaved edit,
+  // and a crash before the next checkpoint would offer it as one. The checkpoint follows at
+  // the first idle pass after the command, once for however many files it saved.
+  void Install(App& app) {
+    savedKey_ = AddBufferSavedListener([this](FileBuffer&) { saved_ = true; });
+    app.idle.Register(idle_step::kRecoveryCheckpoint, /*pollFirst=*/false, "checkpoint after save",
+                      [this](App& a, const IdlePass&) {
+                        if (saved_ && a.options.recoveryCheckpoints) {
+                          saved_ = false;
+                          WriteCheckpoint(a);
+                          a.lastCheckpointMs = a.clock.NowMs();
+                        }
+                        return IdleResult::Continue;
+                      });
+  }
+  void Remove() { RemoveBufferSavedListener(savedKey_); }
 
  private:
   RecoveryFile recovery_;
+  int savedKey_ = 0;
+  bool saved_ = false;
 };
 
 }  // namespace
@@ -63,17 +85,22 @@ void InstallProgram(App& app) {
   app.dispatcher.rowLookup = CommandTableRow;
   app.documents = MakeEditorDocuments();
   app.projects = MakeProjectOperations();
-  app.session = std::make_unique<ProgramSession>();
+  auto session = std::make_unique<ProgramSession>();
+  session->Install(app);
+  app.session = std::move(session);
   app.namedCommands = MakeMacroCommands(app);
   RegisterEditing(app);
   RegisterParsing(app);
   RegisterProjectOperations(app);
+  RegisterCustomCommands(app);
   RegisterJumpHistory(app);
   SetJumpRecorder(
       [](FileBuffer& b, int32_t line, uint32_t index) { RecordJumpPosition(b, line, index); });
 }
 
 void RemoveProgram(App& app) {
+  UnregisterCustomCommands(app);
+  if (auto* session = dynamic_cast<ProgramSession*>(app.session.get())) session->Remove();
   UnregisterProjectOperations(app);
   SetJumpRecorder({});
   UnregisterJumpHistory();

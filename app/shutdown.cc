@@ -1,4 +1,5 @@
 #include "app/shutdown.h"
+#include "editor/custom_command_run.h"
 
 #include "app/command_handlers.h"
 #include "app/command_server.h"
@@ -40,6 +41,7 @@ bool RequestExit(App& app) {
     app.state = AppState::Running;
     return false;
   }
+  StartExitCommand(app);
   FinishExit(app);
   return true;
 }
@@ -66,6 +68,7 @@ void CleanUp(App& app) {
     DiscardScratchFile(app);
     app.session->DiscardRecoveryFile(app);
   }
+  EndCustomCommands(app);
   app.session->ShutdownModules(app);
   ReleaseDiskFiles(app);
   app.instanceLock.Release();

@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "base/alerts.h"
 #include "base/last_error.h"
@@ -507,9 +509,14 @@ CommandStatus WriteBufferToFile(FileBuffer& b, const std::string& path, SaveForm
 
 namespace {
 
-BufferSavedListener& SavedListener() {
-  static BufferSavedListener listener;
-  return listener;
+struct SavedListeners {
+  std::vector<std::pair<int, BufferSavedListener>> list;
+  int nextKey = 1;
+};
+
+SavedListeners& Listeners() {
+  static SavedListeners listeners;
+  return listeners;
 }
 
 }  // namespace
@@ -556,13 +563,21 @@ CommandStatus SaveFile(FileBuffer& b, SaveKind kind, const std::optional<std::st
   CommandStatus status = WriteBufferToFile(b, target, format, options);
   if (status == CommandStatus::Done) {
     b.flags &= ~kBufCapture;
-    if (SavedListener()) SavedListener()(b);
+    // A copy: a listener may add or remove listeners.
+    const auto listeners = Listeners().list;
+    for (const auto& [key, listener] : listeners) listener(b);
   }
   return status;
 }
 
-void SetBufferSavedListener(BufferSavedListener listener) {
-  SavedListener() = std::move(listener);
+int AddBufferSavedListener(BufferSavedListener listener) {
+  SavedListeners& l = Listeners();
+  l.list.emplace_back(l.nextKey, std::move(listener));
+  return l.nextKey++;
+}
+
+void RemoveBufferSavedListener(int key) {
+  std::erase_if(Listeners().list, [key](const auto& entry) { return entry.first == key; });
 }
 
 }  // namespace codalith

@@ -137,10 +137,13 @@ CommandStatus SaveFile(FileBuffer& buffer, SaveKind kind, const std::optional<st
                        const FileOptions& options, const SaveAsDialog& dialog);
 
 // Called after every successful Save or Save As of a buffer, with the buffer under its new
-// name. A project stores the saved file's symbols from here ("Updating Symbol Database...");
-// buffers/ itself knows nothing of projects. Empty: none.
+// name, whichever command saved it (the save commands, the close questions, Replace Files, a
+// macro). A project stores the saved file's symbols from here ("Updating Symbol Database..."),
+// the recovery file is brought up to date; buffers/ itself knows nothing of either. Listeners
+// run in the order they were added; the answer of Add is the key Remove takes.
 using BufferSavedListener = std::function<void(FileBuffer& buffer)>;
-void SetBufferSavedListener(BufferSavedListener listener);
+int AddBufferSavedListener(BufferSavedListener listener);
+void RemoveBufferSavedListener(int key);
 
 // The buffer's read-only flag brought up to date with the file system.
 void RefreshReadOnly(FileBuffer& buffer);

@@ -219,6 +219,15 @@ bool LoadLines(FileBuffer& b, int file, int64_t start, int64_t end) {
   return true;
 }
 
+namespace {
+
+template <typename T>
+void Grow(std::vector<T>& v) {
+  if (v.size() == v.capacity()) v.reserve(std::max<size_t>(64, v.capacity() * 2));
+}
+
+}  // namespace
+
 bool BeginBulkAppend(FileBuffer& b) {
   if (!BeginEdit(b)) return false;
   if (!WritePendingLine()) return true;  // recorded: EndBulkAppend rolls back
@@ -242,9 +251,11 @@ bool BulkAppendLine(FileBuffer& b, std::string_view text) {
   LineEnd end = b.newLineEnd;
   std::string bytes;
   try {
-    g_bulk.lengths.reserve(g_bulk.lengths.size() + 1);
-    g_bulk.lineEnds.reserve(g_bulk.lineEnds.size() + 1);
-    g_bulk.stretches.reserve(g_bulk.stretches.size() + 1);
+    // Room for this line first, so that nothing below can fail half way; the room grows by
+    // doubling (a reserve of one more each time would copy every list at every line).
+    Grow(g_bulk.lengths);
+    Grow(g_bulk.lineEnds);
+    Grow(g_bulk.stretches);
     bytes.reserve(text.size() + 2);
     bytes.assign(text);
     bytes += LineEndText(end);

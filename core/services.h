@@ -75,6 +75,16 @@ class ProjectService {
   virtual bool IsReadOnly(App&) { return false; }
   // The current project's folder; "" without one.
   virtual std::string Directory(App&) { return {}; }
+  // The current project's file (its ".PR" path), as workspace files record it; "" without one.
+  virtual std::string FilePath(App&) { return {}; }
+  // A workspace or recovery file names the project that was open with its files: that project
+  // becomes the current one before the files are opened. With `closeQuietly` nothing of the open
+  // project's working set is loaded yet (a recovery at start-up): it is closed without the save
+  // questions and without writing its workspace. False when the project does not exist or could
+  // not be opened; the open project then stays.
+  virtual bool OpenRecorded(App&, const std::string& /*projectFile*/, bool /*closeQuietly*/) {
+    return false;
+  }
   // The full paths of the project's files, in the order of its file index.
   virtual std::vector<std::string> FilePaths(App&) { return {}; }
   // Whether the current project keeps a Quick Search Index that searches may ask.

@@ -15,6 +15,7 @@
 #include "core/app.h"
 #include "core/services.h"
 #include "editor/caret_placement.h"
+#include "editor/custom_command_run.h"
 #include "editor/edit_ops.h"
 #include "editor/file_list_dialog.h"
 #include "editor/file_manage_commands.h"
@@ -94,6 +95,9 @@ std::vector<FileBuffer*> UserBuffers() {
 }  // namespace
 
 bool CloseSession(App& app) {
+  if (CapturedCommandsRunning() &&
+      Alert(AlertKind::YesNo, kMsgCapturedStillRunning) != AlertButton::Yes)
+    return false;
   FileOptions options = CurrentFileOptions(app);
   CloseHooks hooks = MakeFileCloseHooks(app);
   // A save that failed stops the close as Cancel does: the buffer stays open and modified, and
@@ -232,22 +236,12 @@ CommandStatus HandleOpenFiles(App& app, CommandNumber command) {
 CommandStatus HandleCloseFile(App& app, CommandNumber) {
   FileBuffer* b = app.windows.currentBuffer();
   if (!b) return CommandStatus::Failed;
+  if (!LetGoOfCommandOutput(*b)) return CommandStatus::Cancelled;
   RememberClosedFile(b->name);
   return CloseFileBuffer(*b, CloseQuestion::Ask, CurrentFileOptions(app), MakeFileCloseHooks(app))
              ? CommandStatus::Done
              : CommandStatus::Cancelled;
 }
-
-namespace {
-
-// After a save the recovery file is brought up to date at once: a crash right after must not
-// offer the text of before the save as unsaved edits.
-void CheckpointAfterSave(App& app) {
-  SetSomethingChanged(true);
-  app.session->WriteCheckpoint(app);
-}
-
-}  // namespace
 
 CommandStatus HandleSaveFile(App& app, CommandNumber command) {
   FileBuffer* b = app.windows.currentBuffer();
@@ -258,7 +252,6 @@ CommandStatus HandleSaveFile(App& app, CommandNumber command) {
   const SaveKind kind = command == kCmdSaveAs ? SaveKind::SaveAs : SaveKind::Save;
   const std::string oldName = b->name;
   CommandStatus status = SaveFile(*b, kind, std::nullopt, CurrentFileOptions(app), dialog);
-  if (status == CommandStatus::Done) CheckpointAfterSave(app);
   if (b->name != oldName) RenameLinkFile(oldName, b->name);
   app.frontend.RefreshWindows();
   return status;
@@ -293,12 +286,8 @@ CommandStatus HandleSaveAll(App& app, CommandNumber command) {
                    ? QuerySave(*b, options, hooks)
                    : SaveFile(*b, SaveKind::Save, std::nullopt, options, hooks.saveAsDialog);
     }
-    if (status != CommandStatus::Done) {
-      CheckpointAfterSave(app);
-      return status;
-    }
+    if (status != CommandStatus::Done) return status;
   }
-  CheckpointAfterSave(app);
   app.frontend.RefreshWindows();
   return CommandStatus::Done;
 }

@@ -111,6 +111,7 @@ StateFile CaptureState(App& app, StateKind kind, const std::string& folder,
   if (recovery) s.scratchPath = app.scratchPath;
   if (DocumentWindow* w = app.windows.current(); w && w->buffer)
     s.currentBuffer = RelativeTo(w->buffer->name, folder);
+  s.projectPath = app.projects->FilePath(app);
   s.searchPattern = CurrentSearch().pattern;
   s.replacement = CurrentSearch().replacement;
   s.linkPattern = TheLinkPattern().pattern;

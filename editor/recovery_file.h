@@ -64,6 +64,7 @@ class RecoveryFile {
   std::vector<std::pair<int32_t, FileBuffer*>> recovered_;  // entry identity, buffer
   std::vector<StateWindowEntry> windows_;
   std::string currentBuffer_;
+  std::string projectFile_;  // the project open when the checkpoint was written
   std::vector<std::string> staleFiles_;
   std::string orphanPath_;
   bool recoveredSession_ = false;

@@ -421,6 +421,7 @@ bool RecoveryFile::OfferRecovery(App& app) {
     SetSearchPattern(state.searchPattern, state.replacement);
   RestoreLinkState(state.nextMarkId, state.linkPattern, state.linkOptions);
   ProgramEditHistory().ReadFileForm(state.dialogHistory);
+  projectFile_ = state.projectPath;
   recoveredSession_ = true;
   return true;
 }
@@ -428,6 +429,10 @@ bool RecoveryFile::OfferRecovery(App& app) {
 bool RecoveryFile::FinishRecovery(App& app) {
   if (!recoveredSession_) return false;
   recoveredSession_ = false;
+  // The project of the crashed run comes back around its buffers. Start-up reopened the last
+  // project that ended in order, whose working set is not loaded: it goes without questions.
+  if (!projectFile_.empty()) app.projects->OpenRecorded(app, projectFile_, /*closeQuietly=*/true);
+  projectFile_.clear();
   auto buffer = [&](int32_t id) -> FileBuffer* {
     for (auto& [entry, b] : recovered_)
       if (entry == id) return b;

@@ -145,12 +145,16 @@ bool OpenRecordedWindows(App& app, const std::vector<StateWindowEntry>& windows,
   return anyWindow;
 }
 
-bool ReadWorkspaceFile(App& app, const std::string& path, WorkspaceWindows windows) {
+bool ReadWorkspaceFile(App& app, const std::string& path, WorkspaceWindows windows,
+                       WorkspaceProject project) {
   bool oldFormat = false;
   std::optional<StateFile> read = ReadExisting(path, /*report=*/true, &oldFormat);
   if (!read) return oldFormat;
   const StateFile& state = *read;
   const std::string folder = DirName(path);
+  // The project first: opening it afterwards would close the files just opened.
+  if (project == WorkspaceProject::Open && !state.projectPath.empty())
+    app.projects->OpenRecorded(app, state.projectPath, /*closeQuietly=*/false);
   const FileOptions options = CurrentFileOptions(app);
   std::vector<std::pair<int32_t, FileBuffer*>> opened;
   for (const StateBufferEntry& e : state.buffers) {

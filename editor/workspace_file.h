@@ -23,6 +23,9 @@ struct App;
 struct FileBuffer;
 
 enum class WorkspaceWindows { Restore, Skip };
+// Whether the project the file names becomes the current one before its files open (a ".WK"
+// the user opened), or the file belongs to the project already open (start-up, project open).
+enum class WorkspaceProject { Open, Keep };
 
 inline constexpr const char* kMsgWorkspaceMissingFile =
     "Warning: \"%s\" does not exist and cannot be opened.";
@@ -37,7 +40,8 @@ inline constexpr const char* kMsgWorkspaceWriteFailed =
 bool WriteWorkspaceFile(App& app, const std::string& path);
 // Reads the workspace file at `path`. False when it is not a workspace file or is unreadable
 // (the reason shown); the files opened so far stay open.
-bool ReadWorkspaceFile(App& app, const std::string& path, WorkspaceWindows windows);
+bool ReadWorkspaceFile(App& app, const std::string& path, WorkspaceWindows windows,
+                       WorkspaceProject project = WorkspaceProject::Keep);
 
 // Opens the recorded windows whose buffer `bufferOf` finds, with their selection and top
 // line. True when at least one window was opened.

@@ -1,6 +1,8 @@
 #include "macro/macro_commands.h"
 
 #include "core/app.h"
+#include "editor/custom_command_run.h"
+#include "editor/custom_command_set.h"
 #include "macro/macro_interpreter.h"
 
 namespace codalith {
@@ -10,7 +12,17 @@ class MacroCommands final : public NamedCommandService {
  public:
   explicit MacroCommands(App& app) : interpreter_(app) {}
 
-  std::optional<CommandStatus> Run(App&, const std::string& name) override {
+  // Custom commands first: a macro of the same name is reached through Run Macro.
+  std::vector<std::string> Names(App&) override {
+    std::vector<std::string> names;
+    for (auto& [name, index] : ProgramCustomCommands().NamesInOrder()) names.push_back(name);
+    return names;
+  }
+  bool CustomCommandExists(std::string_view name) override {
+    return ProgramCustomCommands().Find(name) >= 0;
+  }
+  std::optional<CommandStatus> Run(App& app, const std::string& name) override {
+    if (auto status = RunCustomCommandNamed(app, name)) return status;
     return interpreter_.RunByName(name);
   }
   CommandStatus RunStatementsAtCursor(App&) override { return interpreter_.RunAtCursor(); }

@@ -467,6 +467,13 @@ class ProjectOperations final : public ProjectService {
     const std::optional<WordHash> hash = HashWord(word);
     return hash ? WordTestAll(CurrentProject(), *hash) : std::vector<uint8_t>();
   }
+  std::string FilePath(App&) override {
+    OpenProject* p = Current();
+    return p ? p->name + ".PR" : std::string();
+  }
+  bool OpenRecorded(App& app, const std::string& projectFile, bool closeQuietly) override {
+    return OpenRecordedProject(app, projectFile, closeQuietly);
+  }
   void OpenLast(App& app) override { OpenLastProject(app); }
   bool OpenByName(App& app, const std::string& name) override {
     return OpenProjectByName(app, name);
@@ -506,10 +513,14 @@ std::unique_ptr<ProjectService> MakeProjectOperations() {
   return std::make_unique<ProjectOperations>();
 }
 
+namespace {
+int savedListenerKey = 0;
+}  // namespace
+
 void RegisterProjectOperations(App& app) {
   InstallProjectLock();
   SetBufferOpenedListener([](FileBuffer& b) { AttachBuffer(b); });
-  SetBufferSavedListener([&app](FileBuffer& b) { OnBufferSaved(app, b); });
+  savedListenerKey = AddBufferSavedListener([&app](FileBuffer& b) { OnBufferSaved(app, b); });
   app.idle.Register(idle_step::kFlushProjects, /*pollFirst=*/true, "flush projects",
                     [](App& a, const IdlePass&) {
                       OfferRebuildOfDamagedProject(a);
@@ -520,7 +531,8 @@ void RegisterProjectOperations(App& app) {
 
 void UnregisterProjectOperations(App&) {
   SetBufferOpenedListener(nullptr);
-  SetBufferSavedListener(nullptr);
+  RemoveBufferSavedListener(savedListenerKey);
+  savedListenerKey = 0;
 }
 
 }  // namespace codalith

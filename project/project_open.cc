@@ -107,14 +107,24 @@ bool OpenAsCurrent(App& app, const std::string& name, bool restoreWorkspace) {
   return true;
 }
 
+namespace {
+
+// The project's files closed as the end of a run closes them (save questions, its workspace
+// written) and its configuration saved; an abandoned project keeps neither. False when refused.
+bool CloseWorkingSet(App& app, const OpenProject& p) {
+  if (p.state & kProjAbandoned) return true;
+  if (!app.session->CloseSession(app)) return false;
+  app.configuration->SaveIfChanged(app);
+  return true;
+}
+
+}  // namespace
+
 bool CloseCurrent(App& app) {
   ProjectHandle h = CurrentProject();
   OpenProject* p = GetProject(h);
   if (!p) return true;
-  if (!(p->state & kProjAbandoned)) {
-    if (!app.session->CloseSession(app)) return false;
-    app.configuration->SaveIfChanged(app);
-  }
+  if (!CloseWorkingSet(app, *p)) return false;
   DetachBuffers(h);
   CloseDatabase(h);
   SetCurrentProject(kNoProject);
@@ -138,6 +148,20 @@ void CloseCurrentQuietly(App& app) {
   DetachBuffers(h);
   CloseDatabase(h);
   SetCurrentProject(kNoProject);
+}
+
+bool OpenRecordedProject(App& app, const std::string& projectFile, bool closeQuietly) {
+  // Only a whole path of a project file is taken from the file: nothing relative to wherever
+  // the program happens to be.
+  const std::string name = WithoutProjectExtension(projectFile);
+  if (name == projectFile || name.empty() || name.front() != '/') return false;
+  OpenProject* open = GetProject(CurrentProject());
+  if (open && open->name == name) return true;
+  if (!PathExists(name + ".PR")) return false;
+  // Close Project would bring the global workspace back: here the file being read follows.
+  if (open && !closeQuietly && !CloseWorkingSet(app, *open)) return false;
+  CloseCurrentQuietly(app);
+  return OpenAsCurrent(app, name, /*restoreWorkspace=*/false);
 }
 
 bool AskToCloseCurrent(App& app) {

@@ -49,6 +49,15 @@ bool CloseCurrent(App& app);
 // The close of the end of a run and of -pc: the database only, without questions.
 void CloseCurrentQuietly(App& app);
 
+// The project a workspace or recovery file recorded (the whole path of its ".PR" file) becomes
+// the current one, before that file's buffers are opened. The open project is closed first:
+// with `closeQuietly` (nothing of its working set is loaded yet) without questions and without
+// writing its workspace, otherwise with the save questions and its workspace written, but
+// without bringing the global workspace back. The new project's own workspace is
+// not read: the file being read takes its place. False when the path is not a whole path of a
+// project file, the project is missing, or a close or the open failed.
+bool OpenRecordedProject(App& app, const std::string& projectFile, bool closeQuietly);
+
 // Before New Project... and Open Project...: "OK to Close current project: \"%s\"?" and the
 // close. False when the user said No or the close failed ("Project \"%s\" not closed.").
 bool AskToCloseCurrent(App& app);

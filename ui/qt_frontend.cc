@@ -339,7 +339,9 @@ void QtFrontend::RefreshWindows() {
   for (auto& [id, sub] : subWindows_) {
     DocumentWindow* w = CoreWindow(id);
     if (!sub || !w || !w->buffer) continue;
-    QString title = FromUtf8(w->buffer->name);
+    // A buffer that stands for something other than its file (a command's output) shows that.
+    QString title =
+        FromUtf8(w->buffer->displayName.empty() ? w->buffer->name : w->buffer->displayName);
     if (w->buffer->flags & kBufDirty) title += QStringLiteral(" *");
     if (sub->windowTitle() != title) sub->setWindowTitle(title);
   }

@@ -20,7 +20,11 @@
 #include <random>
 #include <thread>
 
+#include "buffers/state_file.h"
 #include "e2e/program_runner.h"
+#include "project/project_db.h"
+#include "project/project_list.h"
+#include "storage/disk_file_table.h"
 
 namespace codalith::testing {
 namespace {
@@ -124,6 +128,40 @@ TEST(Recovery, AKillAfterACheckpointLosesNothingAndASecondInstanceLeavesItAlone)
   EXPECT_NE(p.Stderr("third").find("There are 2 files containing unsaved changes."),
             std::string::npos)
       << p.Stderr("third");
+}
+
+// The recovery brings back the project that was open when the program died, around its
+// files: start-up knew only the last project of a run that ended in order (none here).
+TEST(Recovery, TheCrashedRunsProjectComesBackWithItsFiles) {
+  ProgramRunner p;
+  FastCheckpoints(p);
+  const std::string f = p.home() + "/../f.c", project = p.home() + "/APP";
+  WriteFileBytes(f, "a\nb\n");
+  ASSERT_TRUE(InitDiskFiles(8));
+  SetProjectListPath(p.home() + "/PROJECTS.DB");
+  const ProjectHandle h = CreateDatabase(project);
+  ASSERT_NE(h, kNoProject);
+  ASSERT_TRUE(CloseDatabase(h));
+  SetProjectListPath("");
+  ShutdownDiskFiles();
+
+  pid_t pid = p.Start({"-p", project});
+  ASSERT_TRUE(p.WaitUntilServing()) << p.Stderr();
+  EXPECT_EQ(p.Exec("[OPEN(" + f + ")][RUNCMD(Cut Line)]"), 0);
+  ASSERT_TRUE(WaitForCheckpointAfter(p, Now())) << p.Stderr();
+  kill(pid, SIGKILL);
+  p.Wait(pid);
+
+  pid = StartRecovering(p, "second");
+  ASSERT_TRUE(p.WaitUntilServing()) << p.Stderr("second");
+  EXPECT_EQ(p.Exec("[OPEN(" + f + ")][RUNCMD(Save)][EXIT()]"), 0);
+  EXPECT_EQ(p.Wait(pid), 0);
+  EXPECT_EQ(ReadFileBytes(f), "b\n") << p.Stderr("second");
+  // The end of the run wrote the workspace of the project that was open: its own.
+  StateFile state;
+  ASSERT_EQ(DecodeStateFile(ReadFileBytes(project + ".WK"), StateKind::Workspace, state),
+            StateReadStatus::kOk);
+  EXPECT_EQ(state.projectPath, project + ".PR") << p.Stderr("second");
 }
 
 // Random sessions killed at random moments. Every edit starts at the top of a file, so each

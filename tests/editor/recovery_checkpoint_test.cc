@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "buffers/file_load.h"
+#include "buffers/file_save.h"
 #include "buffers/state_file.h"
 #include "core/app.h"
 #include "editor/editing_fixture.h"
+#include "editor/file_commands.h"
 #include "editor/recovery_file.h"
 #include "platform/file_io.h"
 #include "storage/disk_file_table.h"
@@ -129,6 +132,44 @@ TEST_F(RecoveryCheckpointTest, ACheckpointListsOnlyTheChangedLines) {
   ASSERT_EQ(DecodeStateFile(testing::ReadFileBytes(recovery_.path()), StateKind::Recovery, state),
             StateReadStatus::kOk);
   EXPECT_EQ(state.buffers[0].text->lengths.size(), 2u) << "the split line's two halves";
+}
+
+// Whatever saved a file (here the save itself, as the close questions, Replace Files and macros
+// call it), the recovery file stops listing its text as unsaved at the next idle pass: one
+// checkpoint for all the files saved before it.
+TEST_F(RecoveryCheckpointTest, ASaveByAnyCommandIsCheckpointedAtTheNextIdlePass) {
+  FileBuffer* saved[2] = {};
+  for (int i = 0; i < 3; ++i) {
+    const std::string path = dir_.File("f" + std::to_string(i) + ".txt");
+    testing::WriteFileBytes(path, "one\ntwo\n");
+    FileBuffer* b = OpenFileBuffer(path, CurrentFileOptions(app()), MissingFile::Report).buffer;
+    ASSERT_NE(b, nullptr);
+    DocumentWindow* w = app().windows.Create(*b);
+    app().windows.Activate(w);
+    Caret(w, 0, 0);
+    ASSERT_TRUE(Run(kCmdCutLine));
+    if (i < 2) saved[i] = b;
+  }
+  app().session->WriteCheckpoint(app());
+  auto dirtyInCheckpoint = [&] {
+    const std::vector<std::string> files = Names(".RCO");
+    EXPECT_EQ(files.size(), 1u);
+    StateFile state;
+    int dirty = 0;
+    if (files.size() == 1 && DecodeStateFile(testing::ReadFileBytes(dir_.File(files[0])),
+                                             StateKind::Recovery, state) == StateReadStatus::kOk)
+      for (const StateBufferEntry& e : state.buffers) dirty += (e.flags & kEntryDirty) != 0;
+    return dirty;
+  };
+  ASSERT_EQ(dirtyInCheckpoint(), 3);
+
+  for (FileBuffer* b : saved)
+    ASSERT_EQ(SaveFile(*b, SaveKind::Save, std::nullopt, CurrentFileOptions(app()), nullptr),
+              CommandStatus::Done);
+  EXPECT_EQ(dirtyInCheckpoint(), 3) << "not during the command";
+  app().idle.RunPass(app(), IdlePass{}, [] { return false; });
+  EXPECT_EQ(dirtyInCheckpoint(), 1) << "only the file that was not saved";
+  EXPECT_EQ(testing::ReadFileBytes(saved[0]->name), "two\n");
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "buffers/edit_bracket.h"
 #include "buffers/file_load.h"
 #include "buffers/file_save.h"
+#include "buffers/state_file.h"
 #include "editor/file_commands.h"
+#include "editor/workspace_file.h"
 #include "project/project_lock.h"
 #include "project/project_membership.h"
 #include "project/project_sync.h"
@@ -77,6 +79,40 @@ TEST_F(ProjectCommandsTest, OpeningAProjectMakesItsFolderTheWorkingFolder) {
   ASSERT_NE(app().windows.currentBuffer(), nullptr);
   EXPECT_EQ(app().windows.currentBuffer()->name, dir_.File("one/doc.txt"));
   EXPECT_EQ(CurrentDirectory(), processFolder);
+}
+
+// A workspace file keeps the project that was open with its files; opening it makes that
+// project current first, and its files then belong to it. A name that is not a whole path of
+// an existing project file changes nothing.
+TEST_F(ProjectCommandsTest, AWorkspaceBringsItsProjectBackBeforeItsFiles) {
+  const std::string file = Write("lib/util.c", "int util(void) { return 0; }\n");
+  const std::string workspace = dir_.File("saved.WK");
+  app().options.word |= opt::kNewProjectOwnWorkspace;
+  NewProject("lib/LIB");
+  ui().ExpectDialog(AddFileTitle(), {"set File Name = util.c", "press Add"});
+  ui().ExpectDialog(AddFileTitle(), {"escape"});
+  ASSERT_TRUE(Run(kCmdAddFile));
+  ASSERT_TRUE(app().documents->OpenFile(app(), file, 0));
+  ASSERT_TRUE(WriteWorkspaceFile(app(), workspace));
+  StateFile state;
+  ASSERT_EQ(DecodeStateFile(ReadFileBytes(workspace), StateKind::Workspace, state),
+            StateReadStatus::kOk);
+  EXPECT_EQ(state.projectPath, dir_.File("lib/LIB.PR"));
+  ASSERT_TRUE(Run(kCmdCloseProject));
+  EXPECT_EQ(FindFileBuffer(file), nullptr) << "closed with its project";
+
+  NewProject("APP");
+  ASSERT_TRUE(app().session->LoadWorkspace(app(), workspace));
+  ASSERT_NE(GetProject(CurrentProject()), nullptr);
+  EXPECT_EQ(GetProject(CurrentProject())->name, dir_.File("lib/LIB"));
+  FileBuffer* b = FindFileBuffer(file);
+  ASSERT_NE(b, nullptr) << "opened after the project, not closed by it";
+  EXPECT_EQ(b->project, CurrentProject());
+
+  for (const std::string& bad : {std::string("lib/LIB.PR"), dir_.File("lib/NONE.PR"),
+                                 dir_.File("lib/util.c"), std::string()})
+    EXPECT_FALSE(OpenRecordedProject(app(), bad, /*closeQuietly=*/true)) << bad;
+  EXPECT_EQ(GetProject(CurrentProject())->name, dir_.File("lib/LIB"));
 }
 
 TEST_F(ProjectCommandsTest, RemoveProjectRefusesAProjectOpenButNotCurrent) {
