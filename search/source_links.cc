@@ -128,7 +128,8 @@ ResolvedLink ResolveLink(FileBuffer& buffer, int32_t line) {
   r.name = on->name;
   r.file = on->file;
   FileBuffer* other = FindFileBuffer(on->file);
-  if (!other) {
+  // A closed file, or a link into its own buffer (never connected): the recorded line.
+  if (!other || other == &buffer) {
     r.answer = LinkAnswer::Found;
     r.line = on->number;
     return r;

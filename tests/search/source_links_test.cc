@@ -121,6 +121,10 @@ TEST_F(SourceLinksTest, ALinkFollowsItsDestinationOnceTheFileIsOpen) {
   Edit(*dest, [&] { ASSERT_TRUE(DeleteLines(*dest, 109, 1)); });
   EXPECT_EQ(ResolveLink(*out, 0).answer, LinkAnswer::Gone);
   EXPECT_EQ(ResolveLink(*out, 2).line, 159);
+  // A link into its own file leads to the line it names.
+  FileBuffer* self = Load("a\nb\nc\n", "self.txt");
+  ASSERT_TRUE(AddSourceLink(*self, 0, self->name, 2));
+  EXPECT_EQ(ResolveLink(*self, 0).line, 2);
   // Walking order is the order links were added.
   EXPECT_EQ(LinkSourceCount(*out), 2);
   EXPECT_EQ(LinkSourceIndex(*out, "@2"), 1);
