@@ -30,9 +30,13 @@
 #include "editor/editing_commands.h"
 #include "editor/file_commands.h"
 #include "editor/file_manage_commands.h"
+#include "editor/jump_history.h"
 #include "editor/language_options_dialog.h"
+#include "editor/link_commands.h"
+#include "editor/mark_dialogs.h"
 #include "editor/mouse_actions.h"
 #include "editor/multi_file_commands.h"
+#include "editor/result_edits.h"
 #include "editor/search_commands.h"
 #include "editor/symbol_navigation.h"
 #include "editor/syntax_color_dialog.h"
@@ -154,7 +158,7 @@ struct TableBuilder {
 
 // clang-format off
 constexpr void PutGeneralRows(TableBuilder& t) {
-  // Rows 0, 31 and 140 stay empty.
+  // Rows 0 and 31 stay empty. Row 140, empty in the first table, holds Apply Result Edits.
   t.Put(1, Cmd(kUnlessLow, "Open Last", "Opens the file that was closed last.", HandleOpenLast));
   t.Put(2, Cmd(kNoMasks, "Cancel", "Cancels the current operation or mode.", nullptr));
   t.Put(3, Cmd(kFileUnlessLow, "Enter", "Starts a new line at the cursor.", HandleTypingCommand));  // typing
@@ -196,11 +200,11 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(40, Cmd(kNeedsFile, "Block Down", "Moves the cursor to the matching right brace.", HandleCursorCommand));  // matching brace
   t.Put(41, Cmd(kOtherWindowUnlessLow, "Tile Two Windows", "Tiles the current window with the window used before it."));  // tile one or two windows
   t.Put(42, Cmd(kFileUnlessLow, "Search Forward", "Searches forward for the current pattern.", HandleSearchAgain));  // search forward or backward
-  t.Put(43, Cmd(kFileUnlessLow, "Go Back", "Returns to the previous position in the jump history."));
+  t.Put(43, Cmd(kFileUnlessLow, "Go Back", "Returns to the previous position in the jump history.", HandleJumpHistory));  // jump history
   t.Put(44, Cmd(kFileUnlessLow, "Select All", "Selects the whole file.", HandleCursorCommand));  // cursor movement and selection
-  t.Put(45, Cmd(kFileUnlessLow, "Parse Source Links...", "Turns the lines of a file into links to source positions."));
-  t.Put(46, Cmd(kFileUnlessLow, "Go To Next Link", "Jumps to the position of the next source link."));  // links
-  t.Put(47, Cmd(kFileUnlessLow, "Go To First Link", "Jumps to the position of the first source link."));  // links
+  t.Put(45, Cmd(kFileUnlessLow, "Parse Source Links...", "Turns the lines of a file into links to source positions.", HandleParseSourceLinks));
+  t.Put(46, Cmd(kFileUnlessLow, "Go To Next Link", "Jumps to the position of the next source link.", HandleLinkWalk));  // links
+  t.Put(47, Cmd(kFileUnlessLow, "Go To First Link", "Jumps to the position of the first source link.", HandleLinkWalk));  // links
   t.Put(48, Cmd(kNeedsFile, "", "", HandleNotImplemented));  // placeholder
   t.Put(49, Cmd(kNeedsFile, "", "", HandleNotImplemented));  // placeholder
   t.Put(50, Cmd(kNeedsFile, "Blank Line Up", "Moves the cursor to the previous blank line.", HandleCursorCommand));  // cursor movement and selection
@@ -238,8 +242,8 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(81, Cmd(kProjectUnlessLow, "Project Report...", "Writes a report of the current project's files and symbols.", HandleProjectReport));
   t.Put(82, Cmd(kFileUnlessLow, "Symbol Info...", "Shows the declaration of the symbol at the cursor.", HandleSymbolInfo));
   t.Put(83, Cmd(kWritableProjectUnlessLow, "Add File List...", "Adds the files named in a list file to the current project.", HandleAddFileList));
-  t.Put(84, Cmd(kFileUnlessLow, "Jump To Link", "Jumps to the target of the source link on the current line."));
-  t.Put(85, Cmd(kFileUnlessLow, "Selection History...", "Lists the recent selection positions."));  // marks and selection history
+  t.Put(84, Cmd(kFileUnlessLow, "Jump To Link", "Jumps to the target of the source link on the current line.", HandleJumpToLink));
+  t.Put(85, Cmd(kFileUnlessLow, "Selection History...", "Lists the recent selection positions.", HandleSelectionHistory));  // marks and selection history
   t.Put(86, Cmd(kFileUnlessLow, "Jump To Definition", "Jumps to the definition of the symbol at the cursor.", HandleJumpToDefinition));
   t.Put(87, Cmd(kUndoUnlessLow, "Undo", "Undoes the last edit.", HandleUndo));  // undo
   t.Put(88, Cmd(kRedoUnlessLow, "Redo", "Redoes the last undone edit.", HandleRedo));  // redo
@@ -260,9 +264,9 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(103, Cmd(kSelectionUnlessLow, "Copy To Clip...", "Copies the selection to a named clip."));  // named clips
   t.Put(104, Cmd(kFileUnlessLow, "Next File...", "Closes the current file and opens another.", HandleNextFile));
   t.Put(105, Cmd(kFileUnlessLow, "Browse Local File Symbols...", "Lists the symbols of the current file.", HandleBrowseSymbols));  // symbol browsers
-  t.Put(106, Cmd(kFileUnlessLow, "Go Forward", "Returns to the next position in the jump history."));
-  t.Put(107, Cmd(kFileUnlessLow, "Go Back Toggle", "Alternates between the last two positions in the jump history."));
-  t.Put(108, Cmd(kFileUnlessLow, "Mark...", "Sets, removes or goes to bookmarks."));  // marks and selection history
+  t.Put(106, Cmd(kFileUnlessLow, "Go Forward", "Returns to the next position in the jump history.", HandleJumpHistory));  // jump history
+  t.Put(107, Cmd(kFileUnlessLow, "Go Back Toggle", "Alternates between the last two positions in the jump history.", HandleJumpHistory));  // jump history
+  t.Put(108, Cmd(kFileUnlessLow, "Mark...", "Sets, removes or goes to bookmarks.", HandleMarkDialog));  // marks and selection history
   t.Put(109, Cmd(kNoMasks, "Redraw Screen", "Redraws all windows."));
   t.Put(110, Cmd(kAnyFileUnlessLow, "New Window", "Opens another window on the current file."));
   t.Put(111, Cmd(kUnlinkedOtherWindow, "Link Window...", "Links the current window's scrolling to another window."));
@@ -295,6 +299,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(137, Cmd(kFileUnlessLow, "Insert New Line", "Splits the line at the cursor without moving the cursor.", HandleLineEditing));  // line editing
   t.Put(138, Cmd(kNoMasks, "", ""));  // about; unnamed alias of 64
   t.Put(139, Cmd(kUnlessLow, "Save Configuration...", "Saves the keys, menus and options to a configuration file.", HandleSaveConfiguration));
+  t.Put(140, Cmd(kUnlessLow, "Apply Result Edits", "Writes the edited text of search result lines back to their files.", HandleApplyResultEdits));
   t.Put(141, Cmd(kNoMasks, "Exit and Suspend", "Quits Codalith, keeping unsaved changes for the next start.", HandleExitAndSuspend));
   t.Put(142, Cmd(kFileUnlessLow, "Revert", "Discards the changes made since the file was last saved.", HandleRevert));
   t.Put(143, Cmd(kUnlessLow, "Activate System Doc Menu", "Opens the current window's system menu."));  // menu activation
@@ -415,10 +420,10 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(371, Cmd(kFileUnlessLow, "Reload Modified Files", "Reloads the files that other programs have changed.", HandleReloadModifiedFiles));
   t.Put(372, Tool(kProjectWindow, kWritableProjectUnlessLow, "Quick Remove Project File...", "Removes the selected file from the project."));  // project window
   t.Put(373, Cmd(kNoMasks, "Activate System Menu", "Opens the program's system menu."));  // menu activation
-  t.Put(405, Cmd(kFileUnlessLow, "Go To Previous Link", "Jumps to the position of the previous source link."));  // links
+  t.Put(405, Cmd(kFileUnlessLow, "Go To Previous Link", "Jumps to the position of the previous source link.", HandleLinkWalk));  // links
   t.Put(408, Cmd(kUnlessLow, "Syntax Color...", "Changes the colors of syntax elements.", HandleSyntaxColor));
   t.Put(409, Cmd(kUnlessLow, "Language Options...", "Changes the keywords and options of a language.", HandleLanguageOptions));
-  t.Put(410, Cmd(kUnlessLow, "Activate Search Results", "Shows the search results file."));
+  t.Put(410, Cmd(kUnlessLow, "Activate Search Results", "Shows the search results file.", HandleActivateSearchResults));
   t.Put(411, Cmd(kUnlessLow, "Complete Symbol", "Completes the word at the cursor to a symbol name.", HandleCompleteSymbol));  // context window
   t.Put(417, Cmd(kOtherWindowUnlessLow, "Last Window", "Activates the window used before the current one."));
   t.Put(418, Cmd(kUnlessLow, "Create Command List", "Lists all commands and their descriptions in a file.", HandleCreateKeyList));  // key and command lists

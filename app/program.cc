@@ -17,10 +17,12 @@
 #include "editor/edit_ops.h"
 #include "editor/editing_commands.h"
 #include "editor/file_commands.h"
+#include "editor/jump_history.h"
 #include "editor/recovery_file.h"
 #include "editor/workspace_file.h"
 #include "macro/macro_commands.h"
 #include "platform/file_io.h"
+#include "project/open_location.h"
 #include "project/project_commands.h"
 
 namespace codalith {
@@ -98,6 +100,9 @@ void InstallProgram(App& app) {
   RegisterParsing(app);
   RegisterProjectOperations(app);
   RegisterCustomCommands(app);
+  RegisterJumpHistory(app);
+  SetJumpRecorder(
+      [](FileBuffer& b, int32_t line, uint32_t index) { RecordJumpPosition(b, line, index); });
 }
 
 void RemoveProgram(App& app) {
@@ -106,6 +111,8 @@ void RemoveProgram(App& app) {
   UnregisterProjectOperations(app);
   ResetConfigState();
   ResetDisplayOptions();
+  SetJumpRecorder({});
+  UnregisterJumpHistory();
   SetUndoLevelsSource(nullptr);
 }
 

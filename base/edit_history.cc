@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+
+#include "base/stringlist.h"
 
 namespace codalith {
 
@@ -49,6 +52,25 @@ std::string EditHistory::Recall(std::string_view current, bool up) {
 void EditHistory::Assign(const std::vector<std::string>& newestFirst) {
   entries_.clear();
   for (auto it = newestFirst.rbegin(); it != newestFirst.rend(); ++it) Enter(*it);
+}
+
+std::string EditHistory::FileForm() const {
+  std::optional<StringList> list = StringList::Create(0, entries_.size());
+  std::vector<std::uint8_t> out;
+  if (!list) return {};
+  for (const std::string& e : entries_)
+    if (!list->Append(e, 0)) return {};
+  if (!list->AppendFileForm(out)) return {};
+  return std::string(out.begin(), out.end());
+}
+
+bool EditHistory::ReadFileForm(std::string_view bytes) {
+  StringList list;
+  if (bytes.empty() || list.ReadFileForm(bytes) != StringListReadStatus::Ok) return false;
+  std::vector<std::string> entries;
+  for (std::size_t i = 0; i < list.Count(); ++i) entries.emplace_back(list.String(i));
+  Assign(entries);
+  return true;
 }
 
 EditHistory& ProgramEditHistory() {

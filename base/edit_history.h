@@ -33,6 +33,10 @@ class EditHistory {
   std::string Front() const { return entries_.empty() ? std::string() : entries_.front(); }
   // Replaces the entries (a workspace being read), keeping the invariants.
   void Assign(const std::vector<std::string>& newestFirst);
+  // The entries as the workspace file's dialog history keeps them: a string list in its file
+  // form (base/stringlist.h), newest first. Reading a block that is not one changes nothing.
+  std::string FileForm() const;
+  bool ReadFileForm(std::string_view bytes);
   void Clear() { entries_.clear(); }
 
  private:

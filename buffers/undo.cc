@@ -335,6 +335,31 @@ CommandStatus RedoAll(FileBuffer& b) {
   return status;
 }
 
+bool RewriteSnapshotLinks(FileBuffer& b, const StoredLinksChange& change) {
+  if (!b.hasUndoList) return true;
+  bool ok = true;
+  for (UndoRecord& rec : b.undoList) {
+    if (!(rec.flags & kUndoHasLinks)) continue;
+    FieldReader in(b.undoFile, rec.linkOffset);
+    const std::optional<StoredMarkList> links = ReadMarks(in);
+    if (!in.ok()) {
+      ok = false;
+      continue;
+    }
+    if (!links) continue;
+    const std::optional<StoredMarkList> changed = change(*links);
+    if (!changed) continue;
+    std::string bytes;
+    AppendStoredMarks(bytes, changed);
+    AlertSuppression quiet;
+    if (std::optional<uint32_t> at = detail::AppendQuietly(b.undoFile, bytes))
+      rec.linkOffset = *at;
+    else
+      ok = false;
+  }
+  return ok;
+}
+
 bool DetachFileFromSnapshots(FileBuffer& b, int file) {
   if (!b.hasUndoList) return true;
   bool ok = true;

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "base/command_row.h"
 #include "buffers/line_listener.h"
@@ -61,6 +62,14 @@ CommandStatus Undo(FileBuffer& buffer);
 CommandStatus Redo(FileBuffer& buffer);
 CommandStatus UndoAll(FileBuffer& buffer);
 CommandStatus RedoAll(FileBuffer& buffer);
+
+// The source-link lists of the buffer's snapshots follow what happens to other buffers (one
+// closed, one renamed): for every record that had links, `change` is given the stored list and
+// answers the list to keep instead, or nullopt to leave it. A changed list is appended to the
+// undo file and the record's link offset moved to it. False when a list could not be read or
+// written (that record keeps its old list).
+using StoredLinksChange = std::function<std::optional<StoredMarkList>(const StoredMarkList&)>;
+bool RewriteSnapshotLinks(FileBuffer& buffer, const StoredLinksChange& change);
 
 // DetachDiskFile's part: in every snapshot of `buffer` with foreign runs, moves the runs into
 // `file` to copies at the end of the scratch file. False when a copy or rewrite failed.

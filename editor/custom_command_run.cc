@@ -27,10 +27,12 @@
 #include "editor/custom_command_set.h"
 #include "editor/edit_ops.h"
 #include "editor/file_commands.h"
+#include "editor/link_commands.h"
 #include "editor/search_commands.h"
 #include "platform/child_process.h"
 #include "platform/fs_util.h"
 #include "platform/ready_watcher.h"
+#include "search/source_links.h"
 #include "view/window_list.h"
 
 namespace codalith {
@@ -252,6 +254,18 @@ void PasteOutput(App& app, FileBuffer& output) {
   RunCommand(app, kCmdPaste);
 }
 
+// "Parse Links in Output": the command's pattern over its output buffer, in the order its flags
+// say. True when links were made.
+bool ParseOutputLinks(App& app, FileBuffer& out, const CustomCommand& command) {
+  ParseLinksRequest request;
+  request.order =
+      (command.flags & cc::kLineThenFile) ? LinkOrder::LineThenFile : LinkOrder::FileThenLine;
+  request.fullPath = [&app](const std::string& name) { return LinkTargetPath(app, name); };
+  DeleteSourceLinks(out);
+  const std::string pattern = command.pattern.empty() ? kDefaultLinkPattern : command.pattern;
+  return ParseSourceLinks(out, pattern, request) > 0;
+}
+
 // The end of a command whose output is all read: the last line, links, beep, paste.
 void FinishCommand(App& app, RunningCommand& r) {
   const uint32_t flags = r.command.flags;
@@ -266,6 +280,7 @@ void FinishCommand(App& app, RunningCommand& r) {
     return;
   }
   FileBuffer& out = *r.output;
+  bool linked = false, noLinks = false;
   if (flags & cc::kPasteOutput) {
     PasteOutput(app, out);
     CloseFileBuffer(out, CloseQuestion::DontAsk, CurrentFileOptions(app), MakeFileCloseHooks(app));
@@ -273,10 +288,15 @@ void FinishCommand(App& app, RunningCommand& r) {
   } else {
     r.partial = status + "\n";
     AppendOutput(app, r, false);
+    // Its messages become links, and the first one is shown; without any the output is.
+    const bool parse = (flags & cc::kParseLinks) != 0;
+    linked = parse && ParseOutputLinks(app, out, r.command);
     // Shown at its first line unless the user has been busy since the command started.
-    if (app.lastInputMs <= r.inputAtStart) ShowBuffer(app, out, 0);
+    if (!linked && (parse || app.lastInputMs <= r.inputAtStart)) ShowBuffer(app, out, 0);
+    noLinks = parse && !linked;
   }
-  ShowStatus(Format("%s: %s", r.command.name, status));
+  ShowStatus(noLinks ? std::string(kMsgNoLinks) : Format("%s: %s", r.command.name, status));
+  if (linked) RunCommand(app, kCmdGoToFirstLink);
   if (flags & cc::kBeepWhenDone) PlaySound(13);
 }
 

@@ -17,6 +17,7 @@
 #include "core/app.h"
 #include "editor/caret_placement.h"
 #include "editor/edit_ops.h"
+#include "editor/link_commands.h"
 #include "editor/typing.h"
 #include "view/document_window.h"
 #include "view/edit_options.h"
@@ -350,6 +351,7 @@ void RegisterEditing(App& app) {
   // The general option "undo level limit", read at every checkpoint (RemoveProgram removes
   // the source).
   SetUndoLevelsSource([&app] { return static_cast<int32_t>(app.options.undoLevelLimit); });
+  RegisterMarks(app);
 }
 
 }  // namespace codalith

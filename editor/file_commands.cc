@@ -19,10 +19,12 @@
 #include "editor/edit_ops.h"
 #include "editor/file_list_dialog.h"
 #include "editor/file_manage_commands.h"
+#include "editor/link_commands.h"
 #include "editor/workspace_file.h"
 #include "parse/document_type.h"
 #include "parse/wildcard.h"
 #include "platform/fs_util.h"
+#include "search/source_links.h"
 #include "storage/disk_file_table.h"
 #include "view/document_window.h"
 
@@ -59,6 +61,7 @@ std::optional<SaveAsChoice> PromptSaveAs(App& app, FileBuffer& buffer, const std
 // Takes the buffer's windows away before the buffer is freed; the next window in the
 // activation list becomes current.
 void CloseWindowsOf(App& app, FileBuffer& buffer) {
+  ForgetMarksOf(buffer);
   for (DocumentWindow* w : app.windows.OfBuffer(buffer)) {
     WindowId id = w->id;
     app.windows.Destroy(w);
@@ -247,7 +250,9 @@ CommandStatus HandleSaveFile(App& app, CommandNumber command) {
     return PromptSaveAs(app, buf, initial);
   };
   const SaveKind kind = command == kCmdSaveAs ? SaveKind::SaveAs : SaveKind::Save;
+  const std::string oldName = b->name;
   CommandStatus status = SaveFile(*b, kind, std::nullopt, CurrentFileOptions(app), dialog);
+  if (b->name != oldName) RenameLinkFile(oldName, b->name);
   app.frontend.RefreshWindows();
   return status;
 }

@@ -26,6 +26,7 @@
 #include "parse/document_type.h"
 #include "platform/file_io.h"
 #include "platform/fs_util.h"
+#include "search/source_links.h"
 #include "storage/disk_file_table.h"
 #include "view/document_window.h"
 
@@ -173,6 +174,7 @@ CommandStatus HandleRename(App& app, CommandNumber) {
   }
   app.projects->FileRenamed(app, oldName, newName);
   b->name = newName;
+  RenameLinkFile(oldName, newName);
   app.frontend.RefreshWindows();
   return CommandStatus::Done;
 }

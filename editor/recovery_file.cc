@@ -9,6 +9,7 @@
 #include "base/alerts.h"
 #include "base/dialog.h"
 #include "base/dialog_template.h"
+#include "base/edit_history.h"
 #include "base/format.h"
 #include "base/frontend.h"
 #include "buffers/failure_reason.h"
@@ -19,9 +20,11 @@
 #include "core/app.h"
 #include "core/scratch_file.h"
 #include "editor/file_commands.h"
+#include "editor/jump_history.h"
 #include "platform/file_io.h"
 #include "platform/fs_util.h"
 #include "search/search_options.h"
+#include "search/source_links.h"
 #include "storage/disk_file_table.h"
 #include "view/window_list.h"
 
@@ -113,6 +116,10 @@ StateFile CaptureState(App& app, StateKind kind, const std::string& folder,
     s.recorder = std::move(r);
   s.searchPattern = CurrentSearch().pattern;
   s.replacement = CurrentSearch().replacement;
+  s.linkPattern = TheLinkPattern().pattern;
+  s.linkOptions = static_cast<uint32_t>(TheLinkPattern().order);
+  s.nextMarkId = NextMarkIdentity();
+  s.dialogHistory = ProgramEditHistory().FileForm();
   std::set<int> files;
   if (app.scratchFile != kNoDiskFile) files.insert(app.scratchFile);
   std::vector<std::pair<FileBuffer*, int32_t>> ids;
@@ -163,6 +170,11 @@ StateFile CaptureState(App& app, StateKind kind, const std::string& folder,
     for (int kind3 = 1; kind3 <= 3; ++kind3) e.marks[kind3 - 1] = CollectMarks(*b, kind3);
     s.buffers.push_back(std::move(e));
   }
+  s.selectionHistory = EncodeJumpHistory([&](const FileBuffer* b) {
+    const auto id =
+        std::find_if(ids.begin(), ids.end(), [&](const auto& p) { return p.first == b; });
+    return id == ids.end() ? 0 : id->second;
+  });
   // Windows, in the reverse of the window list's order (the current one last).
   const std::vector<DocumentWindow*>& order = app.windows.byCreation();
   for (auto it = order.rbegin(); it != order.rend(); ++it) {

@@ -9,6 +9,7 @@
 #include "base/alerts.h"
 #include "base/dialog.h"
 #include "base/dialog_template.h"
+#include "base/edit_history.h"
 #include "base/format.h"
 #include "base/frontend.h"
 #include "buffers/file_buffer.h"
@@ -21,12 +22,14 @@
 #include "core/app.h"
 #include "core/scratch_file.h"
 #include "editor/file_commands.h"
+#include "editor/jump_history.h"
 #include "editor/recovery_file.h"
 #include "editor/workspace_file.h"
 #include "platform/file_io.h"
 #include "platform/file_stamp.h"
 #include "platform/fs_util.h"
 #include "search/search_options.h"
+#include "search/source_links.h"
 #include "storage/disk_file_table.h"
 #include "view/window_list.h"
 
@@ -405,6 +408,11 @@ bool RecoveryFile::OfferRecovery(App& app) {
   for (const std::string& stale : rebuild.staleFiles) CurrentFileSystem().Unlink(stale);
   CurrentFileSystem().Unlink(orphan.path);
   recovered_ = std::move(rebuild.buffers);
+  RestoreJumpHistory(state.selectionHistory, [&](int32_t id) -> FileBuffer* {
+    for (auto& [entry, b] : recovered_)
+      if (entry == id) return b;
+    return nullptr;
+  });
   windows_ = std::move(state.windows);
   currentBuffer_ = state.currentBuffer.empty()
                        ? std::string()
@@ -412,6 +420,8 @@ bool RecoveryFile::OfferRecovery(App& app) {
   if (!state.searchPattern.empty() || !state.replacement.empty())
     SetSearchPattern(state.searchPattern, state.replacement);
   app.recorder->LoadRecordings(state.recorder);
+  RestoreLinkState(state.nextMarkId, state.linkPattern, state.linkOptions);
+  ProgramEditHistory().ReadFileForm(state.dialogHistory);
   projectFile_ = state.projectPath;
   recoveredSession_ = true;
   return true;

@@ -13,10 +13,12 @@
 #include "core/app.h"
 #include "core/main_loop.h"
 #include "editor/file_commands.h"
+#include "editor/result_edits.h"
 #include "platform/fs_util.h"
 #include "search/find.h"
 #include "search/pattern_match.h"
 #include "search/search_options.h"
+#include "search/source_links.h"
 
 namespace codalith {
 
@@ -55,6 +57,9 @@ std::optional<ResultBlock> OpenResultsBuffer(App& app, std::string_view patternT
 
   ResultBlock block;
   block.buffer = buffer;
+  block.addLink = [buffer](int32_t resultLine, const std::string& target, int32_t sourceLine) {
+    return AddSourceLink(*buffer, resultLine, target, sourceLine);
+  };
   const std::string header = Format(kResultBlockHeader, patternText);
   // An empty buffer (one empty line) takes the header as its first line.
   const bool empty = !BufferHasText(*buffer);
@@ -85,6 +90,11 @@ bool FinishResultBlock(App& app, const ResultBlock& block) {
                header.substr(marker + std::string_view(kResultCountMarker).size()));
     ok = EditResults(b, [&] { return ReplaceLine(b, block.headerLine, counted); });
   }
+  // Link walking starts over at this block: Go To Next Link goes to its first result.
+  std::string before;
+  for (const Mark& link : LinkSources(b))
+    if (link.line < block.headerLine) before = link.name;
+  TheCurrentLink() = {&b, before};
   ShowBuffer(app, b, block.headerLine);
   return ok;
 }
@@ -127,6 +137,9 @@ bool ResultLineSink::Add(int32_t line, std::string_view text) {
   if (linking_ && !block_.addLink(resultLine, path_, line)) {
     Alert(AlertKind::Error, kNoMemoryForLinks);
     linking_ = false;
+  } else if (linking_ && (options_ & kSearchListLineText)) {
+    NoteResultLine(*block_.buffer, resultLine, ResultLineText(options_, name_, line, ""),
+                   std::string(text));
   }
   if (firstOnly_) {
     endedByChoice_ = true;

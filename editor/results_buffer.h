@@ -43,7 +43,7 @@ struct ResultBlock {
   // leaves them out.
   int32_t notes = 0;
   // Adds a source link from a result line to the place it lists (the file's full path and the
-  // line, from 0). Until links are kept, "Include Source Links" has nothing to call.
+  // line, from 0): AddSourceLink on the results buffer, set by OpenResultsBuffer.
   std::function<bool(int32_t resultLine, const std::string& path, int32_t sourceLine)> addLink;
   // Memory for the files read from disk, kept from one file to the next.
   FileReadBuffer readBuffer;
@@ -54,8 +54,8 @@ struct ResultBlock {
 std::optional<ResultBlock> OpenResultsBuffer(App& app, std::string_view patternText);
 // Appends one line to the block. False when the buffer could not take it (reported).
 bool AppendResultLine(ResultBlock& block, std::string_view text);
-// Writes the count (the lines after the header, notes left out) over the header's marker and shows
-// the results window at the header.
+// Writes the count (the lines after the header, notes left out) over the header's marker, makes
+// the block the place Go To Next Link goes on from, and shows the results window at the header.
 bool FinishResultBlock(App& app, const ResultBlock& block);
 
 // The result line for `line` (from 0) of the file `fileName`, from the listing options.

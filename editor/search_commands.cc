@@ -16,6 +16,7 @@
 #include "core/main_loop.h"
 #include "editor/caret_placement.h"
 #include "editor/editing_commands.h"
+#include "editor/jump_history.h"
 #include "editor/renumber_dialog.h"
 #include "search/find.h"
 #include "search/pattern_match.h"
@@ -163,7 +164,9 @@ bool SearchCurrent(App& app, std::string_view patternText) {
   ShowStatus("");
   switch (result) {
     case FindResult::Found:
+      RecordCurrentPosition(app);
       ShowMatch(*w, line, start, end, opts.Has(kSearchSelectWhenFound));
+      RecordCurrentPosition(app);
       return true;
     case FindResult::NotFound:
       ShowStatus(kPatternNotFound);
@@ -222,8 +225,10 @@ CommandStatus HandleGoToLine(App& app, CommandNumber) {
   }
   const int32_t line =
       static_cast<int32_t>(std::min<int64_t>(*number - 1, LastLineIndex(w->Buffer())));
+  RecordCurrentPosition(app);
   MakeLineVisible(*w, line);
   MoveCaret(*w, line, 0, CaretMove::Place);
+  RecordCurrentPosition(app);
   return CommandStatus::Done;
 }
 

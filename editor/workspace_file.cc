@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/alerts.h"
+#include "base/edit_history.h"
 #include "base/file_chooser.h"
 #include "base/frontend.h"
 #include "base/last_error.h"
@@ -17,10 +18,12 @@
 #include "buffers/selection.h"
 #include "core/app.h"
 #include "editor/file_commands.h"
+#include "editor/jump_history.h"
 #include "editor/recovery_file.h"
 #include "platform/file_io.h"
 #include "platform/fs_util.h"
 #include "search/search_options.h"
+#include "search/source_links.h"
 #include "storage/disk_file_table.h"
 #include "view/window_list.h"
 
@@ -90,9 +93,7 @@ void KeepSectionsOf(const StateFile& old, StateFile& state) {
   state.symbolFilter = old.symbolFilter;
   // A run without the recorder leaves both recordings as they were.
   if (state.recorder.find_first_not_of('\0') == std::string::npos) state.recorder = old.recorder;
-  state.selectionHistory = old.selectionHistory;
   state.listSearch = old.listSearch;
-  state.dialogHistory = old.dialogHistory;
   if (state.searchPattern.empty() && state.replacement.empty()) {
     state.searchPattern = old.searchPattern;
     state.replacement = old.replacement;
@@ -175,6 +176,13 @@ bool ReadWorkspaceFile(App& app, const std::string& path, WorkspaceWindows windo
       if (e.marks[kind - 1]) NotifyMarksRestored(*r.buffer, kind, e.marks[kind - 1]);
   }
   app.recorder->LoadRecordings(state.recorder);
+  RestoreLinkState(state.nextMarkId, state.linkPattern, state.linkOptions);
+  ProgramEditHistory().ReadFileForm(state.dialogHistory);
+  RestoreJumpHistory(state.selectionHistory, [&](int32_t id) -> FileBuffer* {
+    for (auto& [entry, b] : opened)
+      if (entry == id) return b;
+    return nullptr;
+  });
   // The search pattern and replacement of that session become current again.
   if (!state.searchPattern.empty() || !state.replacement.empty())
     SetSearchPattern(state.searchPattern, state.replacement);

@@ -16,6 +16,7 @@
 #include "editor/caret_placement.h"
 #include "editor/edit_ops.h"
 #include "editor/file_commands.h"
+#include "editor/link_commands.h"
 #include "macro/macro_function.h"
 #include "macro/macro_interpreter.h"
 #include "macro/macro_record.h"
@@ -23,6 +24,7 @@
 #include "project/symbol_location.h"
 #include "search/find.h"
 #include "search/pattern.h"
+#include "search/source_links.h"
 #include "view/document_window.h"
 
 namespace codalith {
@@ -362,6 +364,24 @@ bool SearchInBuf(MacroCall& c) {
   return c.Return(record);
 }
 
+// The Source link record of the link on a line: File="%s";ln="%d" (the line from 0), or empty.
+bool GetSourceLink(MacroCall& c) {
+  FileBuffer* b = BufferArg(c, 0);
+  if (!b || !LineArg(c, *b, c.Int(1))) return false;
+  const ResolvedLink r = ResolveLink(*b, c.Int(1));
+  if (r.answer != LinkAnswer::Found) return c.Return("");
+  return c.Return(RecordFieldText("File", r.file) + ";" +
+                  RecordFieldText("ln", std::to_string(r.line)));
+}
+
+// A link from a line of a buffer to a file's line: 1 when made, else 0.
+bool SetSourceLink(MacroCall& c) {
+  FileBuffer* b = BufferArg(c, 0);
+  if (!b || !LineArg(c, *b, c.Int(1))) return false;
+  const std::string target = LinkTargetPath(c.app, c.Str(2));
+  return c.Return(AddSourceLink(*b, c.Int(1), target, std::max(c.Int(3), 0)) ? 1 : 0);
+}
+
 constexpr MacroFunctionEntry kFunctions[] = {
     {"NEWBUF", NewBuf},
     {"OPENBUF", OpenBuf},
@@ -390,6 +410,8 @@ constexpr MacroFunctionEntry kFunctions[] = {
     {"SETBUFSELTEXT", SetBufSelText},
     {"SETBUFINS", SetBufIns},
     {"NEWWND", NewWnd},
+    {"GETSOURCELINK", GetSourceLink},
+    {"SETSOURCELINK", SetSourceLink},
     {"GETBUFSYMCOUNT", GetBufSymCount},
     {"GETBUFSYMNAME", GetBufSymName},
     {"GETBUFSYMLOCATION", GetBufSymLocation},

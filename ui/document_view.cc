@@ -115,6 +115,34 @@ DocumentWindow* DocumentView::Window() const {
   return windows_.Find(windowId_);
 }
 
+// The margin's icons of a line: an arrow where a source link starts or ends, a flag on a
+// bookmark's line, in the zones the mouse hit test gives them.
+void DocumentView::DrawMarginIcons(QPainter& p, const FileBuffer& buffer, int32_t line,
+                                   int32_t marginLeft, int32_t y, int32_t lh) {
+  const MarginMarkQuery& marks = windows_.marginMarks();
+  const int32_t mid = y + lh / 2;
+  if (marks.hasSourceLink && marks.hasSourceLink(buffer, line)) {
+    const int32_t x = marginLeft + 2;
+    p.fillRect(x, mid - 1, kFileLinkIconWidth - 6, 3, QColor(0, 90, 200));
+    const QPoint head[] = {QPoint(x + kFileLinkIconWidth - 6, mid - 4),
+                           QPoint(x + kFileLinkIconWidth - 2, mid + 1),
+                           QPoint(x + kFileLinkIconWidth - 6, mid + 5)};
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 90, 200));
+    p.drawPolygon(head, 3);
+  }
+  if (marks.hasBookmark && marks.hasBookmark(buffer, line)) {
+    const int32_t x = marginLeft + kFileLinkIconWidth + 2;
+    p.fillRect(x, y + 2, 2, lh - 4, QColor(90, 60, 20));
+    const QPoint flag[] = {QPoint(x + 2, y + 2), QPoint(x + kBookMarkIconWidth - 3, y + lh / 4 + 1),
+                           QPoint(x + 2, y + lh / 2 + 1)};
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(200, 30, 30));
+    p.drawPolygon(flag, 3);
+  }
+  p.setBrush(Qt::NoBrush);
+}
+
 void DocumentView::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), palette().base());
@@ -150,6 +178,7 @@ void DocumentView::paintEvent(QPaintEvent*) {
       int32_t x2 = static_cast<int32_t>(ColumnOfIndex(bytes, to, tabWidth)) + (toEnd ? 1 : 0);
       p.fillRect(left + x1 * cw, y, (x2 - x1) * cw, lh, palette().highlight());
     }
+    DrawMarginIcons(p, buffer, line, w->textLeft - w->marginWidth, y, lh);
     p.setPen(palette().text().color());
     DrawLine(p, bytes, tabWidth, left, y + metrics_.ascent(), cw, width());
   }

@@ -9,6 +9,7 @@
 // is held outside the text, a timer repeats the last point so that the core keeps scrolling.
 
 #include <QFont>
+#include <QPainter>
 #include <QPoint>
 #include <QTimer>
 #include <QWidget>
@@ -70,6 +71,8 @@ class DocumentView final : public QWidget {
   void PostMove(QPoint point, Qt::MouseButtons buttons);
   void RepeatOutsideText();
   void ShapePointer(QPoint point);
+  void DrawMarginIcons(QPainter& p, const FileBuffer& buffer, int32_t line, int32_t marginLeft,
+                       int32_t y, int32_t lh);
 
   const WindowList& windows_;
   WindowId windowId_;

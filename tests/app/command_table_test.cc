@@ -51,7 +51,7 @@ TEST(CommandTable, MasksFollowTheGroups) {
       {0, 0x800, "113 152"},
       {0x4, 0, "11 12 18 21 25 26 35 36 123 124 361 362"},
       {0x40, 0,
-       "1 33 34 55 56 57 65 69 70 71 72 73 74 75 77 112 125 126 139 143 144 161 162 "
+       "1 33 34 55 56 57 65 69 70 71 72 73 74 75 77 112 125 126 139 140 143 144 161 162 "
        "258 263 288 294 330 331 333 335 336 340 342 345 346 347 348 349 350 351 352 "
        "356 357 358 360 368 369 408 409 410 411 418"},
       {0x40, 0x1,
@@ -164,8 +164,10 @@ TEST(CommandTable, CommandsWithoutTheirFeatureSaySo) {
     uint32_t key;
     const char* name;
   } cases[] = {
-      {kKeyFunction | (kVkF1 + 5), "F6"}, {kKeyCtrl | 'L', "Ctrl+L"},      {kKeyAlt | ',', "Alt+,"},
-      {kKeyCtrl | 'M', "Ctrl+M"},         {kKeyCtrl | kVkTab, "Ctrl+Tab"},
+      {kKeyFunction | (kVkF1 + 5), "F6"},
+      {kKeyAlt | kKeyFunction | (kVkF1 + 4), "Alt+F5"},
+      {kKeyShift | kKeyFunction | (kVkF1 + 9), "Shift+F10"},
+      {kKeyCtrl | kVkTab, "Ctrl+Tab"},
   };
   for (const auto& c : cases) {
     fx.frontend.lines.clear();
@@ -195,6 +197,7 @@ TEST(CommandTable, NamesAndDescriptions) {
       {118, "Activate File Menu"},
       {127, "Cut Selection or Paste"},
       {133, "Select Function or Symbol"},
+      {140, "Apply Result Edits"},
       {141, "Exit and Suspend"},
       {160, "Beginning Of Selection"},
       {248, "Duplicate"},
@@ -216,7 +219,7 @@ TEST(CommandTable, NamesAndDescriptions) {
       {418, "Create Command List"},
   };
   for (const auto& n : names) EXPECT_EQ(Name(n.row), n.name) << n.row;
-  for (CommandNumber row : RowsOf("0 31 32 48 49 114 135 136 138 140 161 162 249")) {
+  for (CommandNumber row : RowsOf("0 31 32 48 49 114 135 136 138 161 162 249")) {
     EXPECT_EQ(Name(row), "") << row;
   }
 

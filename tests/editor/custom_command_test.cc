@@ -154,6 +154,23 @@ TEST_F(CustomCommandTest, OutputStreamsIntoTheCommandsBufferWithTheExitStatus) {
   EXPECT_NE(Log().find("Command not found: no-such-tool-here."), std::string::npos) << Log();
 }
 
+TEST_F(CustomCommandTest, ParseLinksInOutputTurnsMessagesIntoLinksAndShowsTheFirst) {
+  testing::WriteFileBytes(dir_.File("f.c"), "one\ntwo\nthree\n");
+  std::vector<std::string> lines =
+      RunAndCollect("Build", "printf 'f.c(2) : error E1\\nnoise\\nf.c(3) : warning\\n'",
+                    cc::kCaptureOutput | cc::kParseLinks);
+  ASSERT_GE(lines.size(), 3u) << Log();
+  // Go To First Link ran: f.c is shown at its line 2.
+  DocumentWindow* w = app().windows.current();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Buffer().name, dir_.File("f.c"));
+  EXPECT_EQ(w->selection.range.lnFirst, 1);
+  // Output without any message: shown, and "No links." without a beep.
+  lines = RunAndCollect("Quiet", "echo all fine", cc::kCaptureOutput | cc::kParseLinks);
+  EXPECT_EQ(app().windows.currentBuffer()->displayName, "Quiet");
+  EXPECT_EQ(fx_->frontend.lines.back(), "status: No links.") << Log();
+}
+
 // Closing the output of a command still running asks first; the tool goes on, its output is
 // thrown away, and its end finds nothing to write into.
 TEST_F(CustomCommandTest, ClosingTheOutputOfARunningCommandAsksFirst) {

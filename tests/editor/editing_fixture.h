@@ -11,6 +11,8 @@
 #include "core/command_dispatch.h"
 #include "editor/editing_commands.h"
 #include "editor/typing.h"
+#include "platform/file_io.h"
+#include "test_support.h"
 #include "view/document_window.h"
 #include "view/edit_options.h"
 
@@ -43,6 +45,16 @@ class EditingTest : public LineStoreTest {
   DocumentWindow* Open(const std::string& text, const std::string& name = "f.txt") {
     FileBuffer* b = Load(text, name);
     return app().windows.Create(*b);
+  }
+  // A file of the test's folder holding `bytes` (its full path), and a file's bytes.
+  std::string Write(const std::string& name, const std::string& bytes) {
+    testing::WriteFileBytes(dir_.File(name), bytes);
+    return dir_.File(name);
+  }
+  std::string Read(const std::string& name) {
+    std::string bytes;
+    EXPECT_EQ(ReadFileContents(dir_.File(name), &bytes), 0);
+    return bytes;
   }
   static void Sel(DocumentWindow* w, int32_t l1, uint32_t i1, int32_t l2, uint32_t i2) {
     w->selection.flags &= ~kSelColumn;

@@ -62,15 +62,6 @@ class MultiFileSearchTest : public EditingTest {
     ResetSearchState();
     EditingTest::TearDown();
   }
-  std::string Write(const std::string& name, const std::string& bytes) {
-    testing::WriteFileBytes(dir_.File(name), bytes);
-    return dir_.File(name);
-  }
-  std::string Read(const std::string& name) {
-    std::string bytes;
-    EXPECT_EQ(ReadFileContents(dir_.File(name), &bytes), 0);
-    return bytes;
-  }
   FakeProjects& Project(std::vector<std::string> files) {
     auto fake = std::make_unique<FakeProjects>();
     fake->directory = dir_.path();

@@ -92,7 +92,11 @@ TEST_F(MacroFunctions, Buffers) {
            "s = SEARCHINBUF(b, \"HELLO\", 0, 5, 0, 0, 0)\nr = s.lnFirst # s.ichFirst\n"
            "t = SEARCHINBUF(b, \"w[a-z]+\", 0, 0, 1, 1, 0)\nr = r # t.ichFirst # t.ichLim\n"
            "r = r # \"/\" # SEARCHINBUF(b, \"nothing\", 0, 0, 1, 0, 0)",
-           "101116/"}});
+           "101116/"},
+       FunctionCase{"b = NEWBUF(\"links\")\nAPPENDBUFLINE(b, \"x\")\n"
+                    "r = SETSOURCELINK(b, 1, \"/src/t.c\", 41) # GETSOURCELINK(b, 1) # \"/\" # "
+                    "GETSOURCELINK(b, 0)",
+                    "1File=\"/src/t.c\";ln=\"41\"/"}});
 }
 
 TEST_F(MacroFunctions, ABadPatternIsAnError) {
