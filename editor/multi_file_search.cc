@@ -19,6 +19,7 @@
 #include "platform/file_io.h"
 #include "search/file_scan.h"
 #include "search/index_word.h"
+#include "search/literal_scan.h"
 #include "search/pattern.h"
 #include "search/pattern_match.h"
 #include "search/replace_run.h"
@@ -177,6 +178,12 @@ ReplaceFilesEnd ReplaceInFiles(App& app, const std::vector<SearchTarget>& files,
   const FileOptions fileOptions = CurrentFileOptions(app);
   ReplaceConfirmation confirmation(app);
   ReplaceFilesEnd end = ReplaceFilesEnd::Completed;
+  // A file that is not open is opened (and saved) only when it holds the literal every match
+  // contains: read from disk, the others are never turned into buffers.
+  const std::optional<ScanKey> key = RequiredLiteral(pattern);
+  std::optional<LiteralScanner> scanner;
+  if (key) scanner.emplace(*key);
+  FileReadBuffer scratch;
   app.frontend.ProgressBegin(kReplacingTitle);
   for (const SearchTarget& t : files) {
     if (!IndexAllows(may, t)) continue;
@@ -187,6 +194,13 @@ ReplaceFilesEnd ReplaceInFiles(App& app, const std::vector<SearchTarget>& files,
     }
     FileBuffer* existing = OpenBufferOf(t.path);
     if (existing && IsResultsBuffer(app, *existing)) continue;
+    if (!existing && scanner && scratch.Read(t.path) == 0) {
+      const std::string_view text = scratch.text();
+      scanner->Reset();
+      if (scanner->FindFirst(reinterpret_cast<const uint8_t*>(text.data()), 0, text.size()) ==
+          LiteralScanner::kNone)
+        continue;
+    }
     const bool wasOpen = existing != nullptr;
     FileBuffer* b = existing;
     if (!b) b = OpenFileBuffer(t.path, fileOptions, MissingFile::Report).buffer;

@@ -222,6 +222,8 @@ TEST_F(MultiFileSearchTest, ProjectWideRenameReplacesTheLiteralWholeNameAndLists
   ASSERT_EQ(RenameInProject(app(), r), CommandStatus::Done);
   EXPECT_EQ(Read("a.c"), "int c$1;\nint xa$b;\nuse(c$1, c$1);\nA$B\n");
   EXPECT_EQ(Read("b.c"), "nothing\n");
+  EXPECT_FALSE(Said("status: Opening " + b)) << "a file without the name is read, never opened";
+  EXPECT_TRUE(Said("status: Opening " + a));
   EXPECT_EQ(FindFileBuffer(a), nullptr) << "a file not open before is closed again";
   EXPECT_EQ(Lines(*Results()), (std::vector<std::string>{"---- a$b Matches (2) ----",
                                                          a + ":int a$b;", a + ":use(a$b, a$b);"}));
