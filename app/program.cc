@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include <memory>
+
 #include "app/command_recorder.h"
 #include "app/command_table.h"
 #include "app/config_store.h"
@@ -60,28 +62,29 @@ class ProgramSession final : public SessionService {
     return ReadWorkspaceFile(app, path, WorkspaceWindows::Restore, WorkspaceProject::Open);
   }
 
-  // A save makes the recovery file out of date: the saved text is no longer an unsaved edit,
-  // and a crash before the next checkpoint would offer it as one. The checkpoint follows at
-  // the first idle pass after the command, once for however many files it saved.
-  void Install(App& app) {
-    savedKey_ = AddBufferSavedListener([this](FileBuffer&) { saved_ = true; });
-    app.idle.Register(idle_step::kRecoveryCheckpoint, /*pollFirst=*/false, "checkpoint after save",
-                      [this](App& a, const IdlePass&) {
-                        if (saved_ && a.options.recoveryCheckpoints) {
-                          saved_ = false;
-                          WriteCheckpoint(a);
-                          a.lastCheckpointMs = a.clock.NowMs();
-                        }
-                        return IdleResult::Continue;
-                      });
-  }
-  void Remove() { RemoveBufferSavedListener(savedKey_); }
-
  private:
   RecoveryFile recovery_;
-  int savedKey_ = 0;
-  bool saved_ = false;
 };
+
+int savedListenerKey = 0;
+
+// A save makes the recovery file out of date: the saved text is no longer an unsaved edit, and
+// a crash before the next checkpoint would offer it as one. The checkpoint follows at the first
+// idle pass after the command, once for however many files it saved. The listener and the step
+// share only a flag, so neither outlives what it points at.
+void CheckpointAfterSaves(App& app) {
+  auto saved = std::make_shared<bool>(false);
+  savedListenerKey = AddBufferSavedListener([saved](FileBuffer&) { *saved = true; });
+  app.idle.Register(idle_step::kRecoveryCheckpoint, /*pollFirst=*/false, "checkpoint after save",
+                    [saved](App& a, const IdlePass&) {
+                      if (*saved && a.options.recoveryCheckpoints) {
+                        *saved = false;
+                        a.session->WriteCheckpoint(a);
+                        a.lastCheckpointMs = a.clock.NowMs();
+                      }
+                      return IdleResult::Continue;
+                    });
+}
 
 }  // namespace
 
@@ -89,9 +92,8 @@ void InstallProgram(App& app) {
   app.dispatcher.rowLookup = CommandTableRow;
   app.documents = MakeEditorDocuments();
   app.projects = MakeProjectOperations();
-  auto session = std::make_unique<ProgramSession>();
-  session->Install(app);
-  app.session = std::move(session);
+  app.session = std::make_unique<ProgramSession>();
+  CheckpointAfterSaves(app);
   app.configuration = MakeConfigurationStore();
   RegisterCustomCommandSection();
   app.namedCommands = MakeMacroCommands(app);
@@ -107,7 +109,7 @@ void InstallProgram(App& app) {
 
 void RemoveProgram(App& app) {
   UnregisterCustomCommands(app);
-  if (auto* session = dynamic_cast<ProgramSession*>(app.session.get())) session->Remove();
+  RemoveBufferSavedListener(savedListenerKey);
   UnregisterProjectOperations(app);
   ResetConfigState();
   ResetDisplayOptions();
