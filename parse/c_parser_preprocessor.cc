@@ -6,49 +6,12 @@
 #include <string>
 
 #include "parse/c_parser_internal.h"
+#include "parse/directive.h"
 
 namespace codalith::c_parser_internal {
 
 Step CParser::Directive(const Token& hash) {
-  const std::size_t hashLine = hash.line;
-  // The extent: the `#` line and its backslash continuations.
-  std::size_t last = hashLine;
-  const std::size_t count = src_.LineCount();
-  while (last + 1 < count) {
-    std::string_view text = src_.Line(last);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-      text.remove_suffix(1);
-    if (text.empty() || text.back() != '\\') break;
-    const std::string_view next = src_.Line(last + 1);
-    if (next.find_first_not_of(" \t\r") == std::string_view::npos) break;
-    ++last;
-  }
-  Token w;
-  if (Next(w) && w.line == hashLine && IsWord(w)) {
-    if (w == "define") {
-      Token name;
-      if (Next(name) && name.line == hashLine && IsWord(name)) {
-        const std::string_view line = src_.Line(hashLine);
-        const std::size_t after = name.column + name.fullLength;
-        const bool constant = after >= line.size() || line[after] == ' ' || line[after] == '\t';
-        AddSymbol({.name = name.Text(),
-                   .type = constant ? SymbolType::Constant : SymbolType::Macro,
-                   .first = PositionOf(hash),
-                   .lastLine = last,
-                   .nameAt = PositionOf(name)});
-      }
-    } else {
-      std::string_view line = src_.Line(hashLine).substr(w.column);
-      while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
-        line.remove_suffix(1);
-      const std::string name(line.substr(0, std::min(line.size(), kMaxSymbolName)));
-      AddSymbol({.name = name,
-                 .type = SymbolType::Directive,
-                 .first = PositionOf(hash),
-                 .lastLine = last,
-                 .nameAt = PositionOf(w)});
-    }
-  }
+  const std::size_t last = ReadDirective(tok_, hash, *list_, level_);
   tok_.ClearErrorUnlessInterrupted();
   if (tok_.IsInterrupted()) return Step::Fail;
   ResumeNextLine(last);

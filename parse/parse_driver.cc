@@ -7,13 +7,21 @@
 #include <iterator>
 #include <sstream>
 
+#include "parse/assembler_parser.h"
 #include "parse/c_parser.h"
+#include "parse/html_parser.h"
+#include "parse/line_symbols.h"
 #include "parse/macro_file_parser.h"
+#include "parse/resource_file_parser.h"
+#include "parse/search_results_parser.h"
 #include "parse/symbol_type.h"
 #include "platform/file_io.h"
 
 namespace codalith {
 namespace {
+
+// A background pattern pass asks for pending input every this many lines.
+constexpr std::size_t kTagPassPollLines = 10;
 
 bool IsCFamily(Language language) {
   return language == Language::C || language == Language::Cpp || language == Language::Java;
@@ -47,17 +55,12 @@ bool RunCustomTagPass(SymbolList& list, LineSource& source, std::string_view pat
   if (!match) return false;
   const std::size_t count = source.LineCount();
   for (std::size_t ln = 0; ln < count; ++ln) {
-    if (inputPending && ln % 20 == 19 && inputPending()) return false;
+    if (inputPending && ln % kTagPassPollLines == kTagPassPollLines - 1 && inputPending())
+      return false;
     const std::string_view text = source.Line(ln);
     const auto group = (*match)(text);
     if (!group || group->second == 0) continue;
-    const std::string name(text.substr(group->first, group->second));
-    SymbolSpec s;
-    s.name = name;
-    s.type = type;
-    s.lnFirst = s.lnName = ln;
-    s.ichFirst = s.ichName = group->first;
-    list.Append(s);  // open: the next tag or the end closes it
+    AddOpenSymbol(list, type, ln, group->first, text.substr(group->first, group->second));
   }
   if (count > 0) list.CloseOpen(count - 1);
   return true;
@@ -88,9 +91,15 @@ ParseOutcome ParseBuffer(BufferSymbols& symbols, LineSource& source, const Docum
       ok = ParseC(*list, source, options);
     } else if (language == Language::EditorMacro) {
       ok = ParseMacroFile(*list, source, poll);
+    } else if (language == Language::Assembly) {
+      ok = ParseAssembler(*list, source, poll);
+    } else if (language == Language::SearchResults) {
+      ok = ParseSearchResults(*list, source, poll);
+    } else if (language == Language::ResourceFile) {
+      ok = ParseResourceFile(*list, source, poll);
+    } else if (language == Language::Html) {
+      ok = ParseHtml(*list, source, poll);
     }
-    // The other stock parsers (assembler, search results, resource scripts, HTML) leave the
-    // list empty until they exist.
     if (!ok) {
       if (request.background && poll && poll()) return ParseOutcome::Interrupted;
       list = std::make_unique<SymbolList>(language);

@@ -88,6 +88,28 @@ TEST(ParseDriver, CustomTagPass) {
   EXPECT_FALSE(dropped.list);
 }
 
+TEST(ParseDriver, BackgroundCustomTagPassPollsEveryTenLinesAndKeepsTheOldListOnInput) {
+  std::string text;
+  for (int i = 0; i < 25; ++i) text += ":l" + std::to_string(i) + "\n";
+  TextLines lines(text);
+  BufferSymbols symbols;
+  ParseRequest request;
+  request.background = true;
+  int polls = 0;
+  request.inputPending = [&] { return ++polls < 0; };
+  ASSERT_EQ(ParseBuffer(symbols, lines, TypeNamed("Batch File"), request), ParseOutcome::Parsed);
+  EXPECT_EQ(polls, 2);  // before lines 9 and 19
+  EXPECT_EQ(symbols.list->size(), 25u);
+
+  TextLines more(text + ":extra\n");
+  request.inputPending = [] { return true; };
+  EXPECT_EQ(ParseBuffer(symbols, more, TypeNamed("Batch File"), request),
+            ParseOutcome::Interrupted);
+  ASSERT_TRUE(symbols.list);
+  EXPECT_EQ(symbols.list->size(), 25u);
+  EXPECT_EQ(symbols.parsedLines, std::optional<std::size_t>(25));
+}
+
 TEST(ParseDriver, SymbolsModePrintsOneLinePerSymbol) {
   testing::ScopedTempDir dir;
   const std::string path = dir.File("a.c");
