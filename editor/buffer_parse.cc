@@ -68,7 +68,13 @@ bool SymbolsStale(const FileBuffer& buffer) {
 ParseOutcome ReparseBuffer(App& app, FileBuffer& buffer, bool background) {
   ParseState& state = StateOf(buffer);
   if (!state.stale) return ParseOutcome::NotParsed;
-  const DocumentType& type = app.docTypes.Type(app.docTypes.TypeForFile(buffer.name));
+  int typeNumber = app.docTypes.TypeForFile(buffer.name);
+  // The results buffer's blocks are its symbols, whatever its file name says (SEARCH.OUT would
+  // be an output file).
+  if (buffer.flags & kBufSearchResults)
+    if (const int results = app.docTypes.FindByName("Search Results"); results >= 0)
+      typeNumber = results;
+  const DocumentType& type = app.docTypes.Type(typeNumber);
   ParseRequest request;
   request.background = background;
   if (background) request.inputPending = [&app] { return app.loop->InputPending(); };

@@ -48,6 +48,17 @@ TEST_F(BufferParseTest, ChangedBuffersAreParsedAgainInIdleTime) {
   EXPECT_EQ(Names(b), (std::vector<std::string>{"LIMIT", "second"}));
 }
 
+// The results buffer is parsed as search results: each block is a symbol named by its pattern.
+TEST_F(BufferParseTest, TheResultsBufferIsParsedAsSearchResults) {
+  DocumentWindow* w = Open(
+      "---- alpha Matches (1) ----\na.c:1:alpha\n---- beta gamma Matches (1) ----\nb.c:2:beta\n",
+      "SEARCH.OUT");
+  FileBuffer& b = w->Buffer();
+  b.flags |= kBufSearchResults;
+  ASSERT_EQ(ReparseBuffer(app(), b, /*background=*/false), ParseOutcome::Parsed);
+  EXPECT_EQ(Names(b), (std::vector<std::string>{"alpha", "beta gamma"}));
+}
+
 TEST_F(BufferParseTest, CustomTagPatternsUseTheProgramsPatternEngine) {
   PatternCompiler compile = ProgramPatternCompiler();
   auto matcher = compile("^label \\([a-z]*\\)");
