@@ -2,12 +2,12 @@
 
 namespace codalith {
 
-std::optional<StatementCache::Hit> StatementCache::Find(const FileBuffer* buffer,
-                                                        SourcePosition start) const {
-  if (!enabled_) return std::nullopt;
+const StatementCache::Hit* StatementCache::Find(const FileBuffer* buffer,
+                                                SourcePosition start) const {
+  if (!enabled_) return nullptr;
   const Slot& s = slots_[SlotOf(start)];
-  if (!s.code || s.buffer != buffer || !(s.start == start)) return std::nullopt;
-  return Hit{s.code, s.after};
+  if (!s.hit.code || s.buffer != buffer || !(s.start == start)) return nullptr;
+  return &s.hit;
 }
 
 void StatementCache::Store(const FileBuffer* buffer, SourcePosition start, SourcePosition after,
@@ -16,8 +16,8 @@ void StatementCache::Store(const FileBuffer* buffer, SourcePosition start, Sourc
   Slot& s = slots_[SlotOf(start)];
   s.buffer = buffer;
   s.start = start;
-  s.after = after;
-  s.code = std::move(code);
+  s.hit.after = after;
+  s.hit.code = std::move(code);
 }
 
 void StatementCache::Clear() {

@@ -7,7 +7,6 @@
 #include <array>
 #include <cstddef>
 #include <memory>
-#include <optional>
 
 #include "macro/code_list.h"
 
@@ -35,7 +34,8 @@ class StatementCache {
     enabled_ = on;
     if (!on) Clear();
   }
-  std::optional<Hit> Find(const FileBuffer* buffer, SourcePosition start) const;
+  // The statement compiled at that start, or null. Valid until the next Store or Clear.
+  const Hit* Find(const FileBuffer* buffer, SourcePosition start) const;
   void Store(const FileBuffer* buffer, SourcePosition start, SourcePosition after,
              std::shared_ptr<const CodeList> code);
   void Clear();
@@ -44,8 +44,7 @@ class StatementCache {
   struct Slot {
     const FileBuffer* buffer = nullptr;
     SourcePosition start;
-    SourcePosition after;
-    std::shared_ptr<const CodeList> code;
+    Hit hit;
   };
   static std::size_t SlotOf(SourcePosition p) { return (p.line * p.column) % kSlots; }
 
