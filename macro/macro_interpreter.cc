@@ -1,6 +1,7 @@
 #include "macro/macro_interpreter.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "base/alerts.h"
@@ -110,7 +111,13 @@ void MacroInterpreter::ShowError() {
 
 bool MacroInterpreter::BreakPressed() {
   if (breakPoll_) return breakPoll_();
-  return app_.loop && app_.loop->UserBreakPressed();
+  if (!app_.loop) return false;
+  // Pumping the event loop costs far more than a statement: in a tight loop, look for the
+  // cancel key a few dozen times a second rather than every kBreakCheckInterval statements.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastBreakPoll_ < kBreakPollPeriod) return false;
+  lastBreakPoll_ = now;
+  return app_.loop->UserBreakPressed();
 }
 
 void MacroInterpreter::BuildFunctionTable() {
@@ -395,9 +402,9 @@ CommandStatus MacroInterpreter::RunAtCursor() {
 CompileResult MacroInterpreter::NextStatement(MacroContext& c,
                                               std::shared_ptr<const CodeList>& code) {
   const SourcePosition start = c.Position();
-  if (std::optional<StatementCache::Hit> hit = cache_.Find(c.buffer, start)) {
+  if (const StatementCache::Hit* hit = cache_.Find(c.buffer, start)) {
     c.MoveTo(hit->after);
-    code = std::move(hit->code);
+    code = hit->code;
     return CompileResult::Statement;
   }
   StatementCompiler compiler(c.reader, c.hooks);
@@ -484,14 +491,11 @@ MacroInterpreter::Flow MacroInterpreter::Evaluate(MacroContext& c) {
   while (c.next < code.size()) {
     const CodeEntry& e = code[c.next++];
     switch (e.kind) {
-      case CodeKind::Word: {
-        MacroValue v;
-        if (!Resolve(c, e.text, v)) return Flow::Fail;
-        c.stack.push_back(std::move(v));
+      case CodeKind::Word:
+        if (!Resolve(c, e.text, c.stack.emplace_back())) return Flow::Fail;
         break;
-      }
       case CodeKind::String:
-        c.stack.push_back(MacroValue::Str(e.text));
+        c.stack.emplace_back().text = e.text;
         break;
       case CodeKind::Integer:
         c.stack.push_back(MacroValue::Int(e.number));
@@ -552,10 +556,19 @@ MacroInterpreter::Flow MacroInterpreter::Operate(MacroContext& c, const CodeEntr
   MacroValue result;
   Flow f;
   if (e.macroRow) {
-    std::vector<MacroValue> args(std::make_move_iterator(c.stack.begin() + first),
-                                 std::make_move_iterator(c.stack.end()));
+    // Argument vectors are reused from call to call; a function may run a macro that calls
+    // functions in turn, so each call in progress takes its own from the spare ones.
+    std::vector<MacroValue> args;
+    if (!spareArgs_.empty()) {
+      args = std::move(spareArgs_.back());
+      spareArgs_.pop_back();
+    }
+    args.assign(std::make_move_iterator(c.stack.begin() + first),
+                std::make_move_iterator(c.stack.end()));
     c.stack.resize(first);
     f = CallFunction(e, args, result);
+    args.clear();
+    spareArgs_.push_back(std::move(args));
   } else {
     c.stack.resize(first);
     f = RunCommand(app_, e.row) ? Flow::Next : Flow::Fail;
@@ -601,7 +614,8 @@ MacroInterpreter::Flow MacroInterpreter::Keyword(MacroContext& c, const CodeEntr
                                                  std::size_t first) {
   MacroValue* a = c.stack.data() + first;
   auto variable = [&c](const MacroValue& name) -> MacroValue* {
-    auto it = c.variables.find(name.AsString());
+    auto it = name.isInteger ? c.variables.find(name.AsString())
+                             : c.variables.find(std::string_view(name.text));
     return it == c.variables.end() ? nullptr : &it->second;
   };
   auto fail = [this](std::string_view message) {
@@ -610,8 +624,12 @@ MacroInterpreter::Flow MacroInterpreter::Keyword(MacroContext& c, const CodeEntr
   };
   // Replaces the arguments by the result.
   auto give = [&c, first](MacroValue v) {
-    c.stack.resize(first);
-    c.stack.push_back(std::move(v));
+    if (c.stack.size() > first) {
+      c.stack[first] = std::move(v);
+      c.stack.resize(first + 1);
+    } else {
+      c.stack.push_back(std::move(v));
+    }
     return Flow::Next;
   };
   auto endStatement = [&c, first] {
@@ -621,7 +639,11 @@ MacroInterpreter::Flow MacroInterpreter::Keyword(MacroContext& c, const CodeEntr
   };
   switch (e.row) {
     case kCmdMacroAssign:
-      c.variables[a[0].AsString()] = std::move(a[1]);
+      if (MacroValue* v = variable(a[0])) {
+        *v = std::move(a[1]);
+      } else {
+        c.variables.emplace(a[0].AsString(), std::move(a[1]));
+      }
       return endStatement();
     case kCmdMacroAssignIndex: {
       MacroValue* v = variable(a[0]);
@@ -662,8 +684,18 @@ MacroInterpreter::Flow MacroInterpreter::Keyword(MacroContext& c, const CodeEntr
       if (!field) return fail("record field not found");
       return give(MacroValue::Str(Truncated(std::move(*field))));
     }
-    case kCmdMacroConcat:
-      return give(MacroValue::Str(Truncated(a[0].AsString() + a[1].AsString())));
+    case kCmdMacroConcat: {
+      // Built in place in the first operand's string.
+      if (a[0].isInteger) a[0] = MacroValue::Str(a[0].AsString());
+      if (a[1].isInteger) {
+        a[0].text += a[1].AsString();
+      } else {
+        a[0].text += a[1].text;
+      }
+      if (a[0].text.size() > kMaxMacroString) a[0].text.resize(kMaxMacroString);
+      c.stack.resize(first + 1);
+      return Flow::Next;
+    }
     case kCmdMacroAdd:
       return give(MacroValue::Int(WrapAdd(a[0].AsInt(), a[1].AsInt())));
     case kCmdMacroSubtract:
@@ -771,14 +803,15 @@ MacroInterpreter::Flow MacroInterpreter::Keyword(MacroContext& c, const CodeEntr
 }
 
 bool MacroInterpreter::Resolve(MacroContext& c, const std::string& word, MacroValue& out) {
-  if (!word.empty() && word[0] == '"') {
-    std::string text;
-    if (!ExpandLiteral(c, word, text)) return false;
-    out = MacroValue::Str(text);
-    return true;
-  }
+  out.isInteger = false;
+  out.integer = 0;
+  if (!word.empty() && word[0] == '"') return ExpandLiteral(c, word, out.text);
   auto it = c.variables.find(word);
-  out = it != c.variables.end() ? it->second : MacroValue::Str(word);
+  if (it != c.variables.end()) {
+    out = it->second;
+  } else {
+    out.text = word;
+  }
   return true;
 }
 

@@ -15,6 +15,7 @@
 // that its changes to that buffer are undone as one step; the bracket is ended before that
 // buffer may be closed (EndBracketOn), never left on a freed buffer.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -135,6 +136,9 @@ class MacroInterpreter {
   std::function<bool()> breakPoll_;
   std::function<bool(CommandNumber)> rowFilter_;
   uint64_t stepLimit_ = 0;
+  static constexpr std::chrono::milliseconds kBreakPollPeriod{20};
+  std::chrono::steady_clock::time_point lastBreakPoll_;
+  std::vector<std::vector<MacroValue>> spareArgs_;
   uint64_t steps_ = 0;
 
   MacroValue returnValue_;  // what the context being left returns
