@@ -101,7 +101,10 @@ struct DocumentWindow {
   int32_t textRight = 640;  // pixel x where the text area ends
   int32_t marginWidth = 32;
   int32_t topLine = 0;
-  int32_t horizontalOffset = 0;    // pixels scrolled out at the left, 0 or more
+  int32_t horizontalOffset = 0;  // pixels scrolled out at the left, 0 or more
+  // Maximized, restored or minimized in the client area. The core sets it (window commands,
+  // macros); the user interface shows it and reports the user's own changes back here.
+  WindowShow show = WindowShow::Maximized;
   void* platformWindow = nullptr;  // the widget; the user interface owns it
   WindowList* list = nullptr;      // the owner; it supplies the metrics and the edit options
 

@@ -164,10 +164,9 @@ TEST(CommandTable, CommandsWithoutTheirFeatureSaySo) {
     uint32_t key;
     const char* name;
   } cases[] = {
-      {kKeyFunction | (kVkF1 + 5), "F6"},
-      {kKeyAlt | kKeyFunction | (kVkF1 + 4), "Alt+F5"},
+      {kKeyAlt | kKeyFunction | (kVkF1 + 6), "Alt+F7"},
+      {kKeyAlt | kKeyFunction | (kVkF1 + 7), "Alt+F8"},
       {kKeyShift | kKeyFunction | (kVkF1 + 9), "Shift+F10"},
-      {kKeyCtrl | kVkTab, "Ctrl+Tab"},
   };
   for (const auto& c : cases) {
     fx.frontend.lines.clear();
