@@ -428,6 +428,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(411, Cmd(kUnlessLow, "Complete Symbol", "Completes the word at the cursor to a symbol name.", HandleCompleteSymbol));  // context window
   t.Put(417, Cmd(kOtherWindowUnlessLow, "Last Window", "Activates the window used before the current one.", HandleLastWindow));
   t.Put(418, Cmd(kUnlessLow, "Create Command List", "Lists all commands and their descriptions in a file.", HandleCreateKeyList));  // key and command lists
+  t.Put(422, Cmd(kPlaybackUnlessLow, "Recording As Macro", "Writes the recorded commands and typing out as an editor macro in a new file.", HandleRecorderCommand));
 }
 
 // Macro-language rows. How the rows were assigned: the rows named by the interpreter (the
