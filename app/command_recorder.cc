@@ -263,12 +263,12 @@ CommandStatus HandleRecorderCommand(App& app, CommandNumber command) {
     }
     case kCmdRecordingAsMacro: {
       FileBuffer* current = app.windows.currentBuffer();
+      // A new file of the macro language's type: "New0001.em".
       std::string name = NextNewFileName(current ? current->name : std::string());
-      name =
-          name.substr(0, name.rfind('.') == std::string::npos || name.rfind('.') < name.rfind('/')
-                             ? name.size()
-                             : name.rfind('.')) +
-          ".em";
+      const std::size_t slash = name.rfind('/');
+      const std::size_t dot = name.rfind('.');
+      if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.resize(dot);
+      name += ".em";
       FileBuffer* b = NewFile(name);
       if (!b) return CommandStatus::Failed;
       const std::string source = RecordingMacroSource(app, recorder->commands(), "Recording");

@@ -79,6 +79,7 @@ TEST_F(RecorderTest, ARecordingWrittenAsAMacroDoesTheSameWhenRun) {
   ASSERT_TRUE(Run(kCmdRecordingAsMacro));
   DocumentWindow* source = app().windows.current();
   ASSERT_NE(source, w);
+  EXPECT_TRUE(source->Buffer().name.ends_with(".em")) << source->Buffer().name;
   EXPECT_EQ(Text(source),
             "// Recorded commands and typing.\n\nmacro Recording()\n{\n"
             "    SETBUFSELTEXT(GETCURRENTBUF(), \"a\\\"b@@\\\\\")\n"
