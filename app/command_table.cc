@@ -268,7 +268,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(106, Cmd(kFileUnlessLow, "Go Forward", "Returns to the next position in the jump history.", HandleJumpHistory));  // jump history
   t.Put(107, Cmd(kFileUnlessLow, "Go Back Toggle", "Alternates between the last two positions in the jump history.", HandleJumpHistory));  // jump history
   t.Put(108, Cmd(kFileUnlessLow, "Mark...", "Sets, removes or goes to bookmarks.", HandleMarkDialog));  // marks and selection history
-  t.Put(109, Cmd(kNoMasks, "Redraw Screen", "Redraws all windows."));
+  t.Put(109, Cmd(kNoMasks, "Redraw Screen", "Redraws all windows.", HandleRedrawScreen));
   t.Put(110, Cmd(kAnyFileUnlessLow, "New Window", "Opens another window on the current file.", HandleNewWindow));
   t.Put(111, Cmd(kUnlinkedOtherWindow, "Link Window...", "Links the current window's scrolling to another window.", HandleLinkWindow));
   t.Put(112, Cmd(kUnlessLow, "Show Clipboard", "Shows the clipboard in a window.", HandleShowClipboard));

@@ -309,6 +309,12 @@ CommandStatus HandleLinkAllWindows(App& app, CommandNumber) {
   return CommandStatus::Done;
 }
 
+CommandStatus HandleRedrawScreen(App& app, CommandNumber) {
+  for (DocumentWindow* w : app.windows.byCreation()) w->flags |= kWinRedrawAll | kWinUpdateRows;
+  app.frontend.RefreshWindows();
+  return CommandStatus::Done;
+}
+
 CommandStatus HandleShowClipboard(App& app, CommandNumber) {
   FileBuffer* clipboard = app.specialBuffers.clipboard;
   if (!clipboard) return CommandStatus::Failed;

@@ -35,5 +35,7 @@ CommandStatus HandleSyncFileWindows(App& app, CommandNumber command);   // 265
 CommandStatus HandleLinkWindow(App& app, CommandNumber command);        // 111
 CommandStatus HandleLinkAllWindows(App& app, CommandNumber command);    // 264
 CommandStatus HandleShowClipboard(App& app, CommandNumber command);     // 112
+// Every window drawn again from scratch.
+CommandStatus HandleRedrawScreen(App& app, CommandNumber command);  // 109
 
 }  // namespace codalith
