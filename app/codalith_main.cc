@@ -10,12 +10,14 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/batch_frontend.h"
 #include "app/lookup_batch.h"
+#include "app/print_batch.h"
 #include "app/program.h"
 #include "app/project_build.h"
 #include "app/search_batch.h"
@@ -24,6 +26,7 @@
 #include "app/window_module.h"
 #include "base/alerts.h"
 #include "base/directories.h"
+#include "base/print_surface.h"
 #include "core/app.h"
 #include "parse/parse_driver.h"
 #include "platform/clock.h"
@@ -67,6 +70,8 @@ const char kUsage[] =
     "                 status is 0 when the project is up to date)\n"
     "  --answers FILE (with --batch) answer the questions, prompts and lists from FILE, one\n"
     "                 answer a line: yes, no, ok, cancel, prompt TEXT or list BUTTON ROW\n"
+    "  --print FILE --pdf OUT.pdf\n"
+    "                 (with --batch) print FILE into OUT.pdf with the page setup, and exit\n"
     "  --new-project PATH [--add-tree DIR]... [--add-list FILE]...\n"
     "                 (with --batch) create the project PATH, add every eligible file of\n"
     "                 each folder tree and every file named in each list file, synchronize\n"
@@ -133,6 +138,21 @@ int RunWindow(int argc, char** argv, codalith::WindowRunContext& context) {
   }
   // The module stays loaded until the process ends: Qt's own exit handlers live in it.
   return run(argc, argv, &context);
+}
+
+// A PDF surface from the window module, which holds the drawing library; the module stays
+// loaded until the process ends.
+std::unique_ptr<codalith::PrintSurface> OpenPdfThroughWindowModule(
+    const codalith::PrintRequest& request, std::string* reason) {
+  const std::string module = ExecutableFolder() + "/" + codalith::kWindowModuleName;
+  const codalith::ModuleSymbol entry =
+      codalith::LoadModuleSymbol(module, codalith::kOpenPdfSurfaceSymbol);
+  auto open = reinterpret_cast<codalith::OpenPdfSurfaceFunction>(entry.address);
+  if (!open) {
+    if (reason) *reason = "cannot load the window module: " + entry.error;
+    return nullptr;
+  }
+  return std::unique_ptr<codalith::PrintSurface>(open(&request, reason));
 }
 
 bool HaveDisplay() {
@@ -210,8 +230,15 @@ int main(int argc, char** argv) {
     codalith::ProgramScope program(app);
     app.batch = true;
     codalith::SetFrontend(&frontend);
-    int code = codalith::HasProjectBuildOptions(args) ? codalith::RunProjectBuild(app, args)
-                                                      : codalith::RunProgram(app, args);
+    int code = 0;
+    if (codalith::HasPrintOptions(args)) {
+      codalith::SetPdfSurfaceFactory(OpenPdfThroughWindowModule);
+      code = codalith::RunPrintToPdf(app, args);
+      codalith::SetPdfSurfaceFactory(nullptr);
+    } else {
+      code = codalith::HasProjectBuildOptions(args) ? codalith::RunProjectBuild(app, args)
+                                                    : codalith::RunProgram(app, args);
+    }
     codalith::SetFrontend(nullptr);
     return code;
   }

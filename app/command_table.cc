@@ -36,6 +36,7 @@
 #include "editor/mark_dialogs.h"
 #include "editor/mouse_actions.h"
 #include "editor/multi_file_commands.h"
+#include "editor/print_job.h"
 #include "editor/result_edits.h"
 #include "editor/search_commands.h"
 #include "editor/symbol_navigation.h"
@@ -229,7 +230,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(67, Cmd(kUnlessReadOnlyOrLow, "Project Options...", "Changes the options of the current project.", HandleProjectOptions));
   t.Put(68, Cmd(kFileUnlessLow, "Select Paragraph", "Selects whole paragraphs.", HandleCursorCommand));  // cursor movement and selection
   t.Put(69, Cmd(kUnlessLow, "Document Options...", "Changes the options of the document types.", HandleDocumentOptions));
-  t.Put(70, Cmd(kUnlessLow, "Page Setup...", "Changes the page layout for printing."));
+  t.Put(70, Cmd(kUnlessLow, "Page Setup...", "Changes the page layout for printing.", HandlePageSetup));
   t.Put(71, Cmd(kUnlessLow, "General Options...", "Changes the general program options.", HandleGeneralOptions));
   t.Put(72, Cmd(kUnlessLow, "Key Assignments...", "Assigns commands to keys.", HandleKeyAssignments));
   t.Put(73, Cmd(kUnlessLow, "Menu Assignments...", "Assigns commands to menus."));
@@ -340,7 +341,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(279, Cmd(kNeedsFile, "Load Search String", "Makes the selected text the search pattern.", HandleSearchForSelection));
   t.Put(280, Cmd(kNeedsFile, "Cascade Windows", "Arranges the windows so that they overlap.", HandleArrangeWindows));  // tiling
   t.Put(281, Cmd(kNeedsFile, "Tile Horizontal", "Arranges the windows one above another.", HandleArrangeWindows));  // tiling
-  t.Put(282, Cmd(kFileUnlessLow, "Print...", "Prints the current file or selection."));
+  t.Put(282, Cmd(kFileUnlessLow, "Print...", "Prints the current file or selection.", HandlePrint));
   t.Put(283, Cmd(kNoMasks, "Activate Options Menu", "Opens the Options menu."));  // menu activation
   t.Put(284, Cmd(kNoMasks, "Activate Help Menu", "Opens the Help menu."));  // menu activation
   t.Put(285, Cmd(kNoMasks, "Exit Windows", "Quits Codalith and logs off.", HandleEndPlatformSession));  // exit and restart the platform session

@@ -7,6 +7,7 @@
 #include "app/config_store.h"
 #include "app/custom_command_section.h"
 #include "app/display_options.h"
+#include "app/page_setup_section.h"
 #include "app/shutdown.h"
 #include "base/alerts.h"
 #include "base/idle_work.h"
@@ -20,6 +21,7 @@
 #include "editor/editing_commands.h"
 #include "editor/file_commands.h"
 #include "editor/jump_history.h"
+#include "editor/print_job.h"
 #include "editor/recovery_file.h"
 #include "editor/workspace_file.h"
 #include "macro/macro_commands.h"
@@ -96,6 +98,7 @@ void InstallProgram(App& app) {
   CheckpointAfterSaves(app);
   app.configuration = MakeConfigurationStore();
   RegisterCustomCommandSection();
+  RegisterPageSetupSection();
   app.namedCommands = MakeMacroCommands(app);
   app.recorder = MakeCommandRecorder(app);
   RegisterEditing(app);
@@ -113,6 +116,7 @@ void RemoveProgram(App& app) {
   UnregisterProjectOperations(app);
   ResetConfigState();
   ResetDisplayOptions();
+  ProgramPageSetup() = PageSetup();
   SetJumpRecorder({});
   UnregisterJumpHistory();
   SetUndoLevelsSource(nullptr);

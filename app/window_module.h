@@ -9,6 +9,8 @@
 namespace codalith {
 
 class MessageQueue;
+class PrintSurface;
+struct PrintRequest;
 class SteadyClock;
 
 inline constexpr const char* kWindowModuleName = "libcodalith_window.so";
@@ -20,6 +22,11 @@ struct WindowRunContext {
   MessageQueue* queue = nullptr;
   const std::vector<std::string>* args = nullptr;  // the command line, front-end options removed
 };
+
+inline constexpr const char* kOpenPdfSurfaceSymbol = "codalith_open_pdf_surface";
+// A PDF surface for a run without a window (the module brings the drawing library); null with
+// the reason when the file cannot be written.
+using OpenPdfSurfaceFunction = PrintSurface* (*)(const PrintRequest* request, std::string* reason);
 
 // Runs the program in a window until it ends; the exit status.
 using RunWindowFunction = int (*)(int argc, char** argv, WindowRunContext* context);

@@ -1,5 +1,6 @@
 #include "base/frontend.h"
 
+#include "base/alerts.h"
 #include "base/color_text.h"
 #include "base/dialog.h"
 #include "base/progress_box.h"
@@ -54,6 +55,17 @@ std::optional<FileChooserAnswer> Frontend::ChooseFile(const FileChooserRequest& 
 std::optional<std::string> Frontend::ChooseFont(std::string_view title,
                                                 const std::string& description, bool /*screen*/) {
   return Prompt(title, "Font:", description);
+}
+
+std::unique_ptr<PrintSurface> Frontend::OpenPrintSurface(PrintRequest& request) {
+  std::string reason;
+  if (request.pdfPath.empty()) {
+    Alert(AlertKind::Error, "Cannot print. There is no default printer selected.");
+    return nullptr;
+  }
+  std::unique_ptr<PrintSurface> surface = OpenPdfSurface(request, &reason);
+  if (!surface) AlertF(AlertKind::Error, "Cannot print. %s.", reason);
+  return surface;
 }
 
 std::optional<uint32_t> Frontend::ChooseColor(std::string_view title, uint32_t rgb) {

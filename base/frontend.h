@@ -4,12 +4,14 @@
 // and nothing else of the user interface.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/file_chooser.h"
+#include "base/print_surface.h"
 #include "base/window_id.h"
 
 namespace codalith {
@@ -149,6 +151,12 @@ class Frontend {
   // their places.
   virtual void ArrangeDocumentWindows(WindowArrangement /*how*/,
                                       const std::vector<WindowId>& /*windows*/) {}
+
+  // --- printing ---------------------------------------------------------------------------
+  // A surface for the request: the print dialog first when asked (which fills in the copies,
+  // range and two-sided choice), or the PDF file named. nullptr when cancelled or when no
+  // printer can be reached (said to the user).
+  virtual std::unique_ptr<PrintSurface> OpenPrintSurface(PrintRequest& /*request*/);
 
   // --- the keyboard ---------------------------------------------------------------------------
   // The modifier keys held now (kKeyShift, kKeyCtrl, kKeyAlt of base/key_code.h).

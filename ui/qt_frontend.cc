@@ -33,6 +33,7 @@
 #include "ui/frame_window.h"
 #include "ui/input_watcher.h"
 #include "ui/list_dialog.h"
+#include "ui/qt_print_surface.h"
 #include "view/document_window.h"
 #include "view/window_list.h"
 
@@ -486,6 +487,13 @@ void QtFrontend::ArrangeDocumentWindows(WindowArrangement how,
     }
     subs[static_cast<size_t>(i)]->setGeometry(r);
   }
+}
+
+std::unique_ptr<PrintSurface> QtFrontend::OpenPrintSurface(PrintRequest& request) {
+  if (!request.pdfPath.empty()) return Frontend::OpenPrintSurface(request);
+  std::unique_ptr<PrintSurface> surface = OpenPrinterSurface(request, DialogOwner());
+  PostPaint();
+  return surface;
 }
 
 uint32_t QtFrontend::HeldModifiers() const {

@@ -76,6 +76,7 @@ class QtFrontend final : public Frontend {
   void DocumentWindowShown(WindowId id, WindowShow show) override;
   void ArrangeDocumentWindows(WindowArrangement how, const std::vector<WindowId>& windows) override;
   uint32_t HeldModifiers() const override;
+  std::unique_ptr<PrintSurface> OpenPrintSurface(PrintRequest& request) override;
   uint64_t CtrlHold() const override;
 
   // The document windows the views show, and where they take their metrics from; the caller

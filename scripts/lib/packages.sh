@@ -28,4 +28,4 @@ ensure_packages() {
 # What building and running the editor needs.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev)
 # What the tests need on top.
-TEST_PACKAGES=(libgtest-dev libgmock-dev)
+TEST_PACKAGES=(libgtest-dev libgmock-dev poppler-utils)

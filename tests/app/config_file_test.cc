@@ -22,6 +22,7 @@
 #include "core/app_fixture.h"
 #include "core/user_commands.h"
 #include "editor/custom_command_set.h"
+#include "editor/print_job.h"
 #include "platform/byte_order.h"
 #include "platform/file_io.h"
 #include "test_support.h"
@@ -91,7 +92,10 @@ class ConfigFileTest : public ::testing::Test {
     SetKeywordTable(Language::C, kw);
     CurrentConfigState().menus = std::string("\x01\x00\x00\x00menus", 9);
     CurrentConfigState().customCommands = std::string("custom bytes");
-    CurrentConfigState().pageSetup = std::string(kPageSetupSize, '\x07');
+    PageSetup page;
+    page.columns = 3;
+    page.footer = "&P of &N";
+    ProgramPageSetup() = page;
   }
 
   ScopedTempDir dir;

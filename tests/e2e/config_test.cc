@@ -9,6 +9,7 @@
 #include "core/key_table.h"
 #include "e2e/program_runner.h"
 #include "editor/custom_command_set.h"
+#include "editor/print_job.h"
 
 namespace codalith::testing {
 namespace {
@@ -47,7 +48,11 @@ ConfigSnapshot ChangedEverywhere() {
   std::vector<uint8_t> section;
   commands.AppendSection(section);
   s.customCommands = std::string(section.begin(), section.end());
-  s.pageSetup = std::string(kPageSetupSize, '\x05');
+  PageSetup page;
+  page.columns = 2;
+  page.flags |= kPageBorders;
+  page.header = "&F &P";
+  s.pageSetup = page.Bytes();
   return s;
 }
 
