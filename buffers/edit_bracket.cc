@@ -24,8 +24,7 @@ QuietEditFailures* g_quiet = nullptr;
 struct Fallback {
   FileBuffer* buffer;
   RunTable runs;
-  std::vector<uint32_t> lengths;
-  std::vector<LineEnd> lineEnds;
+  LineTable lines;
   int32_t lineCount;
   uint32_t flags;
 };
@@ -50,8 +49,7 @@ void RollBack(FileBuffer& b) {
     detail::DropPending(b);
     detail::RunsChanged();
     b.runs = std::move(it->runs);
-    b.lengths = std::move(it->lengths);
-    b.lineEnds = std::move(it->lineEnds);
+    b.lines = std::move(it->lines);
     b.lineCount = it->lineCount;
     NotifyLinesChanged(b, 0, b.lineCount > 0 ? b.lineCount - 1 : 0);
     b.flags = it->flags;
@@ -138,7 +136,7 @@ bool BeginEdit(FileBuffer& b) {
       return false;
     }
     try {
-      g_fallbacks.push_back({&b, b.runs, b.lengths, b.lineEnds, b.lineCount, b.flags});
+      g_fallbacks.push_back({&b, b.runs, b.lines, b.lineCount, b.flags});
     } catch (const std::bad_alloc&) {
       RaiseLowMemory();
       EditFailure(kEditOutOfMemory);

@@ -79,8 +79,7 @@ FileBuffer* NewFileBuffer(std::string_view name, bool ownFile) {
                            LineRun::Make(0, file, offset, /*changed=*/false));
   b->runs.sentinel().firstLine = 1;
   b->runs.sentinel().offset = ownFile ? offset + static_cast<uint32_t>(emptyLine.size()) : 0;
-  b->lengths.push_back(static_cast<uint32_t>(emptyLine.size()));
-  b->lineEnds.push_back(b->newLineEnd);
+  b->lines.PushBack(static_cast<uint32_t>(emptyLine.size()), b->newLineEnd);
   b->lineCount = 1;
   detail::DebugCheck(*b);
   return detail::AddBuffer(std::move(b));

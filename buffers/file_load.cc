@@ -280,8 +280,7 @@ void AdoptLoadedText(FileBuffer& b, FileBuffer& fresh) {
   DropUndoList(b);
   ForgetLineCursor();
   b.runs = std::move(fresh.runs);
-  b.lengths = std::move(fresh.lengths);
-  b.lineEnds = std::move(fresh.lineEnds);
+  b.lines = std::move(fresh.lines);
   b.lineCount = fresh.lineCount;
   b.lineEndStyle = fresh.lineEndStyle;
   b.newLineEnd = fresh.newLineEnd;
