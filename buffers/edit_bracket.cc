@@ -9,6 +9,7 @@
 #include "buffers/line_listener.h"
 #include "buffers/line_store.h"
 #include "buffers/line_store_detail.h"
+#include "buffers/private_copy.h"
 #include "buffers/undo.h"
 
 namespace codalith {
@@ -121,8 +122,12 @@ bool BeginEdit(FileBuffer& b) {
     return true;
   }
   if (g_open == 0) g_failure = 0;
+  // The first edit waits for the buffer's private copy (private_copy.h), so that no undo
+  // snapshot points into the user's file; a file that changed while it was copied is not
+  // edited (the idle step reloads it or asks).
+  if (!SettlePrivateCopy(b)) EditFailure(kEditNotAllowed);
   // A pending line that cannot be written fails the bracket before anything changed.
-  if (!WritePendingLine()) {
+  if (EditFailureRecorded() != kEditOk || !WritePendingLine()) {
     if (g_open == 0) {
       int code = g_failure;
       g_failure = 0;

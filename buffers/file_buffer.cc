@@ -7,6 +7,7 @@
 #include "buffers/edit_bracket.h"
 #include "buffers/line_store.h"
 #include "buffers/line_store_detail.h"
+#include "buffers/private_copy.h"
 #include "buffers/undo.h"
 #include "storage/disk_file_table.h"
 
@@ -87,6 +88,7 @@ FileBuffer* NewFileBuffer(std::string_view name, bool ownFile) {
 
 void FreeFileBuffer(FileBuffer* b, bool deleteFile) {
   if (!b) return;
+  CancelPrivateCopy(*b);
   detail::DropPending(*b);
   detail::RunsChanged();
   DropUndoList(*b);

@@ -16,6 +16,7 @@
 #include "buffers/failure_reason.h"
 #include "buffers/file_load.h"
 #include "buffers/line_store.h"
+#include "buffers/private_copy.h"
 #include "buffers/save_journal.h"
 #include "buffers/undo.h"
 #include "platform/file_io.h"
@@ -276,6 +277,9 @@ void RefreshReadOnly(FileBuffer& b) {
 
 CommandStatus WriteBufferToFile(FileBuffer& b, const std::string& path, SaveFormat format,
                                 const FileOptions& options) {
+  // A copy still being made is waited for; a file that changed meanwhile has none, and the
+  // save goes on as for a buffer without one (its old offsets are checked before use).
+  SettlePrivateCopy(b);
   format = EffectiveFormat(b, format);
   if (FileBuffer* other = FindFileBuffer(path); other && other != &b) {
     AlertF(AlertKind::Error, kMsgSaveTargetOpen, path);

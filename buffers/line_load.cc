@@ -102,40 +102,61 @@ struct LineIndex {
   LineTable& lines;
   bool sawCr = false;
   bool highByte = false;
+  // The codes of the short lines of the block being scanned, appended to `lines` in one step
+  // (a store through a byte pointer may alias anything, so the scan keeps its state in locals
+  // and writes here rather than through the table).
+  std::unique_ptr<uint8_t[]> stage;
 
-  // Records the line that ends with the line feed at `lf`, byte `lineEnd` - 1 of the file.
-  void LineEndsAt(const char* lf, uint32_t lineEnd) {
-    const uint32_t length = lineEnd - lineStart;
-    // The carriage return must belong to this line (a line of only a line feed has none).
-    lines.PushBack(length, length >= 2 && lf[-1] == '\r' ? LineEnd::kCrLf : LineEnd::kLf);
-    lineStart = lineEnd;
-    if (lines.size() == nextRunAt) {
-      if (lineEnd < end)
-        runs.push_back(LineRun::Make(static_cast<uint32_t>(lines.size()), file, lineEnd,
-                                     /*changed=*/false));
-      nextRunAt += kLinesPerLoadRun;
-    }
-  }
-
-  // Records the lines that end in `block`, the bytes at [at, at + n) of the file. block[-1]
-  // is readable: the byte before them (anything, before the text's first byte).
+  // Records the lines that end in `block`, the bytes at [at, at + n) of the file (n at most
+  // kLoadBlock). block[-1] is readable: the byte before them (anything, before the text's
+  // first byte).
   void Scan(const char* block, uint32_t n, uint32_t at) {
+    uint8_t* const staged = stage.get();
+    uint8_t* out = staged;
+    uint32_t start = lineStart;
+    uint64_t count = lines.size();
+    uint64_t runAt = nextRunAt;
+    bool cr = sawCr, high = highByte;
+    // The line that ends with the line feed at block[k].
+    auto lineEndsAt = [&](uint32_t k) {
+      const uint32_t lineEnd = at + k + 1;
+      const uint32_t length = lineEnd - start;
+      // The carriage return must belong to this line (a line of only a line feed has none).
+      const bool crLf = length >= 2 && (block + k)[-1] == '\r';
+      if (length < LineTable::kEscape) [[likely]] {
+        *out++ = static_cast<uint8_t>(length | (crLf ? LineTable::kCrLfBit : 0));
+      } else {
+        lines.AppendCodes(staged, static_cast<size_t>(out - staged));
+        out = staged;
+        lines.PushBack(length, crLf ? LineEnd::kCrLf : LineEnd::kLf);
+      }
+      start = lineEnd;
+      if (++count == runAt) [[unlikely]] {
+        if (lineEnd < end)
+          runs.push_back(LineRun::Make(static_cast<uint32_t>(count), file, lineEnd,
+                                       /*changed=*/false));
+        runAt += kLinesPerLoadRun;
+      }
+    };
     uint32_t i = 0;
     for (; i + 64 <= n; i += 64) {
       const Chunk c = ScanChunk(block + i);
-      sawCr |= c.cr;
-      highByte |= c.high;
-      for (uint64_t feeds = c.lineFeeds; feeds != 0; feeds &= feeds - 1) {
-        const uint32_t k = i + static_cast<uint32_t>(__builtin_ctzll(feeds));
-        LineEndsAt(block + k, at + k + 1);
-      }
+      cr |= c.cr;
+      high |= c.high;
+      for (uint64_t feeds = c.lineFeeds; feeds != 0; feeds &= feeds - 1)
+        lineEndsAt(i + static_cast<uint32_t>(__builtin_ctzll(feeds)));
     }
     for (; i < n; ++i) {
       const unsigned char b = static_cast<unsigned char>(block[i]);
-      sawCr |= b == '\r';
-      highByte |= b > 127;
-      if (b == '\n') LineEndsAt(block + i, at + i + 1);
+      cr |= b == '\r';
+      high |= b > 127;
+      if (b == '\n') lineEndsAt(i);
     }
+    lines.AppendCodes(staged, static_cast<size_t>(out - staged));
+    lineStart = start;
+    nextRunAt = runAt;
+    sawCr = cr;
+    highByte = high;
   }
 };
 
@@ -166,7 +187,8 @@ bool LoadLines(FileBuffer& b, int file, int64_t start, int64_t end) {
                     .lineStart = s,
                     .nextRunAt = whole ? kLinesPerLoadRun : ~uint64_t{0},
                     .runs = entries,
-                    .lines = lines};
+                    .lines = lines,
+                    .stage = std::make_unique<uint8_t[]>(std::min(kLoadBlock, e - s))};
     // block[0] keeps the last byte of the block before, for the carriage-return test.
     std::unique_ptr<char[]> block(new char[1 + std::min(kLoadBlock, e - s)]);
     block[0] = 0;

@@ -58,6 +58,10 @@ class LineTable {
     else
       PushBackEscaped(length, end);
   }
+  // Appends lines given by their code bytes, none of them kEscape (the loader's fast path).
+  void AppendCodes(const uint8_t* codes, std::size_t n) {
+    codes_.insert(codes_.end(), codes, codes + n);
+  }
   void Insert(std::size_t at, uint32_t length, LineEnd end);
   // Inserts lines [first, first + count) of `from` (another table) before line `at`.
   void Insert(std::size_t at, const LineTable& from, std::size_t first, std::size_t count);
