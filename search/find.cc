@@ -66,16 +66,15 @@ class CancelCheck {
   int64_t walked_ = 0;
 };
 
-// Reads `count` bytes at `offset` of `file` through the disk-file layer, with read-ahead on
-// for the file; the file's position and flags are left as they were.
+// Reads `count` bytes at `offset` of `file` through the disk-file layer; the file's position
+// is left as it was. No read-ahead: the whole pages of a block go from the file straight into
+// it (DiskFileTable::ReadBytes), and only its partial first and last pages pass through the
+// cache; a read-ahead there would copy the next pages of the block twice.
 bool ReadBlock(int file, uint32_t offset, uint32_t count, uint8_t* out) {
   DiskFileTable& files = DiskFiles();
   const uint32_t position = files.filePosition(file);
-  const bool sequential = files.fileFlags(file) & kDfSequential;
-  if (!sequential) files.SetFlags(file, kDfSequential);
   const bool ok = files.SeekDiskFile(file, offset) &&
                   files.ReadBytes(file, out, count) == static_cast<int64_t>(count);
-  if (!sequential) files.ClearFlags(file, kDfSequential);
   files.SeekDiskFile(file, position);
   return ok;
 }
