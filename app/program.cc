@@ -12,6 +12,7 @@
 #include "base/alerts.h"
 #include "base/idle_work.h"
 #include "buffers/file_save.h"
+#include "buffers/private_copy.h"
 #include "buffers/undo.h"
 #include "core/app.h"
 #include "editor/buffer_parse.h"
@@ -88,6 +89,16 @@ void CheckpointAfterSaves(App& app) {
                     });
 }
 
+// Private copies made behind the window take their place at the first idle pass after they are
+// done (buffers/private_copy.h).
+void FinishCopiesWhenIdle(App& app) {
+  app.idle.Register(idle_step::kReloadCheck, /*pollFirst=*/false, "private copies",
+                    [](App& a, const IdlePass&) {
+                      FinishPrivateCopies(/*wait=*/false, CurrentFileOptions(a));
+                      return IdleResult::Continue;
+                    });
+}
+
 }  // namespace
 
 void InstallProgram(App& app) {
@@ -96,6 +107,7 @@ void InstallProgram(App& app) {
   app.projects = MakeProjectOperations();
   app.session = std::make_unique<ProgramSession>();
   CheckpointAfterSaves(app);
+  FinishCopiesWhenIdle(app);
   app.configuration = MakeConfigurationStore();
   RegisterCustomCommandSection();
   RegisterPageSetupSection();

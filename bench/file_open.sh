@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Times opening a 1 GB text file into a buffer with a private copy (the default) and without
-# one (the buffer reads the file itself), side by side. The file lives in a temporary folder
-# (never in the repository) and is deleted at the end, with the private copies.
+# one (the buffer reads the file itself), side by side with `wc -l` over the same file, with
+# each run's peak memory. The file lives in a temporary folder (never in the repository) and
+# is deleted at the end, with the private copies. FILE=PATH times that file instead (for
+# example a gigabyte of concatenated C sources); PREVIOUS=DIR adds the file_open_bench of an
+# earlier build to the same rounds. With a private copy the opener also prints when the open
+# returned and when the copy made behind the window was in place (medians below).
 #
 #   bench/file_open.sh [BUILD_DIR]      default BUILD_DIR: build-bench (Release, CODALITH_BENCH=ON)
-#   SIZE_MB=1024 RUNS=5 bench/file_open.sh
+#   SIZE_MB=1024 RUNS=5 [FILE=PATH] [PREVIOUS=OLD_BUILD_DIR] bench/file_open.sh
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,10 +25,10 @@ size_mb=${SIZE_MB:-1024}
 runs=${RUNS:-5}
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/codalith-bench-XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
-file=$tmp/text.txt
-echo "making a $size_mb MB text file in $tmp" >&2
+file=${FILE:-$tmp/text.txt}
+[ -n "${FILE:-}" ] || echo "making a $size_mb MB text file in $tmp" >&2
 # Lines of 1 to 120 characters, like source code.
-python3 - "$file" "$size_mb" <<'PY'
+[ -n "${FILE:-}" ] || python3 - "$file" "$size_mb" <<'PY'
 import random, sys
 path, mb = sys.argv[1], int(sys.argv[2])
 random.seed(1)
@@ -38,14 +42,40 @@ with open(path, "wb") as f:
 PY
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
-for mode in shared private; do
-  times=()
-  "$opener" --$mode "$file" >/dev/null  # warm-up: the system's file cache holds the file
-  for ((i = 0; i < runs; i++)); do
-    start=$(date +%s%N)
-    "$opener" --$mode "$file" >/dev/null
-    end=$(date +%s%N)
-    times+=($(((end - start) / 1000000)))
+# One timed run: "milliseconds peak-KB" of the command, its standard error kept in $tmp/err.
+timed() {
+  local start end
+  start=$(date +%s%N)
+  /usr/bin/time -f '%M' -o "$tmp/rss" "$@" >/dev/null 2>"$tmp/err"
+  end=$(date +%s%N)
+  echo "$(((end - start) / 1000000)) $(cat "$tmp/rss")"
+}
+tools=("wc -l:wc -l"
+       "shared:$opener --shared" "private:$opener --private")
+if [ -n "${PREVIOUS:-}" ]; then
+  tools+=("previous shared:$PREVIOUS/bench/file_open_bench --shared"
+          "previous private:$PREVIOUS/bench/file_open_bench --private")
+fi
+for t in "${tools[@]}"; do : > "$tmp/${t%%:*}.times"; : > "$tmp/${t%%:*}.phases"; done
+wc -l "$file" >/dev/null  # warm-up: the system's file cache holds the file
+for ((i = 0; i < runs; i++)); do  # rounds: every tool once per round, side by side
+  for t in "${tools[@]}"; do
+    name=${t%%:*}
+    read -r -a cmd <<<"${t#*:}"
+    timed "${cmd[@]}" "$file" >> "$tmp/$name.times"
+    grep -o 'open [0-9.]* s, copy in place [0-9.]* s' "$tmp/err" >> "$tmp/$name.phases" || true
   done
-  printf '%-8s median %6s ms   runs: %s\n' "$mode" "$(printf '%s\n' "${times[@]}" | median)" "${times[*]}"
+done
+printf '%-18s %10s %10s %8s   %s\n' tool "median ms" "x wc -l" "peak MB" "behind the window"
+base=$(awk '{print $1}' "$tmp/wc -l.times" | median)
+for t in "${tools[@]}"; do
+  name=${t%%:*}
+  ms=$(awk '{print $1}' "$tmp/$name.times" | median)
+  mb=$(awk '{print $2}' "$tmp/$name.times" | median)
+  phases=""
+  if [ -s "$tmp/$name.phases" ]; then
+    phases="open $(awk '{print $2}' "$tmp/$name.phases" | median) s, copy in place $(awk '{print $7}' "$tmp/$name.phases" | median) s"
+  fi
+  printf '%-18s %10s %10.2f %8.0f   %s\n' "$name" "$ms" "$(echo "$ms / $base" | bc -l)" \
+    "$(echo "$mb / 1024" | bc -l)" "$phases"
 done

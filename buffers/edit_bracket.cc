@@ -9,6 +9,7 @@
 #include "buffers/line_listener.h"
 #include "buffers/line_store.h"
 #include "buffers/line_store_detail.h"
+#include "buffers/private_copy.h"
 #include "buffers/undo.h"
 
 namespace codalith {
@@ -24,8 +25,7 @@ QuietEditFailures* g_quiet = nullptr;
 struct Fallback {
   FileBuffer* buffer;
   RunTable runs;
-  std::vector<uint32_t> lengths;
-  std::vector<LineEnd> lineEnds;
+  LineTable lines;
   int32_t lineCount;
   uint32_t flags;
 };
@@ -50,8 +50,7 @@ void RollBack(FileBuffer& b) {
     detail::DropPending(b);
     detail::RunsChanged();
     b.runs = std::move(it->runs);
-    b.lengths = std::move(it->lengths);
-    b.lineEnds = std::move(it->lineEnds);
+    b.lines = std::move(it->lines);
     b.lineCount = it->lineCount;
     NotifyLinesChanged(b, 0, b.lineCount > 0 ? b.lineCount - 1 : 0);
     b.flags = it->flags;
@@ -123,8 +122,12 @@ bool BeginEdit(FileBuffer& b) {
     return true;
   }
   if (g_open == 0) g_failure = 0;
+  // The first edit waits for the buffer's private copy (private_copy.h), so that no undo
+  // snapshot points into the user's file; a file that changed while it was copied is not
+  // edited (the idle step reloads it or asks).
+  if (!SettlePrivateCopy(b)) EditFailure(kEditNotAllowed);
   // A pending line that cannot be written fails the bracket before anything changed.
-  if (!WritePendingLine()) {
+  if (EditFailureRecorded() != kEditOk || !WritePendingLine()) {
     if (g_open == 0) {
       int code = g_failure;
       g_failure = 0;
@@ -138,7 +141,7 @@ bool BeginEdit(FileBuffer& b) {
       return false;
     }
     try {
-      g_fallbacks.push_back({&b, b.runs, b.lengths, b.lineEnds, b.lineCount, b.flags});
+      g_fallbacks.push_back({&b, b.runs, b.lines, b.lineCount, b.flags});
     } catch (const std::bad_alloc&) {
       RaiseLowMemory();
       EditFailure(kEditOutOfMemory);

@@ -7,6 +7,7 @@
 #include "buffers/edit_bracket.h"
 #include "buffers/line_store.h"
 #include "buffers/line_store_detail.h"
+#include "buffers/private_copy.h"
 #include "buffers/undo.h"
 #include "storage/disk_file_table.h"
 
@@ -79,8 +80,7 @@ FileBuffer* NewFileBuffer(std::string_view name, bool ownFile) {
                            LineRun::Make(0, file, offset, /*changed=*/false));
   b->runs.sentinel().firstLine = 1;
   b->runs.sentinel().offset = ownFile ? offset + static_cast<uint32_t>(emptyLine.size()) : 0;
-  b->lengths.push_back(static_cast<uint32_t>(emptyLine.size()));
-  b->lineEnds.push_back(b->newLineEnd);
+  b->lines.PushBack(static_cast<uint32_t>(emptyLine.size()), b->newLineEnd);
   b->lineCount = 1;
   detail::DebugCheck(*b);
   return detail::AddBuffer(std::move(b));
@@ -88,6 +88,7 @@ FileBuffer* NewFileBuffer(std::string_view name, bool ownFile) {
 
 void FreeFileBuffer(FileBuffer* b, bool deleteFile) {
   if (!b) return;
+  CancelPrivateCopy(*b);
   detail::DropPending(*b);
   detail::RunsChanged();
   DropUndoList(*b);

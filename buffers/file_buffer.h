@@ -5,12 +5,13 @@
 // In memory, per buffer:
 //
 //   runs:     RunTable (see run_table.h)          12 bytes per run
-//   lengths:  uint32 per line                     bytes the line takes in its disk file,
-//                                                 its terminator included
-//   lineEnds: LineEnd (1 byte) per line            which terminator those bytes end with
+//   lines:    LineTable (see line_table.h)        per line: the bytes it takes in its disk
+//                                                 file, its terminator included, and which
+//                                                 terminator those bytes end with; about one
+//                                                 byte per line
 //
 // Every line in the store ends with a real terminator in its disk file: LF, CR LF or CR, as
-// `lineEnds` says, so a line's text is its stored bytes less 1 or 2 terminator bytes. Whether
+// the line table says, so a line's text is its stored bytes less 1 or 2 terminator bytes. Whether
 // the text's very last line has a terminator is buffer flag kBufLastLineTerminated: when it is
 // clear, saving leaves the last line's terminator out. (A file that ends without a line feed
 // has its last line copied to the scratch file with a terminator added when it is loaded.)
@@ -29,16 +30,12 @@
 #include <string_view>
 #include <vector>
 
+#include "buffers/line_table.h"
 #include "buffers/run_table.h"
 #include "platform/file_stamp.h"
 
 namespace codalith {
 
-// The terminator a stored line ends with. The numbers are the buffer line-end styles.
-enum class LineEnd : uint8_t { kCrLf = 0, kCr = 1, kLf = 2 };
-inline uint32_t LineEndBytes(LineEnd e) {
-  return e == LineEnd::kCrLf ? 2 : 1;
-}
 std::string_view LineEndText(LineEnd e);
 
 // FileBuffer::flags.
@@ -84,8 +81,7 @@ struct FileBuffer {
   std::string name;
   uint32_t flags = 0;
   RunTable runs;
-  std::vector<uint32_t> lengths;
-  std::vector<LineEnd> lineEnds;
+  LineTable lines;
   std::unique_ptr<BufferAttachment> parseState;
   int32_t project = -1;
   int32_t projectFile = -1;

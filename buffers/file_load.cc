@@ -9,6 +9,7 @@
 #include "base/last_error.h"
 #include "buffers/failure_reason.h"
 #include "buffers/line_store.h"
+#include "buffers/private_copy.h"
 #include "buffers/undo.h"
 #include "platform/file_io.h"
 #include "platform/file_stamp.h"
@@ -84,12 +85,12 @@ bool MakePrivateCopy(FileBuffer& b) {
     if (!before || !identity) return false;
     int copy = DiskFiles().NewTempFile("TFXXXXXX", std::nullopt, TempDirectory(), nullptr);
     if (copy == kNoDiskFile) return false;
-    bool ok;
-    {
-      AlertSuppression quiet;  // the caller reports the failure in its own words
-      ok = DiskFiles().CopyBytes(user, 0, copy, DiskFiles().fileSize(user)) &&
-           DiskFiles().FlushDiskFile(copy, /*sync=*/false);
-    }
+    const uint32_t size = DiskFiles().fileSize(user);
+    const int64_t copied = CurrentFileSystem().CopyRange(DiskFiles().Get(user)->fd.get(),
+                                                         DiskFiles().Get(copy)->fd.get(), size);
+    if (copied < 0) RecordError("", "", static_cast<int>(-copied));
+    const bool ok =
+        copied == static_cast<int64_t>(size) && DiskFiles().NoteWrittenBehindCache(copy, size);
     std::optional<FileStamp> after = DiskFiles().GetFileStamp(user);
     std::optional<FileIdentity> identityAfter = DiskFileIdentity(user);
     if (!ok) {
@@ -140,8 +141,10 @@ FileBuffer* LoadFileBuffer(const std::string& path, const FileOptions& options, 
     std::optional<FileIdentity> identity = DiskFileIdentity(file);
     if (stamp) b->copyStamp = *stamp;
     if (identity) b->copyIdentity = *identity;
-    bool ok = stamp.has_value();
-    if (ok && options.privateCopy && !MakePrivateCopy(*b)) {
+    bool ok = stamp.has_value() && identity.has_value();
+    const bool copyBehind =
+        options.privateCopy && DiskFiles().fileSize(file) >= options.copyBehindFrom;
+    if (ok && options.privateCopy && !copyBehind && !MakePrivateCopy(*b)) {
       *failure = LoadFailure::kNoPrivateCopy;
       *reason = GetLastError().code;
       FreeFileBuffer(b, /*deleteFile=*/false);
@@ -150,6 +153,14 @@ FileBuffer* LoadFileBuffer(const std::string& path, const FileOptions& options, 
     if (ok) {
       AlertSuppression quiet;  // read errors are reported once, as errors opening the file
       ok = LoadLines(*b, b->backingFile, -1, -1);
+    }
+    // A large file's copy is made behind the window (private_copy.h); the identity taken
+    // above, before the load, is what the copy is checked against.
+    if (ok && copyBehind && !StartPrivateCopy(*b)) {
+      *failure = LoadFailure::kNoPrivateCopy;
+      *reason = GetLastError().code;
+      FreeFileBuffer(b, /*deleteFile=*/false);
+      return nullptr;
     }
     if (!ok || (!memoryLowBefore && IsMemoryLow())) {
       *reason = GetLastError().code;
@@ -280,8 +291,7 @@ void AdoptLoadedText(FileBuffer& b, FileBuffer& fresh) {
   DropUndoList(b);
   ForgetLineCursor();
   b.runs = std::move(fresh.runs);
-  b.lengths = std::move(fresh.lengths);
-  b.lineEnds = std::move(fresh.lineEnds);
+  b.lines = std::move(fresh.lines);
   b.lineCount = fresh.lineCount;
   b.lineEndStyle = fresh.lineEndStyle;
   b.newLineEnd = fresh.newLineEnd;

@@ -3,6 +3,7 @@
 // from the general option word and the directories; the buffer-level operations take them as
 // a parameter so that they hold no program-wide state of their own.
 
+#include <cstdint>
 #include <string>
 
 namespace codalith {
@@ -14,6 +15,11 @@ struct FileOptions {
   // in place, and without a copy the unchanged lines would then read the other program's
   // bytes. Without it the buffer reads the file itself and compares its stamp before saving.
   bool privateCopy = true;
+  // Files of at least this many bytes get their private copy behind the window: they are
+  // loaded from the user's file and shown at once, and the copy takes its place when it is
+  // done (buffers/private_copy.h). Smaller files are copied first and loaded from the copy,
+  // which costs less than the window it would save.
+  uint64_t copyBehindFrom = uint64_t{8} << 20;
   // "Ask before reloading modified files".
   bool askBeforeReload = false;
   // "Reload externally modified files in background" (the idle loop's concern).

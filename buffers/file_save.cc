@@ -16,6 +16,7 @@
 #include "buffers/failure_reason.h"
 #include "buffers/file_load.h"
 #include "buffers/line_store.h"
+#include "buffers/private_copy.h"
 #include "buffers/save_journal.h"
 #include "buffers/undo.h"
 #include "platform/file_io.h"
@@ -53,9 +54,7 @@ SaveFormat EffectiveFormat(const FileBuffer& b, SaveFormat format) {
 }
 
 uint64_t BytesToSave(const FileBuffer& b) {
-  uint64_t sum = 0;
-  for (int32_t i = 0; i < b.lineCount; ++i) sum += b.lengths[static_cast<size_t>(i)];
-  return sum;
+  return b.lineCount > 0 ? b.lines.Sum(0, static_cast<size_t>(b.lineCount)) : 0;
 }
 
 bool WriteLines(FileBuffer& b, int file, SaveFormat format) {
@@ -71,10 +70,9 @@ bool WriteLines(FileBuffer& b, int file, SaveFormat format) {
     for (size_t i = 0; i + 1 < b.runs.size(); ++i) {
       const LineRun& run = b.runs[i];
       const uint32_t end = std::min(b.runs.RunEnd(i), count);
-      uint64_t bytes = 0;
-      for (uint32_t l = run.firstLine; l < end; ++l) bytes += b.lengths[l];
+      uint64_t bytes = run.firstLine < end ? b.lines.Sum(run.firstLine, end) : 0;
       if (end == count && !lastTerminated && end > run.firstLine)
-        bytes -= LineEndBytes(b.lineEnds[end - 1]);
+        bytes -= LineEndBytes(b.lines.End(end - 1));
       if (bytes > UINT32_MAX || run.pending()) return false;
       if (!DiskFiles().CopyBytes(run.file(), run.offset, file, static_cast<uint32_t>(bytes)))
         return false;
@@ -97,7 +95,7 @@ bool WriteLines(FileBuffer& b, int file, SaveFormat format) {
     // The whole stored line: a line that cannot be read fails the save, it is never replaced
     // by placeholder characters in the user's file.
     if (!GetStoredBytes(b, static_cast<int32_t>(i), line)) return false;
-    line.resize(line.size() - std::min<size_t>(line.size(), LineEndBytes(b.lineEnds[i])));
+    line.resize(line.size() - std::min<size_t>(line.size(), LineEndBytes(b.lines.End(i))));
     out += line;
     if (i + 1 < count || lastTerminated) out += terminator;
     if (out.size() >= kWriteChunk && !flush()) return false;
@@ -279,6 +277,9 @@ void RefreshReadOnly(FileBuffer& b) {
 
 CommandStatus WriteBufferToFile(FileBuffer& b, const std::string& path, SaveFormat format,
                                 const FileOptions& options) {
+  // A copy still being made is waited for; a file that changed meanwhile has none, and the
+  // save goes on as for a buffer without one (its old offsets are checked before use).
+  SettlePrivateCopy(b);
   format = EffectiveFormat(b, format);
   if (FileBuffer* other = FindFileBuffer(path); other && other != &b) {
     AlertF(AlertKind::Error, kMsgSaveTargetOpen, path);

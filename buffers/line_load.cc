@@ -9,12 +9,16 @@
 //
 // Loading is one sequential pass in large blocks. Reads of whole pages that the page cache
 // does not hold go straight from the file into the block (DiskFileTable::ReadBytes), so a
-// file that nobody has read yet never passes through the cache. Each block is scanned with
-// memchr for line feeds, and once each for a carriage return and for a byte above 127 until
-// one has been seen; the lengths and line ends are appended to arrays reserved from the size.
+// file that nobody has read yet never passes through the cache. Each block is scanned once,
+// 64 bytes at a step with vector compares: a bit mask of its line feeds, and whether it holds
+// a carriage return or a byte above 127. The line ends are taken from the mask and appended to
+// the buffer's line table (one byte a line for most lines, line_table.h), reserved from the size.
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <memory>
 #include <new>
 
@@ -49,20 +53,43 @@ struct BulkAppend {
   int32_t firstLine = 0;
   std::vector<std::pair<int32_t, uint32_t>> stretches;  // first line, scratch offset
   uint32_t nextOffset = 0;
-  std::vector<uint32_t> lengths;
-  std::vector<LineEnd> lineEnds;
+  LineTable lines;
 } g_bulk;
 
-bool HasHighByte(const char* p, size_t n) {
-  uint64_t seen = 0;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, p + i, 8);
-    seen |= word;
+// What a scan of 64 bytes found: a bit per line feed, and whether a carriage return or a byte
+// above 127 is among them.
+struct Chunk {
+  uint64_t lineFeeds;
+  bool cr;
+  bool high;
+};
+
+inline Chunk ScanChunk(const char* p) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  __m128i v[4];
+  for (int i = 0; i < 4; ++i) v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+  uint64_t feeds = 0;
+  for (int i = 0; i < 4; ++i)
+    feeds |=
+        static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[i], lf))))
+        << (16 * i);
+  const __m128i crs =
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v[0], cr), _mm_cmpeq_epi8(v[1], cr)),
+                   _mm_or_si128(_mm_cmpeq_epi8(v[2], cr), _mm_cmpeq_epi8(v[3], cr)));
+  const __m128i any = _mm_or_si128(_mm_or_si128(v[0], v[1]), _mm_or_si128(v[2], v[3]));
+  return {feeds, _mm_movemask_epi8(crs) != 0, _mm_movemask_epi8(any) != 0};
+#else
+  Chunk c{0, false, false};
+  for (int i = 0; i < 64; ++i) {
+    const unsigned char b = static_cast<unsigned char>(p[i]);
+    if (b == '\n') c.lineFeeds |= uint64_t{1} << i;
+    c.cr |= b == '\r';
+    c.high |= b > 127;
   }
-  for (; i < n; ++i) seen |= static_cast<unsigned char>(p[i]);
-  return seen & 0x8080808080808080ull;
+  return c;
+#endif
 }
 
 // The line table of a text being loaded, built block by block.
@@ -72,29 +99,64 @@ struct LineIndex {
   uint32_t lineStart;  // offset of the line being read
   uint64_t nextRunAt;  // line count at which a new run opens (never, for a range)
   std::vector<LineRun>& runs;
-  std::vector<uint32_t>& lengths;
-  std::vector<LineEnd>& lineEnds;
+  LineTable& lines;
+  bool sawCr = false;
+  bool highByte = false;
+  // The codes of the short lines of the block being scanned, appended to `lines` in one step
+  // (a store through a byte pointer may alias anything, so the scan keeps its state in locals
+  // and writes here rather than through the table).
+  std::unique_ptr<uint8_t[]> stage;
 
-  // Records the lines that end in `block`, the bytes at [at, at + n) of the file. block[-1]
-  // is readable: the byte before them (anything, before the text's first byte).
+  // Records the lines that end in `block`, the bytes at [at, at + n) of the file (n at most
+  // kLoadBlock). block[-1] is readable: the byte before them (anything, before the text's
+  // first byte).
   void Scan(const char* block, uint32_t n, uint32_t at) {
-    const char* p = block;
-    const char* const stop = block + n;
-    while (const char* lf = static_cast<const char*>(std::memchr(p, '\n', stop - p))) {
-      const uint32_t lineEnd = at + static_cast<uint32_t>(lf - block) + 1;
-      const uint32_t length = lineEnd - lineStart;
-      lengths.push_back(length);
+    uint8_t* const staged = stage.get();
+    uint8_t* out = staged;
+    uint32_t start = lineStart;
+    uint64_t count = lines.size();
+    uint64_t runAt = nextRunAt;
+    bool cr = sawCr, high = highByte;
+    // The line that ends with the line feed at block[k].
+    auto lineEndsAt = [&](uint32_t k) {
+      const uint32_t lineEnd = at + k + 1;
+      const uint32_t length = lineEnd - start;
       // The carriage return must belong to this line (a line of only a line feed has none).
-      lineEnds.push_back(length >= 2 && lf[-1] == '\r' ? LineEnd::kCrLf : LineEnd::kLf);
-      lineStart = lineEnd;
-      if (lengths.size() == nextRunAt) {
-        if (lineEnd < end)
-          runs.push_back(LineRun::Make(static_cast<uint32_t>(lengths.size()), file, lineEnd,
-                                       /*changed=*/false));
-        nextRunAt += kLinesPerLoadRun;
+      const bool crLf = length >= 2 && (block + k)[-1] == '\r';
+      if (length < LineTable::kEscape) [[likely]] {
+        *out++ = static_cast<uint8_t>(length | (crLf ? LineTable::kCrLfBit : 0));
+      } else {
+        lines.AppendCodes(staged, static_cast<size_t>(out - staged));
+        out = staged;
+        lines.PushBack(length, crLf ? LineEnd::kCrLf : LineEnd::kLf);
       }
-      p = lf + 1;
+      start = lineEnd;
+      if (++count == runAt) [[unlikely]] {
+        if (lineEnd < end)
+          runs.push_back(LineRun::Make(static_cast<uint32_t>(count), file, lineEnd,
+                                       /*changed=*/false));
+        runAt += kLinesPerLoadRun;
+      }
+    };
+    uint32_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+      const Chunk c = ScanChunk(block + i);
+      cr |= c.cr;
+      high |= c.high;
+      for (uint64_t feeds = c.lineFeeds; feeds != 0; feeds &= feeds - 1)
+        lineEndsAt(i + static_cast<uint32_t>(__builtin_ctzll(feeds)));
     }
+    for (; i < n; ++i) {
+      const unsigned char b = static_cast<unsigned char>(block[i]);
+      cr |= b == '\r';
+      high |= b > 127;
+      if (b == '\n') lineEndsAt(i);
+    }
+    lines.AppendCodes(staged, static_cast<size_t>(out - staged));
+    lineStart = start;
+    nextRunAt = runAt;
+    sawCr = cr;
+    highByte = high;
   }
 };
 
@@ -107,18 +169,15 @@ bool LoadLines(FileBuffer& b, int file, int64_t start, int64_t end) {
   uint32_t e = whole ? size : static_cast<uint32_t>(std::min<int64_t>(end, size));
   if (!DiskFiles().Get(file) || s > e) return false;
   RunTable runs(file);
-  std::vector<uint32_t> lengths;
-  std::vector<LineEnd> lineEnds;
+  LineTable lines;
   bool sawCr = false, highByte = false;
   bool ok = true;
   bool terminated = false;  // the text's last line ends with a line feed
   try {
     uint64_t estimate = std::max<uint64_t>(1, (e - s) / 20);
-    lengths.reserve(static_cast<size_t>(std::min(estimate, kMaxReservedLines)));
-    lineEnds.reserve(lengths.capacity());
+    lines.Reserve(static_cast<size_t>(std::min(estimate, kMaxReservedLines)));
     // Filled once from front to back: one page fault per 2 MB of lines instead of per 4 KB.
-    AdviseHugePages(lengths.data(), lengths.capacity() * sizeof(uint32_t));
-    AdviseHugePages(lineEnds.data(), lineEnds.capacity());
+    AdviseHugePages(lines.CodeData(), lines.Capacity());
     auto& entries = runs.entries();
     entries.clear();
     entries.reserve(static_cast<size_t>(std::max<uint64_t>(2, estimate / kLinesPerLoadRun)));
@@ -128,8 +187,8 @@ bool LoadLines(FileBuffer& b, int file, int64_t start, int64_t end) {
                     .lineStart = s,
                     .nextRunAt = whole ? kLinesPerLoadRun : ~uint64_t{0},
                     .runs = entries,
-                    .lengths = lengths,
-                    .lineEnds = lineEnds};
+                    .lines = lines,
+                    .stage = std::make_unique<uint8_t[]>(std::min(kLoadBlock, e - s))};
     // block[0] keeps the last byte of the block before, for the carriage-return test.
     std::unique_ptr<char[]> block(new char[1 + std::min(kLoadBlock, e - s)]);
     block[0] = 0;
@@ -141,12 +200,10 @@ bool LoadLines(FileBuffer& b, int file, int64_t start, int64_t end) {
         ok = false;
         break;
       }
-      if (!highByte) highByte = HasHighByte(bytes, n);
-      if (!sawCr) sawCr = std::memchr(bytes, '\r', n) != nullptr;
       index.Scan(bytes, n, at);
       // A load stops before the line count reaches kMaxLoadLines. Checked per block: the
       // lines found past the limit in this block are thrown away with the rest.
-      if (static_cast<int64_t>(lengths.size()) >= kMaxLoadLines) {
+      if (static_cast<int64_t>(lines.size()) >= kMaxLoadLines) {
         Alert(AlertKind::Error, "Too many lines in file.  Cannot open.");
         ok = false;
         break;
@@ -156,9 +213,11 @@ bool LoadLines(FileBuffer& b, int file, int64_t start, int64_t end) {
     }
     DiskFiles().ClearFlags(file, kDfSequential);
     if (!ok) return false;
+    sawCr = index.sawCr;
+    highByte = index.highByte;
     const uint32_t lineStart = index.lineStart;
     LineEnd newEnd = sawCr ? LineEnd::kCrLf : LineEnd::kLf;
-    terminated = !lengths.empty();
+    terminated = !lines.empty();
     if (lineStart < e) {
       // The last line has no line feed: it moves to the scratch file with a terminator added,
       // so that every stored line ends with one; the buffer remembers that the text does not.
@@ -180,22 +239,18 @@ bool LoadLines(FileBuffer& b, int file, int64_t start, int64_t end) {
         RecordError("File write error", "File write error");
         return false;
       }
-      uint32_t first = static_cast<uint32_t>(lengths.size());
+      uint32_t first = static_cast<uint32_t>(lines.size());
       if (entries.back().firstLine == first) entries.pop_back();  // a run would be empty
       entries.push_back(LineRun::Make(first, ScratchFile(), *copied, /*changed=*/false));
-      lengths.push_back(tail + LineEndBytes(newEnd));
-      lineEnds.push_back(newEnd);
+      lines.PushBack(tail + LineEndBytes(newEnd), newEnd);
       terminated = false;
     }
-    uint32_t count = static_cast<uint32_t>(lengths.size());
+    uint32_t count = static_cast<uint32_t>(lines.size());
     if (entries.back().firstLine == count) entries.pop_back();  // nothing loaded at all
     LineRun sentinel = LineRun::Make(count, file, lineStart, /*changed=*/false);
     entries.push_back(sentinel);
     entries.shrink_to_fit();
-    if (lengths.capacity() < kCutRoomBelow) {
-      lengths.shrink_to_fit();
-      lineEnds.shrink_to_fit();
-    }
+    if (lines.Capacity() < kCutRoomBelow) lines.ShrinkToFit();
   } catch (const std::bad_alloc&) {
     DiskFiles().ClearFlags(file, kDfSequential);
     RaiseLowMemory();
@@ -203,10 +258,9 @@ bool LoadLines(FileBuffer& b, int file, int64_t start, int64_t end) {
   }
   detail::DropPending(b);
   detail::RunsChanged();
-  b.lineCount = static_cast<int32_t>(lengths.size());
+  b.lineCount = static_cast<int32_t>(lines.size());
   b.runs = std::move(runs);
-  b.lengths = std::move(lengths);
-  b.lineEnds = std::move(lineEnds);
+  b.lines = std::move(lines);
   b.lineEndStyle = sawCr ? kStyleCrLf : kStyleLf;
   b.newLineEnd = sawCr ? LineEnd::kCrLf : LineEnd::kLf;
   if (highByte) b.flags |= kBufHighBytes;
@@ -239,7 +293,7 @@ bool BeginBulkAppend(FileBuffer& b) {
 
 bool BulkAppendLine(FileBuffer& b, std::string_view text) {
   if (g_bulk.buffer != &b || EditFailureRecorded() != kEditOk) return false;
-  int64_t count = static_cast<int64_t>(b.lineCount) + static_cast<int64_t>(g_bulk.lengths.size());
+  int64_t count = static_cast<int64_t>(b.lineCount) + static_cast<int64_t>(g_bulk.lines.size());
   if (count + 1 > kMaxLinesAfterInsert) {
     EditFailure(kEditTooManyLines);
     return false;
@@ -253,8 +307,8 @@ bool BulkAppendLine(FileBuffer& b, std::string_view text) {
   try {
     // Room for this line first, so that nothing below can fail half way; the room grows by
     // doubling (a reserve of one more each time would copy every list at every line).
-    Grow(g_bulk.lengths);
-    Grow(g_bulk.lineEnds);
+    if (g_bulk.lines.size() == g_bulk.lines.Capacity())
+      g_bulk.lines.Reserve(std::max<size_t>(64, g_bulk.lines.Capacity() * 2));
     Grow(g_bulk.stretches);
     bytes.reserve(text.size() + 2);
     bytes.assign(text);
@@ -269,23 +323,21 @@ bool BulkAppendLine(FileBuffer& b, std::string_view text) {
   if (g_bulk.stretches.empty() || *at != g_bulk.nextOffset)
     g_bulk.stretches.emplace_back(static_cast<int32_t>(count), *at);
   g_bulk.nextOffset = *at + static_cast<uint32_t>(bytes.size());
-  g_bulk.lengths.push_back(static_cast<uint32_t>(bytes.size()));
-  g_bulk.lineEnds.push_back(end);
+  g_bulk.lines.PushBack(static_cast<uint32_t>(bytes.size()), end);
   return true;
 }
 
 bool EndBulkAppend(FileBuffer& b) {
-  if (g_bulk.buffer == &b && EditFailureRecorded() == kEditOk && !g_bulk.lengths.empty() &&
-      detail::Reserve(b, g_bulk.stretches.size(), g_bulk.lengths.size())) {
+  if (g_bulk.buffer == &b && EditFailureRecorded() == kEditOk && !g_bulk.lines.empty() &&
+      detail::Reserve(b, g_bulk.stretches.size(), g_bulk.lines.size())) {
     detail::RunsChanged();
     auto& entries = b.runs.entries();
     for (const auto& [first, offset] : g_bulk.stretches)
       entries.insert(entries.end() - 1, LineRun::Make(static_cast<uint32_t>(first), ScratchFile(),
                                                       offset, /*changed=*/true));
     int32_t c0 = b.lineCount;
-    b.lengths.insert(b.lengths.end(), g_bulk.lengths.begin(), g_bulk.lengths.end());
-    b.lineEnds.insert(b.lineEnds.end(), g_bulk.lineEnds.begin(), g_bulk.lineEnds.end());
-    b.lineCount += static_cast<int32_t>(g_bulk.lengths.size());
+    b.lines.Append(g_bulk.lines, 0, g_bulk.lines.size());
+    b.lineCount += static_cast<int32_t>(g_bulk.lines.size());
     b.runs.sentinel().firstLine = static_cast<uint32_t>(b.lineCount);
     b.flags |= kBufLastLineTerminated;
     // The first new run may continue the old last one in the scratch file.

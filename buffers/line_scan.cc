@@ -28,8 +28,7 @@ bool LineScanner::Fill(uint64_t at) {
   return true;
 }
 
-bool LineScanner::Scan(uint32_t offset, uint32_t count, std::vector<uint32_t>& lengths,
-                       std::vector<LineEnd>& ends) {
+bool LineScanner::Scan(uint32_t offset, uint32_t count, LineTable& lines) {
   uint64_t lineStart = offset, cursor = offset;
   bool crBefore = false;  // the byte before `cursor` is a carriage return of this line
   while (count > 0) {
@@ -48,8 +47,7 @@ bool LineScanner::Scan(uint32_t offset, uint32_t count, std::vector<uint32_t>& l
     const uint64_t length = lineEnd - lineStart;
     if (length > 0xFFFFFFFFull) return false;
     const bool cr = length >= 2 && (lf > p ? lf[-1] == '\r' : crBefore);
-    lengths.push_back(static_cast<uint32_t>(length));
-    ends.push_back(cr ? LineEnd::kCrLf : LineEnd::kLf);
+    lines.PushBack(static_cast<uint32_t>(length), cr ? LineEnd::kCrLf : LineEnd::kLf);
     lineStart = cursor = lineEnd;
     crBefore = false;
     --count;

@@ -17,11 +17,10 @@ class LineScanner {
  public:
   explicit LineScanner(int file);
 
-  // Appends the lengths and line ends of the `count` lines that start at `offset`. False when
-  // the file ends (or cannot be read) before the last of them. Scans that follow one another
+  // Appends to `lines` the lengths and line ends of the `count` lines that start at `offset`. False
+  // when the file ends (or cannot be read) before the last of them. Scans that follow one another
   // through the file read each block once.
-  bool Scan(uint32_t offset, uint32_t count, std::vector<uint32_t>& lengths,
-            std::vector<LineEnd>& ends);
+  bool Scan(uint32_t offset, uint32_t count, LineTable& lines);
 
  private:
   bool Fill(uint64_t at);

@@ -1,7 +1,7 @@
 // The line store's reading and line operations. The layout of a buffer is drawn in
 // file_buffer.h and run_table.h; CheckInvariants below states what holds after every change:
 //
-//   1. lineCount >= 0, and lengths and lineEnds hold exactly lineCount entries;
+//   1. lineCount >= 0, and the line table holds exactly lineCount entries (and holds);
 //   2. the run table holds (run_table.h), its sentinel at lineCount;
 //   3. every line's stored length is at least its terminator's bytes;
 //   4. every run that is not pending names an open disk file and lies wholly inside it;
@@ -94,22 +94,21 @@ Located Locate(const FileBuffer& b, int32_t line) {
     if (fromCursor < l - first) {
       uint32_t off = g_cursor.offset;
       if (c < l) {
-        for (uint32_t i = c; i < l; ++i) off += b.lengths[i];
+        off += static_cast<uint32_t>(b.lines.Sum(c, l));
       } else {
-        for (uint32_t i = l; i < c; ++i) off -= b.lengths[i];
+        off -= static_cast<uint32_t>(b.lines.Sum(l, c));
       }
       return {r, off};
     }
   }
   uint32_t off = run.offset;
-  for (uint32_t i = first; i < l; ++i) off += b.lengths[i];
+  off += static_cast<uint32_t>(b.lines.Sum(first, l));
   return {r, off};
 }
 
 uint32_t RunEndOffset(const FileBuffer& b, size_t r) {
   uint32_t off = b.runs[r].offset;
-  for (uint32_t i = b.runs[r].firstLine; i < b.runs.RunEnd(r); ++i) off += b.lengths[i];
-  return off;
+  return off + static_cast<uint32_t>(b.lines.Sum(b.runs[r].firstLine, b.runs.RunEnd(r)));
 }
 
 uint32_t SplitOffset(const FileBuffer& b, int32_t line) {
@@ -172,8 +171,7 @@ bool ReadExactly(int file, uint32_t offset, uint32_t count, std::string& out) {
 bool Reserve(FileBuffer& b, size_t runs, size_t lines) {
   try {
     b.runs.entries().reserve(b.runs.size() + runs);
-    b.lengths.reserve(b.lengths.size() + lines);
-    b.lineEnds.reserve(b.lineEnds.size() + lines);
+    b.lines.Reserve(b.lines.size() + lines);
     return true;
   } catch (const std::bad_alloc&) {
     RaiseLowMemory();
@@ -245,15 +243,15 @@ int32_t LastLineIndex(const FileBuffer& b) {
 
 uint32_t LineLength(const FileBuffer& b, int32_t line) {
   if (!InText(b, line)) return 0;
-  return b.lengths[line] - LineEndBytes(b.lineEnds[line]);
+  return b.lines.TextLength(line);
 }
 
 uint32_t StoredLength(const FileBuffer& b, int32_t line) {
-  return InText(b, line) ? b.lengths[line] : 0;
+  return InText(b, line) ? b.lines.Length(line) : 0;
 }
 
 LineEnd LineEndOf(const FileBuffer& b, int32_t line) {
-  return InText(b, line) ? b.lineEnds[line] : b.newLineEnd;
+  return InText(b, line) ? b.lines.End(line) : b.newLineEnd;
 }
 
 namespace {
@@ -269,10 +267,10 @@ bool ReadLine(FileBuffer& b, int32_t line, uint64_t limit, bool withEnd, std::st
   if (run.pending()) {
     const std::string& t = Pending().text;
     out.assign(t, 0, static_cast<size_t>(std::min<uint64_t>(t.size(), limit)));
-    if (withEnd) out += LineEndText(b.lineEnds[line]);
+    if (withEnd) out += LineEndText(b.lines.End(line));
   } else {
-    uint32_t stored = b.lengths[line];
-    uint32_t text = stored - LineEndBytes(b.lineEnds[line]);
+    uint32_t stored = b.lines.Length(line);
+    uint32_t text = stored - LineEndBytes(b.lines.End(line));
     uint32_t want = withEnd ? stored : static_cast<uint32_t>(std::min<uint64_t>(text, limit));
     ok = detail::ReadExactly(run.file(), at.offset, want, out);
   }
@@ -282,7 +280,7 @@ bool ReadLine(FileBuffer& b, int32_t line, uint64_t limit, bool withEnd, std::st
     g_cursor = LineCursor{};
   } else {
     size_t r = at.run;
-    uint32_t off = at.offset + b.lengths[line];
+    uint32_t off = at.offset + b.lines.Length(line);
     if (static_cast<uint32_t>(next) >= b.runs.RunEnd(r)) {
       ++r;
       off = b.runs[r].offset;
@@ -321,17 +319,16 @@ bool GetStoredBytes(FileBuffer& b, int32_t line, std::string& out) {
 }
 
 uint64_t ByteOffsetOfLine(const FileBuffer& b, int32_t line) {
-  uint64_t sum = 0;
   int32_t end = std::min(line, b.lineCount);
-  for (int32_t i = 0; i < end; ++i) sum += b.lengths[i];
-  return sum;
+  return end > 0 ? b.lines.Sum(0, static_cast<size_t>(end)) : 0;
 }
 
 LinePosition LineAtByteOffset(const FileBuffer& b, uint64_t offset) {
   uint64_t sum = 0;
   for (int32_t i = 0; i < b.lineCount; ++i) {
-    if (offset < sum + b.lengths[i]) return {i, static_cast<uint32_t>(offset - sum)};
-    sum += b.lengths[i];
+    const uint32_t length = b.lines.Length(i);
+    if (offset < sum + length) return {i, static_cast<uint32_t>(offset - sum)};
+    sum += length;
   }
   return {b.lineCount, 0};
 }
@@ -396,9 +393,8 @@ bool InsertLine(FileBuffer& b, int32_t index, std::string_view text, LineEnd end
   b.runs.entries().insert(b.runs.entries().begin() + static_cast<std::ptrdiff_t>(r), run);
   b.runs.ShiftFrom(r + 1, 1);
   NotifyLinesShifted(b, index, 1);
-  b.lengths.insert(b.lengths.begin() + index,
-                   static_cast<uint32_t>(copy.size() + LineEndBytes(end)));
-  b.lineEnds.insert(b.lineEnds.begin() + index, end);
+  b.lines.Insert(static_cast<size_t>(index), static_cast<uint32_t>(copy.size() + LineEndBytes(end)),
+                 end);
   ++b.lineCount;
   detail::PendingLine& p = Pending();
   p.owner = &b;
@@ -438,8 +434,7 @@ bool DeleteLines(FileBuffer& b, int32_t first, int32_t count) {
   b.runs.ShiftFrom(i, -static_cast<int64_t>(count));
   if (dropPending) detail::DropPending(b);
   NotifyLinesShifted(b, first, -count);
-  b.lengths.erase(b.lengths.begin() + first, b.lengths.begin() + first + count);
-  b.lineEnds.erase(b.lineEnds.begin() + first, b.lineEnds.begin() + first + count);
+  b.lines.Erase(static_cast<size_t>(first), static_cast<size_t>(count));
   b.lineCount -= count;
   if (i > 0 && i + 1 < b.runs.size()) b.runs.MergeWithPrevious(i, detail::RunEndOffset(b, i - 1));
   if (b.lineCount == 0) b.flags &= ~kBufLastLineTerminated;
@@ -461,8 +456,7 @@ bool CopyLines(FileBuffer& s, int32_t first, int32_t count, FileBuffer& t, int32
   }
   // The source lines as they are now, before any deletion in the target (which may be s).
   std::vector<LineRun> segment;
-  std::vector<uint32_t> lengths;
-  std::vector<LineEnd> ends;
+  LineTable lines;
   if (ok && count > 0) {
     try {
       uint32_t a = static_cast<uint32_t>(first);
@@ -472,8 +466,7 @@ bool CopyLines(FileBuffer& s, int32_t first, int32_t count, FileBuffer& t, int32
       size_t j = s.runs.SplitAt(e, detail::SplitOffset(s, first + count));
       segment.assign(s.runs.entries().begin() + static_cast<std::ptrdiff_t>(i),
                      s.runs.entries().begin() + static_cast<std::ptrdiff_t>(j));
-      lengths.assign(s.lengths.begin() + first, s.lengths.begin() + first + count);
-      ends.assign(s.lineEnds.begin() + first, s.lineEnds.begin() + first + count);
+      lines = s.lines.Slice(static_cast<size_t>(first), static_cast<size_t>(count));
       // Join the source's runs again where they were split (the end first: indexes stay).
       if (j < s.runs.size() - 1) s.runs.MergeWithPrevious(j, detail::RunEndOffset(s, j - 1));
       if (i > 0) s.runs.MergeWithPrevious(i, detail::RunEndOffset(s, i - 1));
@@ -489,7 +482,7 @@ bool CopyLines(FileBuffer& s, int32_t first, int32_t count, FileBuffer& t, int32
     EditFailure(kEditTooManyLines);
     ok = false;
   }
-  if (ok && count > 0 && detail::Reserve(t, segment.size() + 1, lengths.size())) {
+  if (ok && count > 0 && detail::Reserve(t, segment.size() + 1, lines.size())) {
     detail::RunsChanged();
     s.flags |= kBufLinesCopiedOut;
     bool foreignSeen = false;
@@ -504,8 +497,7 @@ bool CopyLines(FileBuffer& s, int32_t first, int32_t count, FileBuffer& t, int32
     uint32_t b = static_cast<uint32_t>(targetIndex);
     size_t at = t.runs.SplitAt(b, detail::SplitOffset(t, targetIndex));
     NotifyLinesShifted(t, targetIndex, count);
-    t.lengths.insert(t.lengths.begin() + targetIndex, lengths.begin(), lengths.end());
-    t.lineEnds.insert(t.lineEnds.begin() + targetIndex, ends.begin(), ends.end());
+    t.lines.Insert(static_cast<size_t>(targetIndex), lines, 0, lines.size());
     uint32_t base = segment.front().firstLine;
     for (LineRun& r : segment) {
       r.firstLine = r.firstLine - base + b;
@@ -538,10 +530,7 @@ bool ClearBuffer(FileBuffer& b) {
   int32_t n = b.lineCount;
   if (n > 0) NotifyLinesRemoved(b, 0, n - 1);
   b.runs = RunTable(ScratchFile());
-  b.lengths.clear();
-  b.lengths.shrink_to_fit();
-  b.lineEnds.clear();
-  b.lineEnds.shrink_to_fit();
+  b.lines.Clear();
   b.flags &= ~kBufLastLineTerminated;
   b.lineCount = 0;
   if (n > 0) {
@@ -557,24 +546,19 @@ bool ClearBuffer(FileBuffer& b) {
 bool CheckInvariants(const FileBuffer& b) {
   if (b.lineCount < 0) return false;
   size_t n = static_cast<size_t>(b.lineCount);
-  if (b.lengths.size() != n || b.lineEnds.size() != n) return false;
+  if (b.lines.size() != n || !b.lines.CheckInvariants()) return false;
   if (!b.runs.Check(static_cast<uint32_t>(b.lineCount))) return false;
   const detail::PendingLine& p = Pending();
-  for (size_t i = 0; i < n; ++i) {
-    if (static_cast<uint8_t>(b.lineEnds[i]) > 2) return false;
-    if (b.lengths[i] < LineEndBytes(b.lineEnds[i])) return false;
-  }
   for (size_t r = 0; r + 1 < b.runs.size(); ++r) {
     const LineRun& run = b.runs[r];
     if (run.pending()) {
       if (p.owner != &b || static_cast<uint32_t>(p.line) != run.firstLine) return false;
-      if (b.lengths[run.firstLine] != p.text.size() + LineEndBytes(b.lineEnds[run.firstLine]))
+      if (b.lines.Length(run.firstLine) != p.text.size() + LineEndBytes(b.lines.End(run.firstLine)))
         return false;
       continue;
     }
     if (!DiskFiles().Get(run.file())) return false;
-    uint64_t end = run.offset;
-    for (uint32_t i = run.firstLine; i < b.runs.RunEnd(r); ++i) end += b.lengths[i];
+    uint64_t end = run.offset + b.lines.Sum(run.firstLine, b.runs.RunEnd(r));
     if (end > DiskFiles().fileSize(run.file())) return false;
   }
   if (p.owner == &b) {

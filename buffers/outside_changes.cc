@@ -11,6 +11,7 @@
 #include "buffers/failure_reason.h"
 #include "buffers/line_listener.h"
 #include "buffers/line_store.h"
+#include "buffers/private_copy.h"
 #include "buffers/undo.h"
 #include "platform/file_io.h"
 #include "platform/file_stamp.h"
@@ -20,7 +21,6 @@
 namespace codalith {
 namespace {
 
-constexpr size_t kCopyChunk = 64 * 1024;
 constexpr int kCopyAttempts = 3;
 
 // Copies the file at `path`, read through its own descriptor, into a new temporary file;
@@ -35,16 +35,12 @@ int CopyPathToTemp(const std::string& path, FileStamp* stamp, FileIdentity* iden
     int copy = ok ? DiskFiles().NewTempFile("TFXXXXXX", std::nullopt, TempDirectory(), nullptr)
                   : kNoDiskFile;
     ok = ok && copy != kNoDiskFile;
-    std::vector<char> chunk(kCopyChunk);
-    for (uint64_t at = 0; ok && at < before.size;) {
-      size_t n = static_cast<size_t>(std::min<uint64_t>(kCopyChunk, before.size - at));
-      int64_t got = fs.ReadAt(fd, chunk.data(), n, at);
-      ok = got == static_cast<int64_t>(n) &&
-           DiskFiles().WriteBytes(copy, chunk.data(), static_cast<uint32_t>(n)) ==
-               static_cast<int64_t>(n);
-      at += n;
-    }
-    ok = ok && DiskFiles().FlushDiskFile(copy, /*sync=*/false) && fs.FStat(fd, &after) == 0;
+    // The kernel copies (or shares the blocks); nothing passes through this process.
+    const int64_t copied = ok ? fs.CopyRange(fd, DiskFiles().Get(copy)->fd.get(), before.size) : 0;
+    if (copied < 0) RecordError("", "", static_cast<int>(-copied));
+    ok = ok && copied == static_cast<int64_t>(before.size) &&
+         DiskFiles().NoteWrittenBehindCache(copy, static_cast<uint32_t>(before.size)) &&
+         fs.FStat(fd, &after) == 0;
     fs.Close(fd);
     if (ok && FileIdentityFromStat(before) == FileIdentityFromStat(after)) {
       *stamp = FileStampFromStat(before);
@@ -66,6 +62,7 @@ bool ChangedOutside(const FileBuffer& b) {
 
 bool ReloadBuffer(FileBuffer& b) {
   if (b.backingFile == kNoDiskFile || b.backingFile == ScratchFile()) return false;
+  CancelPrivateCopy(b);  // the reload makes a copy of its own
   FileStamp stamp;
   FileIdentity identity;
   int copy;
@@ -108,34 +105,39 @@ bool ReloadBuffer(FileBuffer& b) {
   return true;
 }
 
+void HandleOutsideChange(FileBuffer& b, bool background, bool remember,
+                         const FileOptions& options) {
+  if (b.special() || !ChangedOutside(b)) return;
+  std::optional<FileStamp> now = GetFileStamp(b.name);
+  if (!now) return;
+  const bool askedBefore = remember && b.askedStamp == *now;
+  bool reload = false;
+  if (!(b.flags & kBufDirty)) {
+    if (!options.askBeforeReload) {
+      reload = true;
+    } else if (!askedBefore) {
+      if (remember) b.askedStamp = *now;
+      reload = AlertF(AlertKind::YesNo, kMsgReloadAsk, b.name) == AlertButton::Yes;
+    }
+  } else if ((!background || options.askBeforeReload) && !askedBefore) {
+    if (remember) b.askedStamp = *now;
+    reload = AlertF(AlertKind::YesNo, kMsgReloadDirtyAsk, b.name) == AlertButton::Yes;
+  }
+  if (!reload) return;
+  RecordError("", "", 0);  // the reason of a failure is the error recorded after this
+  if (ReloadBuffer(b)) return;
+  if (const int code = GetLastError().code; code != 0)
+    AlertF(AlertKind::Error, kMsgErrorsOpeningReason, b.name, FailureReason(code));
+  else
+    AlertF(AlertKind::Error, kMsgErrorsOpening, b.name);
+}
+
 bool ReloadModifiedFiles(bool background, bool remember, const FileOptions& options,
                          const std::function<bool()>& inputPending) {
   std::vector<FileBuffer*> buffers = AllFileBuffers();
   for (FileBuffer* b : buffers) {
     if (background && inputPending && inputPending()) return false;
-    if (b->special() || !ChangedOutside(*b)) continue;
-    std::optional<FileStamp> now = GetFileStamp(b->name);
-    if (!now) continue;
-    const bool askedBefore = remember && b->askedStamp == *now;
-    bool reload = false;
-    if (!(b->flags & kBufDirty)) {
-      if (!options.askBeforeReload) {
-        reload = true;
-      } else if (!askedBefore) {
-        if (remember) b->askedStamp = *now;
-        reload = AlertF(AlertKind::YesNo, kMsgReloadAsk, b->name) == AlertButton::Yes;
-      }
-    } else if ((!background || options.askBeforeReload) && !askedBefore) {
-      if (remember) b->askedStamp = *now;
-      reload = AlertF(AlertKind::YesNo, kMsgReloadDirtyAsk, b->name) == AlertButton::Yes;
-    }
-    if (!reload) continue;
-    RecordError("", "", 0);  // the reason of a failure is the error recorded after this
-    if (ReloadBuffer(*b)) continue;
-    if (const int code = GetLastError().code; code != 0)
-      AlertF(AlertKind::Error, kMsgErrorsOpeningReason, b->name, FailureReason(code));
-    else
-      AlertF(AlertKind::Error, kMsgErrorsOpening, b->name);
+    HandleOutsideChange(*b, background, remember, options);
   }
   return true;
 }

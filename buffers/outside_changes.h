@@ -34,6 +34,10 @@ bool ReloadBuffer(FileBuffer& buffer);
 // Every open file buffer whose user file changed outside is reloaded or asked about, as the
 // options say. In the background (`background`), stops with false as soon as `inputPending`
 // says so; `remember` keeps each asked-about stamp so that the same change is asked about once.
+// ReloadModifiedFiles for one buffer.
+void HandleOutsideChange(FileBuffer& buffer, bool background, bool remember,
+                         const FileOptions& options);
+
 bool ReloadModifiedFiles(bool background, bool remember, const FileOptions& options,
                          const std::function<bool()>& inputPending = {});
 

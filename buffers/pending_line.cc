@@ -32,7 +32,7 @@ bool WritePendingLine() {
   detail::PendingLine& p = Pending();
   if (!p.owner) return true;
   FileBuffer& b = *p.owner;
-  LineEnd end = b.lineEnds[p.line];
+  LineEnd end = b.lines.End(static_cast<size_t>(p.line));
   std::string bytes;
   try {
     bytes.reserve(p.text.size() + 2);
@@ -52,7 +52,7 @@ bool WritePendingLine() {
   run.SetFlag(kRunPending, false);
   run.SetFile(ScratchFile());
   run.offset = *at;
-  b.lengths[p.line] = static_cast<uint32_t>(bytes.size());
+  b.lines.SetLength(static_cast<size_t>(p.line), static_cast<uint32_t>(bytes.size()));
   p.owner = nullptr;
   p.text.clear();
   if (r > 0) b.runs.MergeWithPrevious(r, detail::RunEndOffset(b, r - 1));
@@ -118,7 +118,8 @@ bool SetPendingText(std::string_view text) {
     return false;
   }
   FileBuffer& b = *p.owner;
-  b.lengths[p.line] = static_cast<uint32_t>(p.text.size() + LineEndBytes(b.lineEnds[p.line]));
+  const size_t line = static_cast<size_t>(p.line);
+  b.lines.SetLength(line, static_cast<uint32_t>(p.text.size() + LineEndBytes(b.lines.End(line))));
   detail::DebugCheck(b);
   NotifyLinesChanged(b, p.line, p.line);
   return true;

@@ -94,8 +94,7 @@ bool DetachDiskFile(int file, FileBuffer* closing) {
     for (size_t i = 0; ok && i + 1 < b->runs.size(); ++i) {
       LineRun& run = b->runs[i];
       if (run.pending() || run.file() != file) continue;
-      uint64_t bytes = 0;
-      for (uint32_t l = run.firstLine; l < b->runs.RunEnd(i); ++l) bytes += b->lengths[l];
+      const uint64_t bytes = b->lines.Sum(run.firstLine, b->runs.RunEnd(i));
       std::optional<uint32_t> at =
           detail::CopyToScratch(file, run.offset, static_cast<uint32_t>(bytes));
       if (!at) {

@@ -168,14 +168,13 @@ bool ReadText(Cursor& in, StoredText& t, std::optional<int32_t> listedFrom) {
   if (!in.ok() || n > 0x7FFFFFFFu || static_cast<uint64_t>(n) * 5 > in.left()) return false;
   std::string_view lens, ends;
   if (!in.Take(static_cast<uint64_t>(n) * 4, &lens) || !in.Take(n, &ends)) return false;
-  t.lengths.resize(n);
-  t.lineEnds.resize(n);
+  t.lines.Clear();
+  t.lines.Reserve(n);
   for (uint32_t i = 0; i < n; ++i) {
-    t.lengths[i] = LoadU32(lens.data() + 4ull * i);
-    uint8_t end = static_cast<uint8_t>(ends[i]);
-    if (end > 2) return false;
-    t.lineEnds[i] = static_cast<LineEnd>(end);
-    if (t.lengths[i] < LineEndBytes(t.lineEnds[i])) return false;
+    const uint32_t length = LoadU32(lens.data() + 4ull * i);
+    const uint8_t end = static_cast<uint8_t>(ends[i]);
+    if (end > 2 || length < LineEndBytes(static_cast<LineEnd>(end))) return false;
+    t.lines.PushBack(length, static_cast<LineEnd>(end));
   }
   if (!t.runs.Check(listedFrom ? t.runs.sentinel().firstLine : n)) return false;
   if (listedFrom) {
@@ -386,11 +385,12 @@ std::string EncodeStoredText(const StoredText& t) {
     AppendU32(out, r.flagsAndFile);
     AppendU32(out, r.offset);
   }
-  AppendU32(out, static_cast<uint32_t>(t.lengths.size()));
+  const size_t n = t.lines.size();
+  AppendU32(out, static_cast<uint32_t>(n));
   size_t at = out.size();
-  out.resize(at + 4 * t.lengths.size());
-  for (size_t i = 0; i < t.lengths.size(); ++i) StoreU32(out.data() + at + 4 * i, t.lengths[i]);
-  for (LineEnd e : t.lineEnds) out.push_back(static_cast<char>(e));
+  out.resize(at + 4 * n);
+  for (size_t i = 0; i < n; ++i) StoreU32(out.data() + at + 4 * i, t.lines.Length(i));
+  for (size_t i = 0; i < n; ++i) out.push_back(static_cast<char>(t.lines.End(i)));
   return out;
 }
 

@@ -89,8 +89,7 @@ inline constexpr uint32_t kEntryLinesFromFile = 256;  // loaded runs list no lin
 // line ends of the listed runs only).
 struct StoredText {
   RunTable runs;
-  std::vector<uint32_t> lengths;
-  std::vector<LineEnd> lineEnds;
+  LineTable lines;
 };
 
 struct StateBufferEntry {

@@ -53,8 +53,7 @@ class FieldReader {
 
 struct Snapshot {
   RunTable runs;
-  std::vector<uint32_t> lengths;
-  std::vector<LineEnd> lineEnds;
+  LineTable lines;
   int32_t lineCount = 0;
   std::array<uint8_t, kWindowStateSize> window{};
   std::optional<StoredMarkList> marks[3];
@@ -89,8 +88,9 @@ std::string BuildSnapshot(FileBuffer& b, uint32_t* linkAt) {
   std::string out;
   PutRunTable(out, b.runs);
   AppendU32(out, static_cast<uint32_t>(b.lineCount));
-  for (uint32_t len : b.lengths) AppendU32(out, len);
-  for (LineEnd e : b.lineEnds) out.push_back(static_cast<char>(e));
+  const size_t n = b.lines.size();
+  for (size_t i = 0; i < n; ++i) AppendU32(out, b.lines.Length(i));
+  for (size_t i = 0; i < n; ++i) out.push_back(static_cast<char>(b.lines.End(i)));
   WindowStateBytes window{};
   if (std::optional<WindowStateBytes> state = CollectWindowState(b)) {
     window = *state;
@@ -134,15 +134,14 @@ bool ReadSnapshot(int file, const UndoRecord& rec, Snapshot& s) {
     if (!in.ok() || n > 0x7FFFFFFFu) return false;
     std::string raw;
     if (!in.Bytes(n * 4ull > 0xFFFFFFFFull ? 0xFFFFFFFFu : n * 4, raw)) return false;
-    s.lengths.resize(n);
-    for (uint32_t i = 0; i < n; ++i) s.lengths[i] = LoadU32(raw.data() + 4 * i);
-    if (!in.Bytes(n, raw)) return false;
-    s.lineEnds.resize(n);
+    std::string ends;
+    if (!in.Bytes(n, ends)) return false;
+    s.lines.Reserve(n);
     for (uint32_t i = 0; i < n; ++i) {
-      uint8_t e = static_cast<uint8_t>(raw[i]);
-      if (e > 2) return false;
-      s.lineEnds[i] = static_cast<LineEnd>(e);
-      if (s.lengths[i] < LineEndBytes(s.lineEnds[i])) return false;
+      const uint32_t length = LoadU32(raw.data() + 4 * i);
+      const uint8_t e = static_cast<uint8_t>(ends[i]);
+      if (e > 2 || length < LineEndBytes(static_cast<LineEnd>(e))) return false;
+      s.lines.PushBack(length, static_cast<LineEnd>(e));
     }
     s.lineCount = static_cast<int32_t>(n);
     if (!s.runs.Check(n)) return false;
@@ -261,8 +260,7 @@ bool RestoreUndoSnapshot(FileBuffer& b) {
   detail::DropPending(b);
   detail::RunsChanged();
   b.runs = std::move(s.runs);
-  b.lengths = std::move(s.lengths);
-  b.lineEnds = std::move(s.lineEnds);
+  b.lines = std::move(s.lines);
   b.lineCount = s.lineCount;
   for (int kind = 1; kind <= 3; ++kind) NotifyMarksRestored(b, kind, s.marks[kind - 1]);
   NotifyWindowStateRestored(b, s.window);
@@ -374,8 +372,7 @@ bool DetachFileFromSnapshots(FileBuffer& b, int file) {
     for (size_t i = 0; i + 1 < s.runs.size(); ++i) {
       LineRun& r = s.runs[i];
       if (r.file() != file) continue;
-      uint64_t bytes = 0;
-      for (uint32_t l = r.firstLine; l < s.runs.RunEnd(i); ++l) bytes += s.lengths[l];
+      const uint64_t bytes = s.lines.Sum(r.firstLine, s.runs.RunEnd(i));
       std::optional<uint32_t> at =
           detail::CopyToScratch(file, r.offset, static_cast<uint32_t>(bytes));
       if (!at) {

@@ -149,18 +149,14 @@ StateFile CaptureState(App& app, StateKind kind, const std::string& folder,
       StoredText t;
       t.runs = b->runs;
       if (b->backingFile == kNoDiskFile) {
-        t.lengths = b->lengths;
-        t.lineEnds = b->lineEnds;
+        t.lines = b->lines;
       } else {
         // Only what changed is listed: the rest is found again in the backing file.
         e.flags |= kEntryLinesFromFile;
         const RunTable& runs = b->runs;
         for (size_t i = 0; i + 1 < runs.size(); ++i) {
           if (!ListsLines(runs[i], b->backingFile)) continue;
-          t.lengths.insert(t.lengths.end(), b->lengths.begin() + runs[i].firstLine,
-                           b->lengths.begin() + runs.RunEnd(i));
-          t.lineEnds.insert(t.lineEnds.end(), b->lineEnds.begin() + runs[i].firstLine,
-                            b->lineEnds.begin() + runs.RunEnd(i));
+          t.lines.Append(b->lines, runs[i].firstLine, runs.RunEnd(i) - runs[i].firstLine);
         }
       }
       for (const LineRun& r : b->runs.entries()) files.insert(r.file());

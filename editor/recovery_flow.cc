@@ -161,7 +161,7 @@ bool CantFindFiles() {
 // Moves the pending line's text to the end of the scratch file and points its run there.
 bool PlacePendingLine(FileBuffer& b, size_t run, const std::string& text) {
   const int32_t line = static_cast<int32_t>(b.runs[run].firstLine);
-  const std::string bytes = text + std::string(LineEndText(b.lineEnds[line]));
+  const std::string bytes = text + std::string(LineEndText(b.lines.End(static_cast<size_t>(line))));
   const int scratch = ScratchFile();
   const uint32_t at = DiskFiles().fileSize(scratch);
   if (!DiskFiles().SeekDiskFile(scratch, at) ||
@@ -172,7 +172,7 @@ bool PlacePendingLine(FileBuffer& b, size_t run, const std::string& text) {
   b.runs[run].SetFlag(kRunChanged, true);
   b.runs[run].SetFile(scratch);
   b.runs[run].offset = at;
-  b.lengths[line] = static_cast<uint32_t>(bytes.size());
+  b.lines.SetLength(static_cast<size_t>(line), static_cast<uint32_t>(bytes.size()));
   return true;
 }
 
@@ -181,30 +181,25 @@ bool PlacePendingLine(FileBuffer& b, size_t run, const std::string& text) {
 // its backing file.
 bool FindLoadedLines(FileBuffer& b, const StoredText& text, int32_t oldBacking) {
   const RunTable& runs = b.runs;
-  b.lengths.clear();
-  b.lineEnds.clear();
+  b.lines.Clear();
   LineScanner scanner(b.backingFile);
   size_t listed = 0;
   try {
-    b.lengths.reserve(runs.sentinel().firstLine);
-    b.lineEnds.reserve(runs.sentinel().firstLine);
+    b.lines.Reserve(runs.sentinel().firstLine);
     for (size_t i = 0; i + 1 < runs.size(); ++i) {
       const uint32_t count = runs.RunEnd(i) - runs[i].firstLine;
       if (!ListsLines(runs[i], oldBacking)) {
-        if (!scanner.Scan(runs[i].offset, count, b.lengths, b.lineEnds)) return false;
+        if (!scanner.Scan(runs[i].offset, count, b.lines)) return false;
         continue;
       }
-      if (text.lengths.size() - listed < count) return false;
-      b.lengths.insert(b.lengths.end(), text.lengths.begin() + listed,
-                       text.lengths.begin() + listed + count);
-      b.lineEnds.insert(b.lineEnds.end(), text.lineEnds.begin() + listed,
-                        text.lineEnds.begin() + listed + count);
+      if (text.lines.size() - listed < count) return false;
+      b.lines.Append(text.lines, listed, count);
       listed += count;
     }
   } catch (const std::bad_alloc&) {
     return false;
   }
-  return listed == text.lengths.size();
+  return listed == text.lines.size();
 }
 
 // Maps every run of `b` to this run's disk files and checks that it lies within its file.
@@ -222,8 +217,7 @@ bool MapRuns(FileBuffer& b, const std::array<int, kDiskFileSlots>& map,
       *pendingUsed = true;
       continue;
     }
-    uint64_t end = r.offset;
-    for (uint32_t line = r.firstLine; line < runs[i + 1].firstLine; ++line) end += b.lengths[line];
+    const uint64_t end = r.offset + b.lines.Sum(r.firstLine, runs[i + 1].firstLine);
     if (end > DiskFiles().fileSize(r.file())) return false;
     if (r.file() != ScratchFile() && r.file() != b.backingFile) {
       b.flags |= kBufForeignRuns;
@@ -303,17 +297,16 @@ bool ReadRecovery(App& app, const StateFile& s, const std::string& folder, Rebui
     if (e.flags & kEntryLinesFromFile) {
       if (!FindLoadedLines(b, *e.text, e.backingFile)) return false;
     } else {
-      b.lengths = e.text->lengths;
-      b.lineEnds = e.text->lineEnds;
+      b.lines = e.text->lines;
     }
-    b.lineCount = static_cast<int32_t>(b.lengths.size());
+    b.lineCount = static_cast<int32_t>(b.lines.size());
     if (e.flags & kEntryLastLineTerminated) {
       b.flags |= kBufLastLineTerminated;
     } else {
       b.flags &= ~kBufLastLineTerminated;
     }
     if (!MapRuns(b, map, s.pendingLine, &pendingUsed) || !CheckInvariants(b)) return false;
-    if (!b.lineEnds.empty()) b.newLineEnd = b.lineEnds.front();
+    if (!b.lines.empty()) b.newLineEnd = b.lines.End(0);
     b.lineEndStyle = (e.flags & kEntryKeepLineEnds) ? kStyleCrLf : kStyleLf;
     b.flags |= kBufDirty;
   }

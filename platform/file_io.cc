@@ -3,8 +3,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/fs.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/uio.h>
@@ -15,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace codalith {
 namespace {
@@ -160,6 +163,47 @@ int PosixFileSystem::SetMode(int fd, uint32_t mode) {
 
 int PosixFileSystem::SetOwner(int fd, uint32_t owner, uint32_t group) {
   return ::fchown(fd, static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0 ? 0 : Errno();
+}
+
+int64_t FileSystem::CopyRange(int from, int to, uint64_t size) {
+  constexpr size_t kChunk = 1 << 20;
+  std::vector<char> chunk(static_cast<size_t>(std::min<uint64_t>(size, kChunk)));
+  uint64_t at = 0;
+  while (at < size) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(size - at, kChunk));
+    const int64_t got = ReadAt(from, chunk.data(), want, at);
+    if (got < 0) return got;
+    if (got == 0) break;
+    for (int64_t put = 0; put < got;) {  // a short write is continued until it fails
+      const int64_t n = WriteAt(to, chunk.data() + put, static_cast<size_t>(got - put),
+                                at + static_cast<uint64_t>(put));
+      if (n < 0) return n;
+      if (n == 0) return -EIO;
+      put += n;
+    }
+    at += static_cast<uint64_t>(got);
+  }
+  return static_cast<int64_t>(at);
+}
+
+int64_t PosixFileSystem::CopyRange(int from, int to, uint64_t size) {
+  // A file system that shares blocks between files makes the copy at once.
+  if (size > 0 && ::ioctl(to, FICLONE, from) == 0) return static_cast<int64_t>(size);
+  // Otherwise the kernel copies without passing the bytes through this process.
+  loff_t in = 0, out = 0;
+  while (static_cast<uint64_t>(in) < size) {
+    const ssize_t n = ::copy_file_range(
+        from, &in, to, &out,
+        static_cast<size_t>(std::min<uint64_t>(size - static_cast<uint64_t>(in), 1u << 30)), 0);
+    if (n > 0) continue;
+    if (n == 0) break;
+    if (errno == EINTR) continue;
+    // Not between these two file systems: the plain copy, from where this one stopped.
+    if (in == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+      return FileSystem::CopyRange(from, to, size);
+    return Errno();
+  }
+  return static_cast<int64_t>(in);
 }
 
 int PosixFileSystem::CopyAttributes(int from, int to) {
@@ -499,6 +543,12 @@ int FaultyFileSystem::SetOwner(int fd, uint32_t owner, uint32_t group) {
 int FaultyFileSystem::CopyAttributes(int from, int to) {
   if (int e = CheckFd(Op::CopyAttributes, to)) return -e;
   return inner_.CopyAttributes(from, to);
+}
+
+// Through this file system's own reads and writes, so that every fault and the disk-full
+// limit apply to copies as they do to other transfers.
+int64_t FaultyFileSystem::CopyRange(int from, int to, uint64_t size) {
+  return FileSystem::CopyRange(from, to, size);
 }
 
 int FaultyFileSystem::SyncDirectory(const std::string& path) {

@@ -93,6 +93,11 @@ class FileSystem {
   // Copies every extended attribute of the open file `from` onto `to` (POSIX ACLs travel as
   // attributes). A file system without attributes, where `from` has none, is not a failure.
   virtual int CopyAttributes(int from, int to) = 0;
+  // Copies bytes [0, size) of `from` to the same offsets of `to` (neither descriptor's
+  // position moves): the number of bytes copied (size, or fewer when `from` ended first) or
+  // -errno. This form reads and writes through the calls above; the real one lets the kernel
+  // share or copy the blocks.
+  virtual int64_t CopyRange(int from, int to, uint64_t size);
   // Makes a folder's entries durable (fsync of the folder): a rename in it survives a crash.
   virtual int SyncDirectory(const std::string& path) = 0;
   // Advisory whole-file lock (flock semantics: per open file, dropped at close). Without
@@ -148,6 +153,7 @@ class PosixFileSystem final : public FileSystem {
   int SetMode(int fd, uint32_t mode) override;
   int SetOwner(int fd, uint32_t owner, uint32_t group) override;
   int CopyAttributes(int from, int to) override;
+  int64_t CopyRange(int from, int to, uint64_t size) override;
   int SyncDirectory(const std::string& path) override;
   int Lock(int fd, LockHow how, LockWait wait) override;
   int MakeDirectory(const std::string& path, uint32_t mode) override;
@@ -234,6 +240,7 @@ class FaultyFileSystem final : public FileSystem {
   int SetMode(int fd, uint32_t mode) override;
   int SetOwner(int fd, uint32_t owner, uint32_t group) override;
   int CopyAttributes(int from, int to) override;
+  int64_t CopyRange(int from, int to, uint64_t size) override;
   int SyncDirectory(const std::string& path) override;
   int Lock(int fd, LockHow how, LockWait wait) override;
   int MakeDirectory(const std::string& path, uint32_t mode) override;

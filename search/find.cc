@@ -39,15 +39,15 @@ int32_t TextLength(const std::string& text) {
 }
 
 uint32_t TextBytes(const FileBuffer& b, int32_t line) {
-  return b.lengths[static_cast<size_t>(line)] - LineEndBytes(b.lineEnds[static_cast<size_t>(line)]);
+  return b.lines.TextLength(static_cast<size_t>(line));
 }
 
 // The offset of line `ln` in the file of run `r` (which holds it), from the run table and the
 // stored lengths alone.
 uint32_t OffsetInRun(const FileBuffer& b, size_t r, int32_t ln) {
-  uint32_t offset = b.runs[r].offset;
-  for (uint32_t i = b.runs[r].firstLine; i < static_cast<uint32_t>(ln); ++i) offset += b.lengths[i];
-  return offset;
+  const uint32_t first = b.runs[r].firstLine;
+  const uint32_t to = static_cast<uint32_t>(ln);
+  return b.runs[r].offset + (first < to ? static_cast<uint32_t>(b.lines.Sum(first, to)) : 0);
 }
 
 // Counts the lines a search walks and asks `cancelled` every kFindCancelInterval of them; a
@@ -66,16 +66,15 @@ class CancelCheck {
   int64_t walked_ = 0;
 };
 
-// Reads `count` bytes at `offset` of `file` through the disk-file layer, with read-ahead on
-// for the file; the file's position and flags are left as they were.
+// Reads `count` bytes at `offset` of `file` through the disk-file layer; the file's position
+// is left as it was. No read-ahead: the whole pages of a block go from the file straight into
+// it (DiskFileTable::ReadBytes), and only its partial first and last pages pass through the
+// cache; a read-ahead there would copy the next pages of the block twice.
 bool ReadBlock(int file, uint32_t offset, uint32_t count, uint8_t* out) {
   DiskFileTable& files = DiskFiles();
   const uint32_t position = files.filePosition(file);
-  const bool sequential = files.fileFlags(file) & kDfSequential;
-  if (!sequential) files.SetFlags(file, kDfSequential);
   const bool ok = files.SeekDiskFile(file, offset) &&
                   files.ReadBytes(file, out, count) == static_cast<int64_t>(count);
-  if (!sequential) files.ClearFlags(file, kDfSequential);
   files.SeekDiskFile(file, position);
   return ok;
 }
@@ -169,8 +168,8 @@ FindResult BlockSearch::Forward(int32_t ln, int32_t limitLine, int32_t& line, in
       const uint32_t room = NextBlockBytes();
       int32_t stop = ln;
       uint32_t bytes = 0;
-      while (stop < runEnd && b_.lengths[static_cast<size_t>(stop)] <= room - bytes)
-        bytes += b_.lengths[static_cast<size_t>(stop++)];
+      while (stop < runEnd && b_.lines.Length(static_cast<size_t>(stop)) <= room - bytes)
+        bytes += b_.lines.Length(static_cast<size_t>(stop++));
       if (stop == ln) stop = ln + 1;  // a line longer than any block: on its own
       if (cancel_.Walk(stop - ln)) return FindResult::Cancelled;
       if (bytes == 0 || !ReadBlock(file, offset, bytes, block_.data())) {
@@ -183,17 +182,18 @@ FindResult BlockSearch::Forward(int32_t ln, int32_t limitLine, int32_t& line, in
         for (size_t lo = 0;;) {
           const size_t s = scanner_.FindFirst(block_.data(), lo, bytes);
           if (s == LiteralScanner::kNone) break;
-          while (curStart + b_.lengths[static_cast<size_t>(cur)] <= s)
-            curStart += b_.lengths[static_cast<size_t>(cur++)];
+          while (curStart + b_.lines.Length(static_cast<size_t>(cur)) <= s)
+            curStart += b_.lines.Length(static_cast<size_t>(cur++));
           // A key that runs into the terminator is no key of this line, nor is a later one.
           if (s + keyLength <= curStart + TextBytes(b_, cur) &&
               MatchInBlock(cur, curStart, line, start, end))
             return FindResult::Found;
-          curStart += b_.lengths[static_cast<size_t>(cur++)];
+          curStart += b_.lines.Length(static_cast<size_t>(cur++));
           lo = curStart;
         }
       }
-      for (int32_t l = ln; l < stop; ++l) offset += b_.lengths[static_cast<size_t>(l)];
+      offset +=
+          static_cast<uint32_t>(b_.lines.Sum(static_cast<size_t>(ln), static_cast<size_t>(stop)));
       ln = stop;
     }
   }
@@ -224,15 +224,15 @@ FindResult BlockSearch::Backward(int32_t firstLine, int32_t ln, int32_t& line, i
       const uint32_t room = NextBlockBytes();
       int32_t low = ln + 1;
       uint32_t bytes = 0;
-      while (low > runFirst && b_.lengths[static_cast<size_t>(low - 1)] <= room - bytes)
-        bytes += b_.lengths[static_cast<size_t>(--low)];
+      while (low > runFirst && b_.lines.Length(static_cast<size_t>(low - 1)) <= room - bytes)
+        bytes += b_.lines.Length(static_cast<size_t>(--low));
       if (low == ln + 1) low = ln;  // a line longer than any block: on its own
       if (cancel_.Walk(ln + 1 - low)) return FindResult::Cancelled;
       if (bytes == 0 || !ReadBlock(file, offsetEnd - bytes, bytes, block_.data())) {
         if (FindResult res = LinesOneByOne(low, ln + 1, line, start, end);
             res != FindResult::NotFound)
           return res;
-        for (int32_t l = low; l <= ln; ++l) offsetEnd -= b_.lengths[static_cast<size_t>(l)];
+        for (int32_t l = low; l <= ln; ++l) offsetEnd -= b_.lines.Length(static_cast<size_t>(l));
       } else {
         scanner_.Reset();
         int32_t cur = ln;
@@ -240,9 +240,9 @@ FindResult BlockSearch::Backward(int32_t firstLine, int32_t ln, int32_t& line, i
         for (size_t hi = bytes;;) {
           const size_t s = scanner_.FindLast(block_.data(), 0, hi);
           if (s == LiteralScanner::kNone) break;
-          while (curEnd - b_.lengths[static_cast<size_t>(cur)] > s)
-            curEnd -= b_.lengths[static_cast<size_t>(cur--)];
-          const size_t curStart = curEnd - b_.lengths[static_cast<size_t>(cur)];
+          while (curEnd - b_.lines.Length(static_cast<size_t>(cur)) > s)
+            curEnd -= b_.lines.Length(static_cast<size_t>(cur--));
+          const size_t curStart = curEnd - b_.lines.Length(static_cast<size_t>(cur));
           const size_t textEnd = curStart + TextBytes(b_, cur);
           if (s + keyLength > textEnd) {
             hi = textEnd;  // an earlier key of this line may still lie inside its text

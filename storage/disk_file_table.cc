@@ -543,6 +543,15 @@ bool DiskFileTable::RenameDiskFileOver(int file, int replaced) {
   return true;
 }
 
+bool DiskFileTable::NoteWrittenBehindCache(int file, uint32_t size) {
+  DiskFile* f = Open(file);
+  if (!f) return false;
+  if (cache_) cache_->DropFile(file);
+  f->size = std::max(f->size, size);
+  f->flags |= kDfWritten;
+  return true;
+}
+
 std::optional<FileStamp> DiskFileTable::GetFileStamp(int file) {
   DiskFile* f = Open(file);
   if (!f) return std::nullopt;

@@ -84,6 +84,10 @@ class DiskFileTable {
   // only closes it). False, with nothing changed, when the rename fails.
   bool RenameDiskFileOver(int file, int replaced);
   std::optional<FileStamp> GetFileStamp(int file);
+  // Records that bytes [0, size) of `file` were written through its descriptor, behind the
+  // cache (a copy the kernel made): the size grows to `size`, the file counts as written and
+  // any cached page of it is dropped. False for a number that names no open file.
+  bool NoteWrittenBehindCache(int file, uint32_t size);
 
   // The slot's record, or nullptr for a number that names no open file.
   const DiskFile* Get(int file) const;

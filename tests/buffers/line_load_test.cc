@@ -98,8 +98,10 @@ class LineLoadTest : public LineStoreTest {
       lineEnds.push_back(newEnd);
     }
     ASSERT_EQ(b->lineCount, static_cast<int32_t>(lengths.size()));
-    EXPECT_TRUE(b->lengths == lengths);
-    EXPECT_TRUE(b->lineEnds == lineEnds);
+    for (size_t i = 0; i < lengths.size(); ++i) {
+      ASSERT_EQ(b->lines.Length(i), lengths[i]) << i;
+      ASSERT_EQ(b->lines.End(i), lineEnds[i]) << i;
+    }
     const auto& runs = b->runs.entries();
     ASSERT_EQ(runs.size(), x.runs.size() + (x.tail ? 2 : 1));
     for (size_t i = 0; i < x.runs.size(); ++i)

@@ -53,7 +53,7 @@ class LineStoreTest : public ::testing::Test {
     for (int32_t i = 0; i < b.lineCount; ++i) {
       EXPECT_TRUE(GetStoredBytes(b, i, line));
       if (i == b.lineCount - 1 && !(b.flags & kBufLastLineTerminated))
-        line.resize(line.size() - LineEndBytes(b.lineEnds[i]));
+        line.resize(line.size() - LineEndBytes(b.lines.End(static_cast<size_t>(i))));
       out += line;
     }
     return out;

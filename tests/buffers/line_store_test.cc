@@ -331,7 +331,7 @@ class LineStoreFaultTest : public LineStoreTest {
 TEST_F(LineStoreFaultTest, ScratchWriteFailureRollsBackTheEdit) {
   FileBuffer* b = Load("a\nb\nc\n");
   const RunTable runs = b->runs;
-  const auto lengths = b->lengths;
+  const LineTable lines = b->lines;
   SetFileSystem(&faulty_);
   faulty_.Fail(FaultyFileSystem::Op::Write, ENOSPC);
   {
@@ -345,7 +345,7 @@ TEST_F(LineStoreFaultTest, ScratchWriteFailureRollsBackTheEdit) {
   EXPECT_GT(faulty_.Failures(FaultyFileSystem::Op::Write), 0);
   EXPECT_EQ(Lines(*b), (Lines_t{"a", "b", "c"}));
   EXPECT_EQ(b->runs, runs);
-  EXPECT_EQ(b->lengths, lengths);
+  EXPECT_TRUE(b->lines == lines);
   EXPECT_FALSE(b->flags & kBufDirty);
   EXPECT_EQ(Alerts(), Lines_t{"Operation failed: error writing to disk."});
   ASSERT_TRUE(ReplaceLine(*b, 1, "later"));

@@ -12,6 +12,12 @@
 namespace codalith {
 namespace {
 
+LineTable Lines(std::initializer_list<std::pair<uint32_t, LineEnd>> lines) {
+  LineTable t;
+  for (const auto& [length, end] : lines) t.PushBack(length, end);
+  return t;
+}
+
 StateFile SampleRecovery() {
   StateFile s;
   s.flags = kStateRecovery | kStateLinkedWindows;
@@ -38,8 +44,7 @@ StateFile SampleRecovery() {
   t.runs.entries() = {LineRun::Make(0, 5, 0, false), LineRun::Make(2, 3, 100, true),
                       LineRun::Make(3, 5, 20, false)};
   t.runs.entries()[1].SetFlag(kRunPending, true);
-  t.lengths = {10, 10, 7};
-  t.lineEnds = {LineEnd::kLf, LineEnd::kLf, LineEnd::kCrLf};
+  t.lines = Lines({{10, LineEnd::kLf}, {10, LineEnd::kLf}, {7, LineEnd::kCrLf}});
   dirty.text = t;
   dirty.marks[1] = StoredMarkList{2, "bookmarks"};
   s.buffers.push_back(dirty);
@@ -49,8 +54,7 @@ StateFile SampleRecovery() {
   fresh.name = "New File 1";
   StoredText one;
   one.runs.entries() = {LineRun::Make(0, 3, 4, true), LineRun::Make(1, 3, 0, false)};
-  one.lengths = {6};
-  one.lineEnds = {LineEnd::kLf};
+  one.lines = Lines({{6, LineEnd::kLf}});
   fresh.text = one;
   s.buffers.push_back(fresh);
   StateWindowEntry w;
@@ -126,8 +130,7 @@ TEST(StateFile, RecoveryFileReadsBackWhole) {
   EXPECT_EQ(back.buffers[0].privateCopy, "/tmp/TF123456");
   ASSERT_TRUE(back.buffers[0].text);
   EXPECT_EQ(back.buffers[0].text->runs, s.buffers[0].text->runs);
-  EXPECT_EQ(back.buffers[0].text->lengths, s.buffers[0].text->lengths);
-  EXPECT_EQ(back.buffers[0].text->lineEnds, s.buffers[0].text->lineEnds);
+  EXPECT_EQ(back.buffers[0].text->lines, s.buffers[0].text->lines);
   ASSERT_TRUE(back.buffers[0].marks[1]);
   EXPECT_EQ(back.buffers[0].marks[1]->bytes, "bookmarks");
   EXPECT_FALSE(back.buffers[0].marks[0]);
@@ -142,16 +145,14 @@ TEST(StateFile, LinesFromTheFileListOnlyTheOtherRuns) {
   StateFile s = SampleRecovery();
   StateBufferEntry& b = s.buffers[0];
   b.flags |= kEntryLinesFromFile;
-  b.text->lengths = {10};  // the pending run's one line
-  b.text->lineEnds = {LineEnd::kLf};
+  b.text->lines = Lines({{10, LineEnd::kLf}});  // the pending run's one line
   StateFile back;
   ASSERT_EQ(DecodeStateFile(EncodeStateFile(s), StateKind::Recovery, back), StateReadStatus::kOk);
-  EXPECT_EQ(back.buffers[0].text->lengths, b.text->lengths);
+  EXPECT_EQ(back.buffers[0].text->lines, b.text->lines);
   EXPECT_EQ(back.buffers[0].text->runs, b.text->runs);
 
   StateFile all = s;
-  all.buffers[0].text->lengths = {10, 10, 7};
-  all.buffers[0].text->lineEnds = {LineEnd::kLf, LineEnd::kLf, LineEnd::kCrLf};
+  all.buffers[0].text->lines = Lines({{10, LineEnd::kLf}, {10, LineEnd::kLf}, {7, LineEnd::kCrLf}});
   EXPECT_EQ(DecodeStateFile(EncodeStateFile(all), StateKind::Recovery, back),
             StateReadStatus::kInvalid)
       << "more lines than the listed runs hold";

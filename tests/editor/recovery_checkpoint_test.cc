@@ -123,7 +123,7 @@ TEST_F(RecoveryCheckpointTest, ACheckpointListsOnlyTheChangedLines) {
   ASSERT_EQ(state.buffers.size(), 1u);
   EXPECT_TRUE(state.buffers[0].flags & kEntryLinesFromFile);
   EXPECT_EQ(state.buffers[0].text->runs.sentinel().firstLine, 199996u);
-  EXPECT_TRUE(state.buffers[0].text->lengths.empty()) << "cut lines leave no listed line";
+  EXPECT_TRUE(state.buffers[0].text->lines.empty()) << "cut lines leave no listed line";
 
   // Typed text is listed.
   Caret(w, 7, 0);
@@ -131,7 +131,7 @@ TEST_F(RecoveryCheckpointTest, ACheckpointListsOnlyTheChangedLines) {
   ASSERT_EQ(recovery_.Checkpoint(app(), CheckpointWhen::IfChanged), CheckpointResult::kWritten);
   ASSERT_EQ(DecodeStateFile(testing::ReadFileBytes(recovery_.path()), StateKind::Recovery, state),
             StateReadStatus::kOk);
-  EXPECT_EQ(state.buffers[0].text->lengths.size(), 2u) << "the split line's two halves";
+  EXPECT_EQ(state.buffers[0].text->lines.size(), 2u) << "the split line's two halves";
 }
 
 // Whatever saved a file (here the save itself, as the close questions, Replace Files and macros
