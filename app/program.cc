@@ -21,6 +21,7 @@
 #include "editor/file_commands.h"
 #include "editor/jump_history.h"
 #include "editor/recovery_file.h"
+#include "editor/status_position.h"
 #include "editor/workspace_file.h"
 #include "macro/macro_commands.h"
 #include "platform/file_io.h"
@@ -100,6 +101,7 @@ void InstallProgram(App& app) {
   app.recorder = MakeCommandRecorder(app);
   RegisterEditing(app);
   RegisterParsing(app);
+  RegisterStatusPosition(app);
   RegisterProjectOperations(app);
   RegisterCustomCommands(app);
   RegisterJumpHistory(app);
@@ -108,6 +110,7 @@ void InstallProgram(App& app) {
 }
 
 void RemoveProgram(App& app) {
+  UnregisterStatusPosition();
   UnregisterCustomCommands(app);
   RemoveBufferSavedListener(savedListenerKey);
   UnregisterProjectOperations(app);

@@ -12,6 +12,7 @@
 #include "buffers/text_units.h"
 #include "core/app.h"
 #include "editor/buffer_parse.h"
+#include "editor/caret_placement.h"
 #include "editor/mouse_select.h"
 #include "view/document_window.h"
 
@@ -196,6 +197,27 @@ void Move(App& app, const CoreMessage& m) {
     TrackMouseSelect(app.mouse.drag, app.windows, m.x, m.y, app.clock.NowMs());
 }
 
+// A scroll bar, the wheel or the touchpad moves the window under the pointer over its text;
+// the caret stays where it is.
+void Scroll(App& app, const CoreMessage& m) {
+  DocumentWindow* w = app.windows.Find(m.window);
+  if (!w || !w->buffer) return;
+  switch (static_cast<ScrollAction>(m.argument)) {
+    case ScrollAction::Lines:
+      ScrollLines(*w, m.x);
+      break;
+    case ScrollAction::ToLine:
+      ScrollLines(*w, m.x - w->topLine);
+      break;
+    case ScrollAction::Pixels:
+      ScrollPixels(*w, m.x);
+      break;
+    case ScrollAction::ToOffset:
+      ScrollPixels(*w, m.x - w->horizontalOffset);
+      break;
+  }
+}
+
 }  // namespace
 
 void HandleMouseMessage(App& app, const CoreMessage& m) {
@@ -203,6 +225,8 @@ void HandleMouseMessage(App& app, const CoreMessage& m) {
     Press(app, m);
   else if (m.kind == MessageKind::MouseMove)
     Move(app, m);
+  else if (m.kind == MessageKind::Scroll)
+    Scroll(app, m);
   else
     return;
   app.frontend.RefreshWindows();

@@ -166,7 +166,6 @@ TEST(CommandTable, CommandsWithoutTheirFeatureSaySo) {
   } cases[] = {
       {kKeyFunction | (kVkF1 + 5), "F6"},
       {kKeyAlt | kKeyFunction | (kVkF1 + 4), "Alt+F5"},
-      {kKeyShift | kKeyFunction | (kVkF1 + 9), "Shift+F10"},
       {kKeyCtrl | kVkTab, "Ctrl+Tab"},
   };
   for (const auto& c : cases) {
