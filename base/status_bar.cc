@@ -26,7 +26,9 @@ void ShowStatusMessage(std::string_view text) {
   StatusBarState& s = StatusBar();
   if (s.messageLock > 0) return;
   s.message.assign(text);
-  s.messageStands = true;
+  // An empty message clears the box: the position shows again at once.
+  s.messageStands = !text.empty();
+  if (text.empty()) s.forgetShown = true;
   // The front end draws the bar from this record; it also hears of each message (batch runs
   // print them).
   CurrentFrontend().SetStatusText(text);

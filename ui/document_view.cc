@@ -4,11 +4,13 @@
 #include <QFocusEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
@@ -56,6 +58,7 @@ void QtWindowMetrics::SetFont(const QFont& font) {
   font_.setKerning(false);
   QFontMetrics fm(font_);
   fixedPitch_ = QFontInfo(font_).fixedPitch();
+  raw_ = QRawFont::fromFont(font_);
   charWidth_ = std::max(1, fm.horizontalAdvance(QLatin1Char('M')));
   lineHeight_ = std::max(1, fm.lineSpacing());
   ascent_ = fm.ascent();
@@ -282,39 +285,59 @@ void DocumentView::PaintRow(QPainter& p, DocumentWindow& w, int32_t row, int32_t
     const int32_t baseline = rp.y + metrics_.ascent();
     const int32_t visibleLeft = w.textLeft - rp.textX;
     const int32_t visibleRight = clearRight - rp.textX;
-    QString run;
-    int32_t runX = 0;
+    // Characters of one colour go out as one glyph run with every glyph at its laid-out x;
+    // a character the font lacks is drawn alone (from a fallback font) at its x.
+    static std::vector<QChar> chars;
+    static std::vector<QPointF> positions;
+    static std::vector<quint32> glyphs;
+    static std::vector<quint32> runGlyphs;
+    static std::vector<QPointF> runPositions;
     ColourStyle runStyle = ColourStyle::DefaultText;
-    int32_t expectX = 0;
+    const QRawFont& raw = metrics_.rawFont();
     auto flush = [&] {
-      if (run.isEmpty()) return;
+      if (chars.empty()) return;
       p.setPen(FromBgr(styles[static_cast<std::size_t>(runStyle)].colour));
-      p.drawText(rp.textX + runX, baseline, run);
-      run.clear();
+      glyphs.resize(chars.size());
+      int count = static_cast<int>(glyphs.size());
+      const bool mapped = raw.isValid() &&
+                          raw.glyphIndexesForChars(chars.data(), static_cast<int>(chars.size()),
+                                                   glyphs.data(), &count) &&
+                          count == static_cast<int>(chars.size());
+      runGlyphs.clear();
+      runPositions.clear();
+      for (std::size_t k = 0; k < chars.size(); ++k) {
+        if (mapped && glyphs[k] != 0) {
+          runGlyphs.push_back(glyphs[k]);
+          runPositions.push_back(positions[k]);
+        } else {
+          p.drawText(positions[k], QString(chars[k]));
+        }
+      }
+      if (!runGlyphs.empty()) {
+        QGlyphRun run;
+        run.setRawFont(raw);
+        run.setGlyphIndexes(QList<quint32>(runGlyphs.begin(), runGlyphs.end()));
+        run.setPositions(QList<QPointF>(runPositions.begin(), runPositions.end()));
+        p.drawGlyphRun(QPointF(0, 0), run);
+      }
+      chars.clear();
+      positions.clear();
     };
     for (const LayoutCell& c : l.cells) {
       if (c.x + c.width < visibleLeft) continue;
       if (c.x > visibleRight) break;
-      if (c.glyph == 0) {
+      if (c.glyph == 0) continue;
+      if (c.style != runStyle) flush();
+      runStyle = c.style;
+      const QPointF at(rp.textX + c.x, baseline);
+      if (c.glyph > 0xFFFF) {
         flush();
+        p.setPen(FromBgr(styles[static_cast<std::size_t>(runStyle)].colour));
+        p.drawText(at, QString::fromUcs4(&c.glyph, 1));
         continue;
       }
-      const bool plain =
-          c.glyph > 0x20 && c.glyph < 0x7F && c.width == metrics_.CharWidth(w, c.glyph);
-      if (!plain || c.style != runStyle || c.x != expectX) flush();
-      if (run.isEmpty()) {
-        runX = c.x;
-        runStyle = c.style;
-      }
-      if (plain) {
-        run.append(QChar(static_cast<char16_t>(c.glyph)));
-        expectX = c.x + c.width;
-      } else {
-        runStyle = c.style;
-        run = QString::fromUcs4(&c.glyph, 1);
-        runX = c.x;
-        flush();
-      }
+      chars.push_back(QChar(static_cast<char16_t>(c.glyph)));
+      positions.push_back(at);
     }
     flush();
   }

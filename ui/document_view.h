@@ -13,6 +13,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QPoint>
+#include <QRawFont>
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
@@ -51,9 +52,12 @@ class QtWindowMetrics final : public WindowMetrics {
   int32_t lineHeight() const { return lineHeight_; }
   int32_t ascent() const { return ascent_; }
   const QFont& font() const { return font_; }
+  // The font's glyphs, for drawing every character at its laid-out x.
+  const QRawFont& rawFont() const { return raw_; }
 
  private:
   QFont font_;
+  QRawFont raw_;
   bool fixedPitch_ = true;
   int32_t charWidth_ = 8;
   int32_t lineHeight_ = 16;

@@ -166,8 +166,14 @@ void SelectionSpan(const DocumentWindow& w, int32_t line, const LineLayout& layo
   const int32_t n = w.Metrics().SystemNWidth(w);
   auto xOf = [&](uint32_t i) { return textX + layout.XOfIndex(i) + (i > layout.length ? n : 0); };
   if (s.column()) {
-    left = xOf(layout.IndexAtX(s.xLeft - textX));
-    right = xOf(layout.IndexAtX(s.xRight - textX));
+    // A rectangle: its sides stop on character boundaries within the text and stand where
+    // the pointer put them beyond it.
+    auto side = [&](int32_t x) {
+      const uint32_t i = layout.IndexAtX(x - textX);
+      return i < layout.length ? xOf(i) : std::max(x, textX + layout.width);
+    };
+    left = side(s.xLeft);
+    right = side(s.xRight);
   } else {
     if (!r.fExtended) return;
     if (line == r.lnFirst && line == r.lnLast) {

@@ -8,6 +8,7 @@
 
 #include "base/core_message.h"
 #include "base/key_code.h"
+#include "base/status_bar.h"
 #include "core/main_loop.h"
 #include "editor/editing_fixture.h"
 #include "editor/mouse_actions.h"
@@ -113,6 +114,28 @@ TEST_F(MouseSelectTest, DragSelectsFromThePressToThePointerInDocumentOrder) {
   // Moves after the release change nothing.
   Drag(w, X(1), Y(2));
   EXPECT_EQ(w->selection.range, Range(0, 6, 1, 2));
+}
+
+// Selected text pressed and dragged moves to where the button is let go, with a drop mark and
+// the status bar following the pointer; a click inside it that does not move places the caret.
+TEST_F(MouseSelectTest, DraggingSelectedTextMovesIt) {
+  DocumentWindow* w = Open("alpha beta\ngamma\n");
+  Sel(w, 0, 0, 0, 5);
+  Press(w, X(2), Y(0));
+  EXPECT_EQ(w->selection.range, Range(0, 0, 0, 5)) << "pressing inside keeps the selection";
+  Drag(w, X(5), Y(1));
+  EXPECT_EQ(w->dropLine, 1);
+  EXPECT_EQ(w->dropIndex, 5u);
+  EXPECT_EQ(StatusBar().mode, StatusMode::Drag);
+  EXPECT_EQ(StatusBar().dragLine, 1);
+  Release(w, X(5), Y(1));
+  EXPECT_EQ(Text(w), " beta\ngammaalpha\n");
+  EXPECT_EQ(w->selection.range, Range(1, 5, 1, 10));
+  EXPECT_EQ(w->dropLine, -1);
+  EXPECT_EQ(StatusBar().mode, StatusMode::Position);
+  Click(w, X(7), Y(1));
+  EXPECT_EQ(w->selection.range, Range(1, 7, 1, 7));
+  EXPECT_EQ(Text(w), " beta\ngammaalpha\n");
 }
 
 TEST_F(MouseSelectTest, ShiftClickExtendsTheNearerEnd) {

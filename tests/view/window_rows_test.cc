@@ -207,12 +207,13 @@ TEST_F(WindowRowsTest, SelectionHighlightCoversWhatIsSelected) {
   EXPECT_EQ(std::make_pair(row.selLeft, row.selRight), std::make_pair(left, left + 24));
   PrepareRow(*w, 2, row);
   EXPECT_EQ(std::make_pair(row.selLeft, row.selRight), std::make_pair(left, left + 8));
-  // A column selection covers the characters between its pixel bounds on every line.
+  // A column selection is a rectangle: on character boundaries within the text, where the
+  // pointer put it beyond.
   w->selection.flags |= kSelColumn;
   w->selection.xLeft = left + 9;
   w->selection.xRight = left + 20;
   PrepareRow(*w, 1, row);
-  EXPECT_EQ(std::make_pair(row.selLeft, row.selRight), std::make_pair(left + 8, left + 16));
+  EXPECT_EQ(std::make_pair(row.selLeft, row.selRight), std::make_pair(left + 8, left + 20));
 }
 
 TEST_F(WindowRowsTest, CaretStandsOnItsCharacterAndGrowsInOverstrike) {
