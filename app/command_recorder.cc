@@ -4,6 +4,7 @@
 
 #include "base/alerts.h"
 #include "base/command_numbers.h"
+#include "base/status_bar.h"
 #include "core/app.h"
 #include "core/command_dispatch.h"
 #include "core/main_loop.h"
@@ -98,7 +99,7 @@ class CommandRecorder final : public RecorderService {
   void DropLastRecorded() override { commands_.DropLastItem(); }
   void StopRecording() override {
     commands_.depth = 0;
-    ShowStatus("Recording stopped.");
+    ShowStatusProgress("Recording stopped.");
   }
 
   void BeginRecording() {
@@ -203,7 +204,8 @@ CommandStatus HandleRecorderCommand(App& app, CommandNumber command) {
     case kCmdStartRecording:
       if (recorder->IsRecording()) return CommandStatus::Done;
       recorder->BeginRecording();
-      ShowStatus("Recording commands...");
+      // The progress box keeps saying so while the caret moves about.
+      ShowStatusProgress("Recording commands...");
       return CommandStatus::Done;
     case kCmdStopRecording:
       if (!recorder->IsRecording()) {
@@ -214,9 +216,9 @@ CommandStatus HandleRecorderCommand(App& app, CommandNumber command) {
       return CommandStatus::Done;
     case kCmdPlayRecording: {
       recorder->commands().depth = 0;
-      ShowStatus("Playing Recording...");
+      ShowStatusProgress("Playing Recording...");
       const bool ok = recorder->Play(recorder->commands());
-      ShowStatus("");
+      ShowStatusProgress("");
       return ok ? CommandStatus::Done : CommandStatus::Failed;
     }
     default:  // Repeat Typing

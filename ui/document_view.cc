@@ -187,6 +187,13 @@ void DocumentView::Refresh() {
   DocumentWindow* w = Window();
   if (!w || !w->buffer) return;
   if (w->horizontalBar != hbar_->isVisibleTo(this)) SetHorizontalBar(w->horizontalBar);
+  // Colours, options or the font changed: every row.
+  const uint64_t look = DisplayFingerprint(*w);
+  if (look != look_) {
+    look_ = look;
+    w->flags |= kWinRedrawAll;
+    update();
+  }
   const WindowDamage d = UpdateWindowRows(*w);
   const int32_t lh = metrics_.lineHeight();
   const int32_t rows = static_cast<int32_t>(w->rowCache.size());

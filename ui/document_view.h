@@ -124,8 +124,9 @@ class DocumentView final : public QWidget {
   QPoint dragPoint_;          // the last point posted while the left button is held
   QTimer caretTimer_;         // the caret blinks while the window has the focus
   bool caretOn_ = true;
-  QRect caretRect_;   // where the caret was drawn last
-  QPoint wheelRest_;  // touchpad pixels not yet worth a line or a step
+  QRect caretRect_;    // where the caret was drawn last
+  QPoint wheelRest_;   // touchpad pixels not yet worth a line or a step
+  uint64_t look_ = 0;  // DisplayFingerprint of the last refresh
 };
 
 }  // namespace codalith

@@ -231,6 +231,29 @@ void ShiftRows(DocumentWindow& w, int32_t from, int32_t by) {
 
 }  // namespace
 
+uint64_t DisplayFingerprint(const DocumentWindow& w) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  for (int i = 0; i < kColourStyleCount; ++i)
+    mix(CurrentSyntaxStyles()[static_cast<std::size_t>(i)].colour);
+  mix(SyntaxColoring());
+  const DisplayOptions& d = CurrentDisplayOptions();
+  mix(d.word);
+  mix(d.background);
+  mix(static_cast<unsigned char>(d.spaceWidthChar));
+  mix(static_cast<unsigned char>(d.delimWidthChar));
+  for (int l = 0; l < kLanguageCount; ++l)
+    mix(CurrentKeywordTable(static_cast<Language>(l)).Size());
+  const DocumentOptions o = w.Options();
+  mix(o.flags);
+  mix(static_cast<uint32_t>(o.tabWidth));
+  mix(static_cast<uint32_t>(LanguageOf(w, o)));
+  mix(w.Metrics().FontGeneration());
+  mix(static_cast<uint32_t>(w.textLeft));
+  mix(static_cast<uint32_t>(w.marginWidth));
+  return h;
+}
+
 void DropCachedLayout() {
   Cache().valid = false;
 }

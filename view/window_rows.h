@@ -84,6 +84,11 @@ struct WindowDamage {
 };
 WindowDamage UpdateWindowRows(DocumentWindow& window);
 
+// A digest of everything outside the text that decides how rows look: the style colours, the
+// display options, the keyword tables, the window's document options and font. When it
+// changes (an option dialog, Syntax Color) every row must be drawn again.
+uint64_t DisplayFingerprint(const DocumentWindow& window);
+
 // The row cache follows the line store's notifications (called by WindowList).
 void RowsShifted(DocumentWindow& window, int32_t index, int32_t count);
 void RowsTouched(DocumentWindow& window, int32_t first, int32_t last, bool removed);

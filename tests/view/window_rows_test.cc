@@ -12,6 +12,7 @@
 
 #include "buffers/line_store_fixture.h"
 #include "parse/syntax_styles.h"
+#include "view/display_options.h"
 #include "view/frame_placement.h"
 #include "view/syntax_lexer.h"
 #include "view/window_list.h"
@@ -249,6 +250,26 @@ TEST_F(WindowRowsTest, RevisionMarksShowChangesSinceTheLoad) {
   w->buffer->backingFile = -1;
   EXPECT_FALSE(MarksOfLine(*w, 1).changed);
   w->buffer->backingFile = file;
+}
+
+// Option dialogs change how every row looks without touching the text: the window sees it.
+TEST_F(WindowRowsTest, ColourAndOptionChangesAskForEveryRow) {
+  DocumentWindow* w = Show("int x;\n");
+  const uint64_t before = DisplayFingerprint(*w);
+  EXPECT_EQ(DisplayFingerprint(*w), before);
+  SetStyleRgb(ColourStyle::Keyword, 0x123456);
+  EXPECT_NE(DisplayFingerprint(*w), before);
+  SetSyntaxStyles(DefaultSyntaxStyles());
+  EXPECT_EQ(DisplayFingerprint(*w), before);
+  CurrentDisplayOptions().background = 0x00E0E0E0;
+  EXPECT_NE(DisplayFingerprint(*w), before);
+  ResetDisplayOptions();
+  list.SetOptionsProvider([](const FileBuffer&) {
+    DocumentOptions o;
+    o.tabWidth = 8;
+    return o;
+  });
+  EXPECT_NE(DisplayFingerprint(*w), before);
 }
 
 TEST(FramePlacement, TheFrameIsKeptOnTheScreen) {
