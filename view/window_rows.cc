@@ -110,10 +110,12 @@ int SearchStartState(const DocumentWindow& w, Language language, int32_t line) {
   return state;
 }
 
-// HTML: inside a tag when the nearest '<' or '>' before the line is a '<'.
+// HTML: inside a tag when the nearest '<' or '>' before the line is a '<'; outside when none
+// lies within the lines a search may look at.
 int SearchTagState(const DocumentWindow& w, int32_t line) {
   std::string text;
-  for (int32_t l = line - 1; l >= 0; --l) {
+  const int32_t stop = std::max(0, line - kCommentSearchLines);
+  for (int32_t l = line - 1; l >= stop; --l) {
     GetLineBytes(*w.buffer, l, text);
     const std::size_t at = text.find_last_of("<>");
     if (at != std::string::npos) return text[at] == '<' ? 1 : 0;

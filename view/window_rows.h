@@ -8,7 +8,8 @@
 // (-1: empty or not valid), its right edge, whether the line starts and ends inside a "/*"
 // comment, and whether it must be drawn again. The comment state at a line's start comes from
 // the row above when that row shows the line above; otherwise from a search back over at most
-// 200 lines for the nearest "/*", never from the top of the file.
+// 200 lines for the nearest "/*" (for HTML the nearest '<' or '>'), never from the top of the
+// file.
 //
 // Minimum redraw (UpdateWindowRows): after a command, rows that moved (lines inserted or
 // deleted above them, a scroll by lines) are moved as pixels; only rows whose line changed,
