@@ -4,11 +4,17 @@
 
 #include "base/alerts.h"
 #include "base/command_numbers.h"
+#include "base/key_code.h"
 #include "base/status_bar.h"
+#include "buffers/edit_bracket.h"
+#include "buffers/file_buffer.h"
+#include "buffers/file_close.h"
+#include "buffers/line_store.h"
 #include "core/app.h"
 #include "core/command_dispatch.h"
 #include "core/main_loop.h"
 #include "core/services.h"
+#include "editor/file_commands.h"
 #include "platform/byte_order.h"
 
 namespace codalith {
@@ -197,6 +203,42 @@ std::unique_ptr<RecorderService> MakeCommandRecorder(App& app) {
   return std::make_unique<CommandRecorder>(app);
 }
 
+std::string RecordingMacroSource(App& app, const Recording& recording, std::string_view name) {
+  std::string body;
+  std::string text;  // typed characters not yet written
+  auto flushText = [&] {
+    if (text.empty()) return;
+    body += "    SETBUFSELTEXT(GETCURRENTBUF(), \"" + text + "\")\n";
+    text.clear();
+  };
+  auto runCommand = [&](CommandNumber command) {
+    flushText();
+    std::string commandName = app.dispatcher.CommandName(command);
+    std::erase(commandName, '"');
+    body += "    RUNCMD(\"" + commandName + "\")\n";
+  };
+  if (recording.kind != kRecordingSequence) {
+    runCommand(recording.kind);
+  } else {
+    for (uint32_t i = 0; i < recording.used; ++i) {
+      const uint32_t item = recording.items[i];
+      if (item == 0) {
+        if (++i < recording.used) runCommand(recording.items[i]);
+        continue;
+      }
+      if (!IsTypeableKey(item)) continue;
+      // A string literal keeps a character as it is, except the quote, the backslash and @.
+      const char c = static_cast<char>(item & kKeyMask);
+      if (c == '"' || c == '\\') text += '\\';
+      text += c;
+      if (c == '@') text += '@';
+    }
+  }
+  flushText();
+  return "// Recorded commands and typing.\n\nmacro " + std::string(name) + "()\n{\n" + body +
+         "}\n";
+}
+
 CommandStatus HandleRecorderCommand(App& app, CommandNumber command) {
   CommandRecorder* recorder = Recorder(app);
   if (!recorder) return CommandStatus::Failed;
@@ -220,6 +262,33 @@ CommandStatus HandleRecorderCommand(App& app, CommandNumber command) {
       const bool ok = recorder->Play(recorder->commands());
       ShowStatusProgress("");
       return ok ? CommandStatus::Done : CommandStatus::Failed;
+    }
+    case kCmdRecordingAsMacro: {
+      FileBuffer* current = app.windows.currentBuffer();
+      // A new file of the macro language's type: "New0001.em".
+      std::string name = NextNewFileName(current ? current->name : std::string());
+      const std::size_t slash = name.rfind('/');
+      const std::size_t dot = name.rfind('.');
+      if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.resize(dot);
+      name += ".em";
+      FileBuffer* b = NewFile(name);
+      if (!b) return CommandStatus::Failed;
+      const std::string source = RecordingMacroSource(app, recorder->commands(), "Recording");
+      bool ok = true;
+      {
+        EditBracket edit(*b);
+        ok = edit.ok();
+        int32_t line = 0;
+        for (std::size_t at = 0; ok && at < source.size(); ++line) {
+          const std::size_t end = source.find('\n', at);
+          const std::string_view text = std::string_view(source).substr(at, end - at);
+          ok = line == 0 ? ReplaceLine(*b, 0, text) : InsertLine(*b, line, text);
+          at = end + 1;
+        }
+        ok = edit.End() && ok;
+      }
+      if (!ok || !ShowBuffer(app, *b, 0)) return CommandStatus::Failed;
+      return CommandStatus::Done;
     }
     default:  // Repeat Typing
       return recorder->Play(recorder->typing()) ? CommandStatus::Done : CommandStatus::Failed;

@@ -45,7 +45,12 @@ struct Recording {
 
 std::unique_ptr<RecorderService> MakeCommandRecorder(App& app);
 
-// Rows 309 (Repeat Typing), 310 (Start Recording), 311 (Stop Recording), 312 (Play Recording).
+// The macro source that does what the recording does: each command run by name, each run of
+// typed characters inserted at the selection.
+std::string RecordingMacroSource(App& app, const Recording& recording, std::string_view name);
+
+// Rows 309 (Repeat Typing), 310 (Start Recording), 311 (Stop Recording), 312 (Play Recording),
+// 422 (Recording As Macro).
 CommandStatus HandleRecorderCommand(App& app, CommandNumber command);
 
 }  // namespace codalith

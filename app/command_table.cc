@@ -41,6 +41,7 @@
 #include "editor/status_position.h"
 #include "editor/symbol_navigation.h"
 #include "editor/syntax_color_dialog.h"
+#include "editor/window_commands.h"
 #include "editor/workspace_file.h"
 #include "macro/macro_commands.h"
 #include "project/lookup_commands.h"
@@ -199,7 +200,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(38, Cmd(kNeedsFile, "Paren Left", "Moves the cursor to the matching left parenthesis.", HandleCursorCommand));  // matching parenthesis
   t.Put(39, Cmd(kNeedsFile, "Block Up", "Moves the cursor to the matching left brace.", HandleCursorCommand));  // matching brace
   t.Put(40, Cmd(kNeedsFile, "Block Down", "Moves the cursor to the matching right brace.", HandleCursorCommand));  // matching brace
-  t.Put(41, Cmd(kOtherWindowUnlessLow, "Tile Two Windows", "Tiles the current window with the window used before it."));  // tile one or two windows
+  t.Put(41, Cmd(kOtherWindowUnlessLow, "Tile Two Windows", "Tiles the current window with the window used before it.", HandleTileWindows));  // tile one or two windows
   t.Put(42, Cmd(kFileUnlessLow, "Search Forward", "Searches forward for the current pattern.", HandleSearchAgain));  // search forward or backward
   t.Put(43, Cmd(kFileUnlessLow, "Go Back", "Returns to the previous position in the jump history.", HandleJumpHistory));  // jump history
   t.Put(44, Cmd(kFileUnlessLow, "Select All", "Selects the whole file.", HandleCursorCommand));  // cursor movement and selection
@@ -269,11 +270,11 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(106, Cmd(kFileUnlessLow, "Go Forward", "Returns to the next position in the jump history.", HandleJumpHistory));  // jump history
   t.Put(107, Cmd(kFileUnlessLow, "Go Back Toggle", "Alternates between the last two positions in the jump history.", HandleJumpHistory));  // jump history
   t.Put(108, Cmd(kFileUnlessLow, "Mark...", "Sets, removes or goes to bookmarks.", HandleMarkDialog));  // marks and selection history
-  t.Put(109, Cmd(kNoMasks, "Redraw Screen", "Redraws all windows."));
-  t.Put(110, Cmd(kAnyFileUnlessLow, "New Window", "Opens another window on the current file."));
-  t.Put(111, Cmd(kUnlinkedOtherWindow, "Link Window...", "Links the current window's scrolling to another window."));
-  t.Put(112, Cmd(kUnlessLow, "Show Clipboard", "Shows the clipboard in a window."));
-  t.Put(113, Cmd(kNeedsOtherWindow, "Select Previous Window", "Activates the previous window."));
+  t.Put(109, Cmd(kNoMasks, "Redraw Screen", "Redraws all windows.", HandleRedrawScreen));
+  t.Put(110, Cmd(kAnyFileUnlessLow, "New Window", "Opens another window on the current file.", HandleNewWindow));
+  t.Put(111, Cmd(kUnlinkedOtherWindow, "Link Window...", "Links the current window's scrolling to another window.", HandleLinkWindow));
+  t.Put(112, Cmd(kUnlessLow, "Show Clipboard", "Shows the clipboard in a window.", HandleShowClipboard));
+  t.Put(113, Cmd(kNeedsOtherWindow, "Select Previous Window", "Activates the previous window.", HandleSelectNextWindow));
   t.Put(114, Base(kNoMasks, "Views a file in a window.", HandleNotImplemented));
   t.Put(115, Cmd(kNoMasks, "Save Workspace...", "Saves the open files and windows as a workspace.",
                 HandleSaveWorkspace));
@@ -313,10 +314,10 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(149, Cmd(kFileUnlessLow, "End Of Selection", "Moves the cursor to the end of the selection.", HandleCursorCommand));  // cursor movement and selection
   t.Put(150, Cmd(kFileUnlessLow, "Search Backward", "Searches backward for the current pattern.", HandleSearchAgain));  // search forward or backward
   t.Put(151, Cmd(kFileUnlessLow, "Make Column Selection", "Starts a column selection at the mouse pointer.", HandleMouseSelectCommand));  // mouse selection
-  t.Put(152, Cmd(kNeedsOtherWindow, "Select Next Window", "Activates the next window."));
+  t.Put(152, Cmd(kNeedsOtherWindow, "Select Next Window", "Activates the next window.", HandleSelectNextWindow));
   t.Put(153, Cmd(kNeedsAnyFile, "Close Window", "Closes the current window.", HandleCloseWindow));
-  t.Put(154, Cmd(kFileUnlessLow, "Tile One Window", "Minimizes the other windows so that the current one fills the area."));  // tile one or two windows
-  t.Put(155, Cmd(kNeedsAnyFile, "Zoom Window", "Maximizes or restores the current window."));
+  t.Put(154, Cmd(kFileUnlessLow, "Tile One Window", "Minimizes the other windows so that the current one fills the area.", HandleTileWindows));  // tile one or two windows
+  t.Put(155, Cmd(kNeedsAnyFile, "Zoom Window", "Maximizes or restores the current window.", HandleZoomWindow));
   t.Put(157, Cmd(kFileUnlessLow, "Restore Lines", "Restores the changed lines to their saved text.", HandleRestoreLines));
   t.Put(158, Cmd(kFileUnlessLow, "Function Up", "Moves the cursor to the previous function.", HandleFunctionStep));  // function steps
   t.Put(159, Cmd(kFileUnlessLow, "Function Down", "Moves the cursor to the next function.", HandleFunctionStep));  // function steps
@@ -334,19 +335,19 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(256, Cmd(kNeedsFile, "Save All Quietly", "Saves all modified files without asking.", HandleSaveAll));  // save all
   t.Put(258, Cmd(kUnlessLow, "Display Options...", "Changes the display options.", HandleDisplayOptions));
   t.Put(263, Cmd(kUnlessLow, "Load Configuration...", "Loads keys, menus and options from a configuration file.", HandleLoadConfiguration));
-  t.Put(264, Cmd(kNoMasks, "Link All Windows", "Links or unlinks the scrolling of all windows."));
-  t.Put(265, Cmd(kOtherWindowUnlessLow, "Sync File Windows", "Scrolls the other windows on this file to the current line."));
+  t.Put(264, Cmd(kNoMasks, "Link All Windows", "Links or unlinks the scrolling of all windows.", HandleLinkAllWindows));
+  t.Put(265, Cmd(kOtherWindowUnlessLow, "Sync File Windows", "Scrolls the other windows on this file to the current line.", HandleSyncFileWindows));
   t.Put(277, Cmd(kNeedsFile, "Search Forward for Selection", "Searches forward for the selected text.", HandleSearchForSelection));  // search for selection
   t.Put(278, Cmd(kNeedsFile, "Search Backward for Selection", "Searches backward for the selected text.", HandleSearchForSelection));  // search for selection
   t.Put(279, Cmd(kNeedsFile, "Load Search String", "Makes the selected text the search pattern.", HandleSearchForSelection));
-  t.Put(280, Cmd(kNeedsFile, "Cascade Windows", "Arranges the windows so that they overlap."));  // tiling
-  t.Put(281, Cmd(kNeedsFile, "Tile Horizontal", "Arranges the windows one above another."));  // tiling
+  t.Put(280, Cmd(kNeedsFile, "Cascade Windows", "Arranges the windows so that they overlap.", HandleArrangeWindows));  // tiling
+  t.Put(281, Cmd(kNeedsFile, "Tile Horizontal", "Arranges the windows one above another.", HandleArrangeWindows));  // tiling
   t.Put(282, Cmd(kFileUnlessLow, "Print...", "Prints the current file or selection."));
   t.Put(283, Cmd(kNoMasks, "Activate Options Menu", "Opens the Options menu."));  // menu activation
   t.Put(284, Cmd(kNoMasks, "Activate Help Menu", "Opens the Help menu."));  // menu activation
   t.Put(285, Cmd(kNoMasks, "Exit Windows", "Quits Codalith and logs off.", HandleEndPlatformSession));  // exit and restart the platform session
   t.Put(286, Cmd(kNoMasks, "Restart Windows", "Quits Codalith and restarts the system.", HandleEndPlatformSession));  // exit and restart the platform session
-  t.Put(287, Cmd(kNeedsFile, "Tile Vertical", "Arranges the windows side by side."));  // tiling
+  t.Put(287, Cmd(kNeedsFile, "Tile Vertical", "Arranges the windows side by side.", HandleArrangeWindows));  // tiling
   t.Put(288, Cmd(kUnlessLow, "SDK Help...", "Looks up the word at the cursor in the SDK help file."));  // help
   t.Put(289, Cmd(kProjectUnlessLow, "Project Window", "Shows or hides the project window."));
   t.Put(290, Cmd(kFileUnlessLow, "Sort Symbol Window", "Switches the symbol window to its next sort order."));  // symbol window
@@ -403,7 +404,7 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(351, Tool(kContextWindow, kUnlessLow, "Font...", "Changes the context window's font."));  // context window
   t.Put(352, Tool(kContextWindow, kUnlessLow, "Jump To Definition", "Jumps to the definition of the symbol shown."));  // context window
   t.Put(353, Tool(kContextWindow, kProjectUnlessLow, "Look Up References...", "Lists the references to the symbol shown."));  // context window
-  t.Put(354, Cmd(kNeedsAnyFile, "Split Window", "Splits the current window into two."));
+  t.Put(354, Cmd(kNeedsAnyFile, "Split Window", "Splits the current window into two.", HandleSplitWindow));
   t.Put(355, Tool(kContextWindow, kProjectUnlessLow, "Browse Global Symbols...", "Lists the symbols of the current project."));  // context window
   t.Put(356, Tool(kContextWindow, kUnlessLow, "Symbol Info...", "Shows the declaration of the symbol shown."));  // context window
   t.Put(357, Cmd(kUnlessLow, "Activate Global Symbol List", "Lists the project's symbols, starting at the word at the cursor."));
@@ -428,8 +429,9 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(409, Cmd(kUnlessLow, "Language Options...", "Changes the keywords and options of a language.", HandleLanguageOptions));
   t.Put(410, Cmd(kUnlessLow, "Activate Search Results", "Shows the search results file.", HandleActivateSearchResults));
   t.Put(411, Cmd(kUnlessLow, "Complete Symbol", "Completes the word at the cursor to a symbol name.", HandleCompleteSymbol));  // context window
-  t.Put(417, Cmd(kOtherWindowUnlessLow, "Last Window", "Activates the window used before the current one."));
+  t.Put(417, Cmd(kOtherWindowUnlessLow, "Last Window", "Activates the window used before the current one.", HandleLastWindow));
   t.Put(418, Cmd(kUnlessLow, "Create Command List", "Lists all commands and their descriptions in a file.", HandleCreateKeyList));  // key and command lists
+  t.Put(422, Cmd(kPlaybackUnlessLow, "Recording As Macro", "Writes the recorded commands and typing out as an editor macro in a new file.", HandleRecorderCommand));
 }
 
 // Macro-language rows. How the rows were assigned: the rows named by the interpreter (the

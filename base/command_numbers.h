@@ -205,6 +205,8 @@ inline constexpr CommandNumber kCmdRepeatTyping = 309;
 inline constexpr CommandNumber kCmdStartRecording = 310;
 inline constexpr CommandNumber kCmdStopRecording = 311;
 inline constexpr CommandNumber kCmdPlayRecording = 312;
+// Beyond the table of the original rows: the command recording written out as a macro.
+inline constexpr CommandNumber kCmdRecordingAsMacro = 422;
 inline constexpr CommandNumber kCmdSelectWordLeft = 313;
 inline constexpr CommandNumber kCmdSelectWordRight = 314;
 inline constexpr CommandNumber kCmdSelectToStartOfLine = 315;

@@ -39,7 +39,7 @@ struct CommandRow {
   const char* signature = "";  // macro rows: one letter per argument (i, s, v)
 };
 
-inline constexpr CommandNumber kBuiltinCommandCount = 422;
+inline constexpr CommandNumber kBuiltinCommandCount = 423;
 inline constexpr CommandNumber kFirstUserCommand = 2000;
 inline constexpr CommandNumber kMenuSeparator = 0xFFFFFFFFu;
 

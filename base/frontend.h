@@ -51,6 +51,9 @@ struct FrameRect {
   bool operator==(const FrameRect&) const = default;
 };
 
+// How window commands lay out the document windows: overlapping, or tiled wider than tall
+// (one above the other) or taller than wide (side by side).
+enum class WindowArrangement : uint8_t { Cascade, TileHorizontal, TileVertical };
 enum class FrameShow : int { Normal = 0, Maximized = 1, Minimized = 2 };
 
 class Dialog;
@@ -140,6 +143,21 @@ class Frontend {
   virtual void DocumentWindowOpened(WindowId /*id*/, std::string_view /*title*/) {}
   virtual void DocumentWindowActivated(WindowId /*id*/) {}
   virtual void DocumentWindowClosed(WindowId /*id*/) {}
+  // The core changed the window's show state (DocumentWindow::show).
+  virtual void DocumentWindowShown(WindowId /*id*/, WindowShow /*show*/) {}
+  // Lays out `windows` (the current one first) to share the client area; the others keep
+  // their places.
+  virtual void ArrangeDocumentWindows(WindowArrangement /*how*/,
+                                      const std::vector<WindowId>& /*windows*/) {}
+
+  // --- the keyboard ---------------------------------------------------------------------------
+  // The modifier keys held now (kKeyShift, kKeyCtrl, kKeyAlt of base/key_code.h).
+  virtual uint32_t HeldModifiers() const { return 0; }
+  // The present hold of the Ctrl key: 0 while Ctrl is up; otherwise a number that stays the
+  // same from one key press to the next while Ctrl stays down, and changes when Ctrl goes down
+  // again or a key other than Tab or Shift is pressed meanwhile. Commands that cycle while Ctrl
+  // is held (Last Window) tell their own repeats from a new start with it.
+  virtual uint64_t CtrlHold() const { return 0; }
 };
 
 }  // namespace codalith

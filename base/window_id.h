@@ -16,6 +16,9 @@ struct WindowId {
 
 inline constexpr WindowId kNoWindow{};
 
+// How a document window is shown in the frame's client area.
+enum class WindowShow : uint8_t { Normal, Maximized, Minimized };
+
 }  // namespace codalith
 
 template <>

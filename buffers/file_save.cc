@@ -537,8 +537,9 @@ CommandStatus SaveFile(FileBuffer& b, SaveKind kind, const std::optional<std::st
     }
   }
   std::string initial = target;
+  // A file never saved needs a name from the dialog, unless Save As was given one.
   bool needDialog = (saveAs && !name) || (b.flags & kBufReadOnly) || (b.flags & kBufCapture) ||
-                    b.backingFile == kNoDiskFile;
+                    (b.backingFile == kNoDiskFile && !(saveAs && name));
   if ((b.flags & kBufCapture) && !b.displayName.empty()) initial.clear();
   if ((b.flags & kBufReadOnly) && !saveAs) {
     // Say why the file's own name is not offered before asking for another one.

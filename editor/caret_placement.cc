@@ -7,6 +7,7 @@
 #include "buffers/line_store.h"
 #include "core/typing_state.h"
 #include "view/document_window.h"
+#include "view/window_list.h"
 
 namespace codalith {
 
@@ -104,10 +105,17 @@ int32_t ScrollOneSideways(DocumentWindow& w, int32_t pixels) {
   return e;
 }
 
-// Applies `scroll` to the windows linked to `w` (each once, however the links loop).
+// Applies `scroll` to the windows that scroll with `w`: every document window under "Link All
+// Windows", else the chain of links from it (each window once, however the links loop).
 template <typename Scroll>
 void ScrollLinked(DocumentWindow& w, int32_t amount, Scroll scroll) {
-  if (amount == 0 || !w.linkedWindow) return;
+  if (amount == 0) return;
+  if (w.list && w.list->allLinked) {
+    for (DocumentWindow* other : w.list->byCreation())
+      if (other != &w && (other->flags & kWinDocument)) scroll(*other, amount);
+    return;
+  }
+  if (!w.linkedWindow) return;
   w.flags |= kWinLinkVisited;
   std::vector<DocumentWindow*> visited{&w};
   for (DocumentWindow* l = w.linkedWindow; l && !(l->flags & kWinLinkVisited);

@@ -332,6 +332,7 @@ uint32_t EditingContextFlags(App& app) {
     if (w->selection.extended()) flags |= kContextSelection;
   }
   if (app.windows.documentCount() > 1) flags |= kContextSeveralWindows;
+  if (app.windows.allLinked) flags |= kContextWindowsLinked;
   return flags;
 }
 

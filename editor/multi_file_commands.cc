@@ -134,14 +134,15 @@ CommandStatus HandleReplaceFiles(App& app, CommandNumber) {
   return end == ReplaceFilesEnd::Completed ? CommandStatus::Done : CommandStatus::Cancelled;
 }
 
-CommandStatus SearchReferences(App& app, std::string word, bool touchFiles) {
+CommandStatus SearchReferences(App& app, std::string word, bool touchFiles, FileBuffer* into) {
   word = Trimmed(word);
   if (word.empty()) return CommandStatus::Cancelled;
   ProgramEditHistory().Enter(word);
   SetSearchPattern(word);
   std::unique_ptr<CompiledPattern> pattern = CompileName(CurrentSearch().pattern);
   if (!pattern) return CommandStatus::Failed;
-  std::optional<ResultBlock> block = OpenResultsBuffer(app, CurrentSearch().pattern);
+  std::optional<ResultBlock> block = into ? OpenResultBlockIn(*into, CurrentSearch().pattern)
+                                          : OpenResultsBuffer(app, CurrentSearch().pattern);
   if (!block) return CommandStatus::Failed;
 
   SearchCounts counts;

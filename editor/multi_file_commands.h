@@ -10,6 +10,7 @@
 namespace codalith {
 
 struct App;
+struct FileBuffer;
 
 inline constexpr char kNamesAreSame[] = "Old and New names are the same.  Nothing was renamed.";
 
@@ -21,8 +22,10 @@ CommandStatus HandleReplaceFiles(App& app, CommandNumber command);
 // Lists every line of the current project's files that holds `word` as a whole word (plain,
 // case-sensitive) in a new result block. The word is trimmed (an empty one ends the command),
 // entered in the edit history and made the current pattern; the search options are put back
-// afterwards. With `touchFiles`, every file found is given the current time.
-CommandStatus SearchReferences(App& app, std::string word, bool touchFiles);
+// afterwards. With `touchFiles`, every file found is given the current time. With `into`, the
+// block is written into that buffer instead of the results buffer, and not shown.
+CommandStatus SearchReferences(App& app, std::string word, bool touchFiles,
+                               FileBuffer* into = nullptr);
 
 struct RenameRequest {
   std::string oldName;

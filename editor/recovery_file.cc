@@ -106,7 +106,7 @@ StateFile CaptureState(App& app, StateKind kind, const std::string& folder,
                        std::vector<int>* syncFiles) {
   const bool recovery = kind == StateKind::Recovery;
   StateFile s;
-  s.flags = recovery ? kStateRecovery : 0;
+  s.flags = (recovery ? kStateRecovery : 0) | (app.windows.allLinked ? kStateLinkedWindows : 0);
   s.scratchFile = app.scratchFile;
   if (recovery) s.scratchPath = app.scratchPath;
   if (DocumentWindow* w = app.windows.current(); w && w->buffer)

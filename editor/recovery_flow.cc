@@ -414,6 +414,7 @@ bool RecoveryFile::OfferRecovery(App& app) {
     return nullptr;
   });
   windows_ = std::move(state.windows);
+  app.windows.allLinked = (state.flags & kStateLinkedWindows) != 0;
   currentBuffer_ = state.currentBuffer.empty()
                        ? std::string()
                        : AbsolutePath(state.currentBuffer, DirName(orphan.path));

@@ -48,28 +48,35 @@ bool IsResultsBuffer(App& app, const FileBuffer& buffer) {
   return (buffer.flags & kBufSearchResults) != 0 || buffer.name == ResultsBufferPath(app);
 }
 
+std::optional<ResultBlock> OpenResultBlockIn(FileBuffer& buffer, std::string_view patternText) {
+  ResultBlock block;
+  block.buffer = &buffer;
+  block.shown = false;
+  block.addLink = [&buffer](int32_t resultLine, const std::string& target, int32_t sourceLine) {
+    return AddSourceLink(buffer, resultLine, target, sourceLine);
+  };
+  const std::string header = Format(kResultBlockHeader, patternText);
+  // An empty buffer (one empty line) takes the header as its first line.
+  const bool empty = !BufferHasText(buffer);
+  block.headerLine = empty ? 0 : LineCount(buffer);
+  const bool ok = EditResults(buffer, [&] {
+    return empty && LineCount(buffer) == 1 ? ReplaceLine(buffer, 0, header)
+                                           : InsertLine(buffer, block.headerLine, header);
+  });
+  if (!ok) return std::nullopt;
+  return block;
+}
+
 std::optional<ResultBlock> OpenResultsBuffer(App& app, std::string_view patternText) {
   const std::string path = ResultsBufferPath(app);
   FileBuffer* buffer = FindFileBuffer(path);
   if (buffer == nullptr) buffer = NewFile(path);
   if (buffer == nullptr) return std::nullopt;
   buffer->flags |= kBufSearchResults;
-
-  ResultBlock block;
-  block.buffer = buffer;
-  block.addLink = [buffer](int32_t resultLine, const std::string& target, int32_t sourceLine) {
-    return AddSourceLink(*buffer, resultLine, target, sourceLine);
-  };
-  const std::string header = Format(kResultBlockHeader, patternText);
-  // An empty buffer (one empty line) takes the header as its first line.
-  const bool empty = !BufferHasText(*buffer);
-  block.headerLine = empty ? 0 : LineCount(*buffer);
-  const bool ok = EditResults(*buffer, [&] {
-    return empty && LineCount(*buffer) == 1 ? ReplaceLine(*buffer, 0, header)
-                                            : InsertLine(*buffer, block.headerLine, header);
-  });
-  if (!ok) return std::nullopt;
-  ShowBuffer(app, *buffer, block.headerLine);
+  std::optional<ResultBlock> block = OpenResultBlockIn(*buffer, patternText);
+  if (!block) return std::nullopt;
+  block->shown = true;
+  ShowBuffer(app, *buffer, block->headerLine);
   return block;
 }
 
@@ -95,7 +102,7 @@ bool FinishResultBlock(App& app, const ResultBlock& block) {
   for (const Mark& link : LinkSources(b))
     if (link.line < block.headerLine) before = link.name;
   TheCurrentLink() = {&b, before};
-  ShowBuffer(app, b, block.headerLine);
+  if (block.shown) ShowBuffer(app, b, block.headerLine);
   return ok;
 }
 

@@ -47,11 +47,15 @@ struct ResultBlock {
   std::function<bool(int32_t resultLine, const std::string& path, int32_t sourceLine)> addLink;
   // Memory for the files read from disk, kept from one file to the next.
   FileReadBuffer readBuffer;
+  // Whether the block is shown in a window (a block written into a buffer a macro gave is not).
+  bool shown = true;
 };
 
 // The results buffer (open, or made empty) with a new header for `patternText` appended, shown
 // in a window at the header. nullopt when it cannot be made or changed (reported).
 std::optional<ResultBlock> OpenResultsBuffer(App& app, std::string_view patternText);
+// A block appended to a buffer of the caller's in the same form, not shown.
+std::optional<ResultBlock> OpenResultBlockIn(FileBuffer& buffer, std::string_view patternText);
 // Appends one line to the block. False when the buffer could not take it (reported).
 bool AppendResultLine(ResultBlock& block, std::string_view text);
 // Writes the count (the lines after the header, notes left out) over the header's marker, makes

@@ -20,6 +20,7 @@
 #include "editor/file_commands.h"
 #include "editor/jump_history.h"
 #include "editor/recovery_file.h"
+#include "editor/window_commands.h"
 #include "platform/file_io.h"
 #include "platform/fs_util.h"
 #include "search/search_options.h"
@@ -121,13 +122,19 @@ bool WriteWorkspaceFile(App& app, const std::string& path) {
 bool OpenRecordedWindows(App& app, const std::vector<StateWindowEntry>& windows,
                          const std::function<FileBuffer*(int32_t)>& bufferOf) {
   bool anyWindow = false;
+  // Recorded identities and the windows made for them, for the links between them.
+  std::vector<std::pair<int32_t, DocumentWindow*>> made;
   // The file lists the windows in the reverse of the window list's order: opening them in
   // that order leaves the first one in front.
   for (const StateWindowEntry& w : windows) {
     FileBuffer* b = bufferOf(w.buffer);
     if (!b || (b->flags & kBufHidden)) continue;
-    DocumentWindow* win = ShowBuffer(app, *b, -1);
+    // A file shown in several windows gets them all back.
+    const bool again =
+        std::any_of(made.begin(), made.end(), [b](const auto& m) { return m.second->buffer == b; });
+    DocumentWindow* win = again ? OpenWindowOn(app, *b) : ShowBuffer(app, *b, -1);
     if (!win) continue;
+    made.emplace_back(w.identity, win);
     anyWindow = true;
     EditRange r;
     r.lnFirst = w.selection[0];
@@ -142,6 +149,14 @@ bool OpenRecordedWindows(App& app, const std::vector<StateWindowEntry>& windows,
     ClampRange(*b, r);
     win->selection.range = r;
     win->topLine = std::clamp<int32_t>(w.topLine, 0, std::max<int32_t>(LineCount(*b) - 1, 0));
+  }
+  for (const StateWindowEntry& w : windows) {
+    auto find = [&made](int32_t identity) -> DocumentWindow* {
+      for (const auto& [id, win] : made)
+        if (id == identity && identity != 0) return win;
+      return nullptr;
+    };
+    if (DocumentWindow* win = find(w.identity)) win->linkedWindow = find(w.links[0]);
   }
   return anyWindow;
 }
@@ -187,6 +202,7 @@ bool ReadWorkspaceFile(App& app, const std::string& path, WorkspaceWindows windo
   if (!state.searchPattern.empty() || !state.replacement.empty())
     SetSearchPattern(state.searchPattern, state.replacement);
   if (windows == WorkspaceWindows::Restore) {
+    app.windows.allLinked = (state.flags & kStateLinkedWindows) != 0;
     OpenRecordedWindows(app, state.windows, [&](int32_t id) -> FileBuffer* {
       for (auto& [entry, b] : opened)
         if (entry == id) return b;

@@ -17,6 +17,7 @@
 #include "editor/edit_ops.h"
 #include "editor/file_commands.h"
 #include "editor/link_commands.h"
+#include "editor/multi_file_commands.h"
 #include "macro/macro_function.h"
 #include "macro/macro_interpreter.h"
 #include "macro/macro_record.h"
@@ -340,6 +341,15 @@ bool GetSymbolLocationFromLn(MacroCall& c) {
 // Pattern, start line, start character, match case, regular expressions, whole words: one
 // forward search to the end of the buffer. The current search and its options stay as they
 // are.
+// The references of the word in the current project's files, written as a result block into
+// the given buffer instead of the results buffer.
+bool SearchForRefs(MacroCall& c) {
+  FileBuffer* b = BufferArg(c, 0);
+  if (!b) return false;
+  SearchReferences(c.app, c.Str(1), c.Int(2) != 0, b);
+  return true;
+}
+
 bool SearchInBuf(MacroCall& c) {
   FileBuffer* b = BufferArg(c, 0);
   if (!b) return false;
@@ -417,6 +427,7 @@ constexpr MacroFunctionEntry kFunctions[] = {
     {"GETBUFSYMLOCATION", GetBufSymLocation},
     {"GETSYMBOLLOCATIONFROMLN", GetSymbolLocationFromLn},
     {"SEARCHINBUF", SearchInBuf},
+    {"SEARCHFORREFS", SearchForRefs},
 };
 
 }  // namespace

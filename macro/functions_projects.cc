@@ -14,6 +14,7 @@
 #include "project/project_db.h"
 #include "project/project_files.h"
 #include "project/project_open.h"
+#include "project/project_sync.h"
 #include "project/symbol_location.h"
 
 namespace codalith {
@@ -125,6 +126,26 @@ bool RemoveFileFromProj(MacroCall& c) {
   return c.Return(c.app.projects->RemoveFile(c.app, c.Str(1)) ? 1 : 0);
 }
 
+// An open project must be the current one, which is closed first.
+bool DeleteProj(MacroCall& c) {
+  if (!DeleteProjectQuietly(c.app, c.Str(0)))
+    return c.Fail("project cannot be deleted because some project files belonging to it are open");
+  return true;
+}
+
+// Synchronizes as Synchronize Files does, with the project's own choices or the three given:
+// add new files automatically, force all files to be updated, suppress warning messages.
+bool SyncProj(MacroCall& c) {
+  const ProjectHandle h = ProjectArg(c);
+  if (h == kNoProject) return false;
+  const bool ex = c.args.size() == 4;
+  const bool addNew = ex ? c.Int(1) != 0 : c.app.options.Has(opt::kAddNewFilesAutomatically);
+  const bool force = ex && c.Int(2) != 0;
+  const bool quiet = ex ? c.Int(3) != 0 : c.app.options.Has(opt::kSuppressWarnings);
+  Synchronize(c.app, h, /*showProgress=*/true, force, quiet, addNew);
+  return true;
+}
+
 constexpr MacroFunctionEntry kFunctions[] = {
     {"GETCURRENTPROJ", GetCurrentProj},
     {"OPENPROJ", OpenProj},
@@ -139,6 +160,9 @@ constexpr MacroFunctionEntry kFunctions[] = {
     {"GETPROJSYMLOCATION", GetProjSymLocation},
     {"ADDFILETOPROJ", AddFileToProj},
     {"REMOVEFILEFROMPROJ", RemoveFileFromProj},
+    {"DELETEPROJ", DeleteProj},
+    {"SYNCPROJ", SyncProj},
+    {"SYNCPROJEX", SyncProj},
 };
 
 }  // namespace

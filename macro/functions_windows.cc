@@ -11,6 +11,7 @@
 #include "core/app.h"
 #include "editor/caret_placement.h"
 #include "editor/file_commands.h"
+#include "editor/window_commands.h"
 #include "macro/macro_function.h"
 #include "macro/macro_interpreter.h"
 #include "macro/macro_record.h"
@@ -53,6 +54,31 @@ bool GetNextWnd(MacroCall& c) {
   if (it == order.end()) return c.Return(0);
   ++it;
   return ReturnWindow(c, it == order.end() ? order.front() : *it);
+}
+
+// Window states. The row's name says which (the three setters and the three questions share
+// one function each).
+bool SetWndState(MacroCall& c) {
+  DocumentWindow* w = WindowArg(c);
+  if (!w) return false;
+  const std::string_view name = c.app.dispatcher.rowLookup(c.row).name;
+  WindowShow show = name == "MAXIMIZEWND"   ? WindowShow::Maximized
+                    : name == "MINIMIZEWND" ? WindowShow::Minimized
+                                            : WindowShow::Normal;
+  if (name == "TOGGLEWNDMAX")
+    show = w->show == WindowShow::Maximized ? WindowShow::Normal : WindowShow::Maximized;
+  SetWindowShow(c.app, *w, show);
+  return true;
+}
+
+bool IsWndState(MacroCall& c) {
+  DocumentWindow* w = WindowArg(c);
+  if (!w) return false;
+  const std::string_view name = c.app.dispatcher.rowLookup(c.row).name;
+  const WindowShow asked = name == "ISWNDMAX"   ? WindowShow::Maximized
+                           : name == "ISWNDMIN" ? WindowShow::Minimized
+                                                : WindowShow::Normal;
+  return c.Return(w->show == asked ? 1 : 0);
 }
 
 bool GetWndBuf(MacroCall& c) {
@@ -213,6 +239,13 @@ constexpr MacroFunctionEntry kFunctions[] = {
     {"GETNEXTWND", GetNextWnd},
     {"GETWNDBUF", GetWndBuf},
     {"CLOSEWND", CloseWnd},
+    {"MAXIMIZEWND", SetWndState},
+    {"MINIMIZEWND", SetWndState},
+    {"RESTOREWND", SetWndState},
+    {"TOGGLEWNDMAX", SetWndState},
+    {"ISWNDMAX", IsWndState},
+    {"ISWNDMIN", IsWndState},
+    {"ISWNDRESTORED", IsWndState},
     {"SCROLLWNDTOLINE", ScrollWndToLine},
     {"SCROLLWNDVERT", ScrollWndVert},
     {"SCROLLWNDHORIZ", ScrollWndHoriz},

@@ -119,6 +119,18 @@ void DeleteProjectFiles(const std::string& name) {
   CurrentFileSystem().Unlink(ProjectLockPath(name));
 }
 
+// The project's files and its record go; the project must not be open.
+void ForgetProject(const std::string& name) {
+  int32_t rec = FindProjectRecord(name);
+  DeleteProjectFiles(name);
+  if (rec >= 0) {
+    if (ReadLastProject() == rec) WriteLastProject(-1);
+    DeleteProjectRecord(rec);
+  }
+  // A run started with -pt keeps the recorded project only until a project is removed.
+  SetKeepLastProject(false);
+}
+
 }  // namespace
 
 bool CreateProjectAsCurrent(App& app, const std::string& name) {
@@ -140,6 +152,18 @@ bool CreateProjectAsCurrent(App& app, const std::string& name) {
   AttachOpenBuffers(h);
   FlushAllDatabases();
   UpdateTitle(app);
+  return true;
+}
+
+bool DeleteProjectQuietly(App& app, const std::string& given) {
+  const std::string name = ResolveProjectName(given, app.dirs.workingFolder());
+  if (name.empty()) return true;
+  const ProjectHandle open = FindOpenProject(name);
+  if (open != kNoProject) {
+    if (open != CurrentProject()) return false;
+    if (!CloseCurrent(app)) return true;
+  }
+  ForgetProject(name);
   return true;
 }
 
@@ -228,14 +252,7 @@ CommandStatus HandleRemoveProject(App& app, CommandNumber) {
       }
     }
   }
-  int32_t rec = FindProjectRecord(name);
-  DeleteProjectFiles(name);
-  if (rec >= 0) {
-    if (ReadLastProject() == rec) WriteLastProject(-1);
-    DeleteProjectRecord(rec);
-  }
-  // A run started with -pt keeps the recorded project only until a project is removed.
-  SetKeepLastProject(false);
+  ForgetProject(name);
   return CommandStatus::Done;
 }
 

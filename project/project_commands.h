@@ -37,6 +37,10 @@ void UnregisterProjectOperations(App& app);
 bool CreateProjectAsCurrent(App& app, const std::string& name);
 // At idle: a project that a read found damaged is offered its rebuild, once while it is open.
 void OfferRebuildOfDamagedProject(App& app);
+// Deletes a project's files and its record without questions (the project name as a project
+// file or name). An open project must be the current one, which is closed first (a refused
+// close leaves it); false only when it is open and not current.
+bool DeleteProjectQuietly(App& app, const std::string& name);
 
 CommandStatus HandleNewProject(App& app, CommandNumber command);             // 74
 CommandStatus HandleOpenProject(App& app, CommandNumber command);            // 75

@@ -1,10 +1,13 @@
 #include "ui/input_watcher.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "base/message_queue.h"
+#include "ui/document_view.h"
 #include "ui/key_translation.h"
 
 namespace codalith {
@@ -16,6 +19,11 @@ InputWatcher::InputWatcher(MessageQueue& queue)
           &InputWatcher::OnApplicationStateChanged);
 }
 
+void InputWatcher::Reinstall() {
+  qApp->removeEventFilter(this);
+  qApp->installEventFilter(this);
+}
+
 InputWatcher::~InputWatcher() {
   if (qApp) qApp->removeEventFilter(this);
 }
@@ -24,6 +32,31 @@ bool InputWatcher::eventFilter(QObject* watched, QEvent* event) {
   if (!watched->isWindowType()) return false;
   CoreMessage m;
   switch (event->type()) {
+    case QEvent::KeyPress: {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+      if (key->key() == Qt::Key_Control) {
+        if (!ctrlDown_ && !key->isAutoRepeat()) ++ctrlHold_;
+        ctrlDown_ = true;
+      } else if (ctrlDown_ && !tab && key->key() != Qt::Key_Shift) {
+        ++ctrlHold_;
+      }
+      if (tab && (key->modifiers() & Qt::ControlModifier) && !QApplication::activeModalWidget() &&
+          qobject_cast<DocumentView*>(QApplication::focusWidget())) {
+        TranslatedKey translated = TranslateKeyEvent(*key);
+        if (translated.Empty()) return false;
+        m.kind = MessageKind::Key;
+        m.keyCode = translated.keyCode;
+        queue_.Post(std::move(m));
+        return true;
+      }
+      return false;
+    }
+    case QEvent::KeyRelease:
+      if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Control &&
+          !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+        ctrlDown_ = false;
+      return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::NonClientAreaMouseButtonPress:

@@ -8,6 +8,11 @@
 // though Qt passes it on from widget to parent. These messages name no document window (window
 // 0); a move carries the buttons held, as every MouseMove message does, because the core ends a
 // mouse selection at a move without the left button.
+//
+// It also follows the Ctrl key for commands that cycle while it is held: each time Ctrl goes
+// down starts a new hold, and so does any other key pressed meanwhile but Tab and Shift.
+// Ctrl+Tab and Ctrl+Shift+Tab in a document window go to the core as keys at once: the
+// document area would otherwise take them for its own window switching.
 
 #include <QObject>
 
@@ -23,6 +28,12 @@ class InputWatcher final : public QObject {
   explicit InputWatcher(MessageQueue& queue);
   ~InputWatcher() override;
 
+  // The present hold of the Ctrl key (Frontend::CtrlHold): 0 while it is up.
+  uint64_t ctrlHold() const { return ctrlDown_ ? ctrlHold_ : 0; }
+  // Puts the filter in front of the application's other filters again (the last installed
+  // runs first): the document area installs its own when it shows windows.
+  void Reinstall();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -31,6 +42,8 @@ class InputWatcher final : public QObject {
 
   MessageQueue& queue_;
   bool active_;
+  bool ctrlDown_ = false;
+  uint64_t ctrlHold_ = 0;
 };
 
 }  // namespace codalith

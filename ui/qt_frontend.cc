@@ -10,11 +10,13 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -24,6 +26,7 @@
 #include "app/display_options.h"
 #include "base/alert_sound.h"
 #include "base/command_numbers.h"
+#include "base/key_code.h"
 #include "base/message_queue.h"
 #include "base/prompt_box.h"
 #include "base/status_bar.h"
@@ -397,25 +400,121 @@ class SubWindowCloseFilter final : public QObject {
 void QtFrontend::DocumentWindowOpened(WindowId id, std::string_view title) {
   if (!frame_ || !windows_) return;
   auto* view = new DocumentView(*windows_, id, queue_, *metrics_, textFont_);
-  QMdiSubWindow* sub = frame_->clientArea()->addSubWindow(view);
+  QMdiArea* area = frame_->clientArea();
+  QMdiSubWindow* sub = area->addSubWindow(view);
   sub->setAttribute(Qt::WA_DeleteOnClose, false);
   sub->setWindowTitle(FromUtf8(title));
   sub->installEventFilter(new SubWindowCloseFilter(id, queue_, sub));
   subWindows_[id] = sub;
-  sub->showMaximized();
+  // A restored window needs a size of its own: without one, restoring a maximized window (or
+  // closing its maximized neighbour) leaves a title-bar strip. New windows step down and right
+  // from the area's corner as cascading would place them.
+  const QSize areaSize = area->viewport()->size();
+  const int step = static_cast<int>(subWindows_.size() - 1) % 8 * 24;
+  sub->setGeometry(step, step, std::max(areaSize.width() * 3 / 4, 320),
+                   std::max(areaSize.height() * 3 / 4, 200));
+  // The user's own maximize, minimize and restore clicks reach the core's record.
+  QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub,
+                   [this, id, area, sub](Qt::WindowStates, Qt::WindowStates now) {
+                     // Only the active window's changes are the user's: the area restores a
+                     // maximized window by itself when another one takes its place.
+                     DocumentWindow* w = CoreWindow(id);
+                     if (!w || applyingShow_ || area->activeSubWindow() != sub) return;
+                     w->show = (now & Qt::WindowMinimized)   ? WindowShow::Minimized
+                               : (now & Qt::WindowMaximized) ? WindowShow::Maximized
+                                                             : WindowShow::Normal;
+                   });
+  const DocumentWindow* w = CoreWindow(id);
+  DocumentWindowShown(id, w ? w->show : WindowShow::Maximized);
   view->setFocus();
+  watcher_->Reinstall();
 }
 
 void QtFrontend::DocumentWindowActivated(WindowId id) {
   auto it = subWindows_.find(id);
   if (it == subWindows_.end() || !it->second || !frame_) return;
-  // Every document window is shown maximized until windows can be tiled: the area restores the
-  // one left behind to its (never set) normal size when a maximized neighbour closes, which
-  // would leave the user looking at an empty area.
-  if (!it->second->isMaximized()) it->second->showMaximized();
+  const QScopedValueRollback<bool> applying(applyingShow_, true);
   if (frame_->clientArea()->activeSubWindow() != it->second)
     frame_->clientArea()->setActiveSubWindow(it->second);
+  // A window the core keeps maximized is shown maximized when it comes to the front again.
+  if (const DocumentWindow* w = CoreWindow(id)) DocumentWindowShown(id, w->show);
   if (QWidget* view = it->second->widget()) view->setFocus();
+}
+
+void QtFrontend::DocumentWindowShown(WindowId id, WindowShow show) {
+  auto it = subWindows_.find(id);
+  if (it == subWindows_.end() || !it->second) return;
+  QMdiSubWindow* sub = it->second;
+  const QScopedValueRollback<bool> applying(applyingShow_, true);
+  switch (show) {
+    case WindowShow::Maximized:
+      if (!sub->isMaximized()) sub->showMaximized();
+      break;
+    case WindowShow::Minimized:
+      if (!sub->isMinimized()) sub->showMinimized();
+      break;
+    case WindowShow::Normal:
+      if (sub->isMaximized() || sub->isMinimized() || !sub->isVisible()) sub->showNormal();
+      break;
+  }
+}
+
+void QtFrontend::ArrangeDocumentWindows(WindowArrangement how,
+                                        const std::vector<WindowId>& windows) {
+  if (!frame_) return;
+  const QScopedValueRollback<bool> applying(applyingShow_, true);
+  QMdiArea* area = frame_->clientArea();
+  std::vector<QMdiSubWindow*> subs;
+  for (WindowId id : windows) {
+    auto it = subWindows_.find(id);
+    if (it == subWindows_.end() || !it->second) continue;
+    it->second->showNormal();
+    subs.push_back(it->second);
+  }
+  if (subs.empty()) return;
+  QRect room = area->viewport()->rect();
+  // Minimized windows keep a row at the bottom, as their icons do.
+  bool icons = false;
+  for (auto& [id, sub] : subWindows_)
+    if (sub && sub->isMinimized()) icons = true;
+  if (icons) room.setBottom(room.bottom() - QFontMetrics(area->font()).height() * 2);
+  const int n = static_cast<int>(subs.size());
+  if (how == WindowArrangement::Cascade) {
+    const int step = QFontMetrics(area->font()).height() + 8;
+    const QSize size(std::max(room.width() - step * (n - 1), room.width() / 2),
+                     std::max(room.height() - step * (n - 1), room.height() / 2));
+    // The current window ends up in front, at the last step.
+    for (int i = 0; i < n; ++i) {
+      QMdiSubWindow* sub = subs[static_cast<size_t>(n - 1 - i)];
+      sub->setGeometry(QRect(QPoint(i * step, i * step), size));
+      sub->raise();
+    }
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    QRect r;
+    if (how == WindowArrangement::TileHorizontal) {
+      const int top = room.top() + room.height() * i / n;
+      r = QRect(room.left(), top, room.width(), room.top() + room.height() * (i + 1) / n - top);
+    } else {
+      const int left = room.left() + room.width() * i / n;
+      r = QRect(left, room.top(), room.left() + room.width() * (i + 1) / n - left, room.height());
+    }
+    subs[static_cast<size_t>(i)]->setGeometry(r);
+  }
+}
+
+uint32_t QtFrontend::HeldModifiers() const {
+  const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+  uint32_t bits = 0;
+  if (held & Qt::ShiftModifier) bits |= kKeyShift;
+  if (held & Qt::ControlModifier) bits |= kKeyCtrl;
+  if (held & Qt::AltModifier) bits |= kKeyAlt;
+  return bits;
+}
+
+uint64_t QtFrontend::CtrlHold() const {
+  return watcher_ ? watcher_->ctrlHold() : 0;
 }
 
 void QtFrontend::DocumentWindowClosed(WindowId id) {
@@ -427,6 +526,7 @@ void QtFrontend::DocumentWindowClosed(WindowId id) {
   if (auto* view = qobject_cast<DocumentView*>(sub->widget())) {
     if (DocumentWindow* w = CoreWindow(view->windowId())) w->platformWindow = nullptr;
   }
+  const QScopedValueRollback<bool> applying(applyingShow_, true);
   delete sub.data();
 }
 

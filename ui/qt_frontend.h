@@ -73,6 +73,10 @@ class QtFrontend final : public Frontend {
   void DocumentWindowOpened(WindowId id, std::string_view title) override;
   void DocumentWindowActivated(WindowId id) override;
   void DocumentWindowClosed(WindowId id) override;
+  void DocumentWindowShown(WindowId id, WindowShow show) override;
+  void ArrangeDocumentWindows(WindowArrangement how, const std::vector<WindowId>& windows) override;
+  uint32_t HeldModifiers() const override;
+  uint64_t CtrlHold() const override;
 
   // The document windows the views show, and where they take their metrics from; the caller
   // attaches the application record's list after making it and detaches it (nullptr) before
@@ -110,6 +114,9 @@ class QtFrontend final : public Frontend {
   std::unordered_map<WindowId, QPointer<QMdiSubWindow>> subWindows_;
   std::map<Dialog*, std::unique_ptr<DialogForm>> modeless_;
   WindowList* windows_ = nullptr;
+  // Set while the core's show states are being applied: the state changes that follow are not
+  // the user's.
+  bool applyingShow_ = false;
 };
 
 }  // namespace codalith

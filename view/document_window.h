@@ -119,6 +119,9 @@ struct DocumentWindow {
   // whose highlight or caret differs, or everything when the text moved sideways.
   Selection shownSelection;
   int32_t shownOffset = -1;
+  // Maximized, restored or minimized in the client area. The core sets it (window commands,
+  // macros); the user interface shows it and reports the user's own changes back here.
+  WindowShow show = WindowShow::Maximized;
   void* platformWindow = nullptr;  // the widget; the user interface owns it
   WindowList* list = nullptr;      // the owner; it supplies the metrics and the edit options
 

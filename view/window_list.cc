@@ -24,6 +24,10 @@ DocumentWindow* WindowList::Create(FileBuffer& buffer, WindowRole role) {
   w->selection.buffer = &buffer;
   w->list = this;
   if (role == WindowRole::Context) w->flags &= ~kWinDocument;
+  // A new window is shown the way the current one is (maximized among maximized windows,
+  // overlapping among restored ones), never minimized.
+  if (const DocumentWindow* now = current(); now && now->show != WindowShow::Minimized)
+    w->show = now->show;
   DocumentWindow* p = w.get();
   owned_.push_back(std::move(w));
   created_.insert(created_.begin(), p);
@@ -54,6 +58,12 @@ void WindowList::Activate(DocumentWindow* window) {
   std::erase(activated_, window);
   activated_.insert(activated_.begin(), window);
   window->AnchorAtSelectionStart();
+}
+
+void WindowList::SendToBack(DocumentWindow* window) {
+  if (std::find(activated_.begin(), activated_.end(), window) == activated_.end()) return;
+  std::erase(activated_, window);
+  activated_.push_back(window);
 }
 
 DocumentWindow* WindowList::current() const {

@@ -69,6 +69,9 @@ class WindowList final : public LineListener {
   // Moves a document window to the head of the activation list and makes its selection's
   // start its extend anchor; nullptr and the context window change nothing.
   void Activate(DocumentWindow* window);
+  // Moves a window to the end of the activation list (a window left by Select Next Window goes
+  // behind the others, so that the command visits every window in turn).
+  void SendToBack(DocumentWindow* window);
   DocumentWindow* current() const;
   FileBuffer* currentBuffer() const;
   DocumentWindow* Find(WindowId id) const;
@@ -80,6 +83,9 @@ class WindowList final : public LineListener {
   std::vector<DocumentWindow*> OfBuffer(const FileBuffer& buffer) const;
   // Ordinary document windows open.
   int32_t documentCount() const;
+
+  // "Link All Windows": every document window scrolls with the others.
+  bool allLinked = false;
 
   // The metrics in use; nullptr restores the built-in FixedMetrics (8 px, 40 rows).
   void SetMetrics(WindowMetrics* metrics) { metrics_ = metrics; }

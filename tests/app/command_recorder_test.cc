@@ -10,6 +10,8 @@
 #include "core/app.h"
 #include "core/key_message.h"
 #include "editor/editing_fixture.h"
+#include "macro/macro_commands.h"
+#include "macro/macro_interpreter.h"
 
 namespace codalith {
 namespace {
@@ -61,6 +63,33 @@ TEST_F(RecorderTest, RepeatTypingTypesTheLastRunOrRepeatsTheLastEditingCommand) 
   EXPECT_EQ(Text(w), "abc\n3\nabc\n4\n") << "the typed text and its Enter, once more";
   ASSERT_TRUE(Run(kCmdRepeatTyping));
   EXPECT_EQ(Text(w), "abc\n3\nabc\nabc\n4\n") << "playing does not start a new run";
+}
+
+TEST_F(RecorderTest, ARecordingWrittenAsAMacroDoesTheSameWhenRun) {
+  DocumentWindow* w = Open("one\ntwo\nthree\nfour\n");
+  app().windows.Activate(w);
+  Caret(w, 0, 0);
+  ASSERT_TRUE(Run(kCmdStartRecording));
+  Type("a\"b@\\");
+  ASSERT_TRUE(Run(kCmdCursorDown));
+  ASSERT_TRUE(Run(kCmdCutLine));
+  ASSERT_TRUE(Run(kCmdStopRecording));
+  EXPECT_EQ(Text(w), "a\"b@\\one\nthree\nfour\n");
+
+  ASSERT_TRUE(Run(kCmdRecordingAsMacro));
+  DocumentWindow* source = app().windows.current();
+  ASSERT_NE(source, w);
+  EXPECT_TRUE(source->Buffer().name.ends_with(".em")) << source->Buffer().name;
+  EXPECT_EQ(Text(source),
+            "// Recorded commands and typing.\n\nmacro Recording()\n{\n"
+            "    SETBUFSELTEXT(GETCURRENTBUF(), \"a\\\"b@@\\\\\")\n"
+            "    RUNCMD(\"Cursor Down\")\n    RUNCMD(\"Cut Line\")\n}\n");
+
+  DocumentWindow* other = Open("one\ntwo\nthree\nfour\n", "other.txt");
+  app().windows.Activate(other);
+  Caret(other, 0, 0);
+  ASSERT_TRUE(ProgramMacroInterpreter(app())->RunMacro(source->Buffer(), 2, 0, MacroEntry::Named));
+  EXPECT_EQ(Text(other), Text(w));
 }
 
 TEST(Recording, KeepsWholeItemsWithinItsWordsAndSurvivesTheWorkspaceForm) {

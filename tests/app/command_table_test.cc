@@ -67,7 +67,7 @@ TEST(CommandTable, MasksFollowTheGroups) {
       {0x40, 0x200, "88 308"},
       {0x40, 0x800, "41 265 417"},
       {0x40, 0x2000, "311"},
-      {0x40, 0x4000, "312"},
+      {0x40, 0x4000, "312 422"},
       {0x44, 0x20, "92"},
       {0x440, 0, "67"},
       {0x440, 0x8, "83 116 135 372"},
@@ -164,9 +164,8 @@ TEST(CommandTable, CommandsWithoutTheirFeatureSaySo) {
     uint32_t key;
     const char* name;
   } cases[] = {
-      {kKeyFunction | (kVkF1 + 5), "F6"},
-      {kKeyAlt | kKeyFunction | (kVkF1 + 4), "Alt+F5"},
-      {kKeyCtrl | kVkTab, "Ctrl+Tab"},
+      {kKeyAlt | kKeyFunction | (kVkF1 + 6), "Alt+F7"},
+      {kKeyAlt | kKeyFunction | (kVkF1 + 7), "Alt+F8"},
   };
   for (const auto& c : cases) {
     fx.frontend.lines.clear();

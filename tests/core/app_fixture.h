@@ -26,7 +26,20 @@ class TestFrontend : public BatchFrontend {
     if (onPump) onPump();
   }
   bool IsActive() const override { return active; }
+  uint32_t HeldModifiers() const override { return heldModifiers; }
+  uint64_t CtrlHold() const override { return ctrlHold; }
+  void ArrangeDocumentWindows(WindowArrangement how,
+                              const std::vector<WindowId>& windows) override {
+    arranged.push_back({how, windows});
+  }
   int pumps = 0;
+  uint32_t heldModifiers = 0;
+  uint64_t ctrlHold = 0;
+  struct Arrangement {
+    WindowArrangement how;
+    std::vector<WindowId> windows;
+  };
+  std::vector<Arrangement> arranged;
   int lastWaitMs = 0;
   bool active = true;  // false: another application has the focus
   std::function<void()> onPump;

@@ -144,6 +144,21 @@ TEST_F(MacroTest, WindowSelectionsAsRecords) {
   }
 }
 
+TEST_F(MacroTest, WindowStates) {
+  DocumentWindow* w = Open("text\n", "states.txt");
+  ASSERT_TRUE(
+      RunSource("w = GETCURRENTWND()\n"
+                "r = ISWNDMAX(w) # ISWNDMIN(w) # ISWNDRESTORED(w)\n"
+                "MINIMIZEWND(w)  r = r # ISWNDMIN(w)\n"
+                "RESTOREWND(w)  r = r # ISWNDRESTORED(w)\n"
+                "TOGGLEWNDMAX(w)  r = r # ISWNDMAX(w)\n"
+                "TOGGLEWNDMAX(w)  r = r # ISWNDRESTORED(w)\n"
+                "MAXIMIZEWND(w)  r = r # ISWNDMAX(w)"))
+      << MacroError();
+  EXPECT_EQ(Var(), "10011111");
+  EXPECT_EQ(w->show, WindowShow::Maximized);
+}
+
 TEST_F(MacroTest, BufferSymbolsAndTheSymbolAtTheCursor) {
   DocumentWindow* w =
       Open("macro First() {\n  x = 1\n}\nmacro Second(a) {\n  return a\n}\n", "syms.em");

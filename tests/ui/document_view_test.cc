@@ -35,6 +35,14 @@ class DocumentViewTest : public LineStoreTest {
     LineStoreTest::TearDown();
   }
   MessageQueue queue_;
+  // Windows on a.c and b.c, opened in that order (b.c in front).
+  std::pair<DocumentWindow*, DocumentWindow*> TwoWindows() {
+    DocumentWindow* wa = windows_.Create(*Load("alpha\n", "a.c"));
+    DocumentWindow* wb = windows_.Create(*Load("beta\n", "b.c"));
+    qt_->DocumentWindowOpened(wa->id, "a.c");
+    qt_->DocumentWindowOpened(wb->id, "b.c");
+    return {wa, wb};
+  }
   WindowList windows_;
   std::unique_ptr<QtFrontend> qt_;
 };
@@ -70,12 +78,7 @@ TEST_F(DocumentViewTest, CoreWindowsGetWidgetsThatAskTheCoreToClose) {
 }
 
 TEST_F(DocumentViewTest, TheWindowLeftWhenAMaximizedNeighbourClosesFillsTheArea) {
-  FileBuffer* a = Load("alpha\n", "a.c");
-  FileBuffer* b = Load("beta\n", "b.c");
-  DocumentWindow* wa = windows_.Create(*a);
-  DocumentWindow* wb = windows_.Create(*b);
-  qt_->DocumentWindowOpened(wa->id, "a.c");
-  qt_->DocumentWindowOpened(wb->id, "b.c");
+  auto [wa, wb] = TwoWindows();
   QMdiArea* area = qt_->frame()->clientArea();
   ASSERT_EQ(area->subWindowList().size(), 2);
   QMdiSubWindow* left = area->subWindowList().front();
@@ -86,6 +89,25 @@ TEST_F(DocumentViewTest, TheWindowLeftWhenAMaximizedNeighbourClosesFillsTheArea)
   ASSERT_EQ(area->subWindowList().size(), 1);
   EXPECT_TRUE(left->isMaximized()) << "not a title strip in an empty area";
   EXPECT_EQ(area->activeSubWindow(), left);
+}
+
+TEST_F(DocumentViewTest, RestoredAndTiledWindowsHaveRealSizes) {
+  auto [wa, wb] = TwoWindows();
+  QMdiArea* area = qt_->frame()->clientArea();
+  // Restoring a window that was only ever maximized gives it a size, not a title strip.
+  qt_->DocumentWindowShown(wb->id, WindowShow::Normal);
+  QMdiSubWindow* right = area->subWindowList().back();
+  EXPECT_FALSE(right->isMaximized());
+  EXPECT_GT(right->height(), area->viewport()->height() / 2);
+
+  qt_->ArrangeDocumentWindows(WindowArrangement::TileHorizontal, {wb->id, wa->id});
+  const QList<QMdiSubWindow*> subs = area->subWindowList();
+  ASSERT_EQ(subs.size(), 2);
+  for (QMdiSubWindow* sub : subs) {
+    EXPECT_EQ(sub->width(), area->viewport()->width());
+    EXPECT_GE(sub->height(), area->viewport()->height() / 2 - 1);
+  }
+  EXPECT_NE(subs[0]->y(), subs[1]->y());
 }
 
 }  // namespace

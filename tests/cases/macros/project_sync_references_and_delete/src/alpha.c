@@ -1,0 +1,4 @@
+int alpha(int x)
+{
+    return x + 1;
+}

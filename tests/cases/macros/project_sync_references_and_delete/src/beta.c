@@ -1,0 +1,6 @@
+int alpha(int x);
+
+int beta(void)
+{
+    return alpha(2) * alpha(3);
+}
