@@ -5,6 +5,7 @@
 #include "base/alerts.h"
 #include "base/command_numbers.h"
 #include "base/key_code.h"
+#include "base/status_bar.h"
 #include "buffers/edit_bracket.h"
 #include "buffers/file_buffer.h"
 #include "buffers/file_close.h"
@@ -104,7 +105,7 @@ class CommandRecorder final : public RecorderService {
   void DropLastRecorded() override { commands_.DropLastItem(); }
   void StopRecording() override {
     commands_.depth = 0;
-    ShowStatus("Recording stopped.");
+    ShowStatusProgress("Recording stopped.");
   }
 
   void BeginRecording() {
@@ -245,7 +246,8 @@ CommandStatus HandleRecorderCommand(App& app, CommandNumber command) {
     case kCmdStartRecording:
       if (recorder->IsRecording()) return CommandStatus::Done;
       recorder->BeginRecording();
-      ShowStatus("Recording commands...");
+      // The progress box keeps saying so while the caret moves about.
+      ShowStatusProgress("Recording commands...");
       return CommandStatus::Done;
     case kCmdStopRecording:
       if (!recorder->IsRecording()) {
@@ -256,9 +258,9 @@ CommandStatus HandleRecorderCommand(App& app, CommandNumber command) {
       return CommandStatus::Done;
     case kCmdPlayRecording: {
       recorder->commands().depth = 0;
-      ShowStatus("Playing Recording...");
+      ShowStatusProgress("Playing Recording...");
       const bool ok = recorder->Play(recorder->commands());
-      ShowStatus("");
+      ShowStatusProgress("");
       return ok ? CommandStatus::Done : CommandStatus::Failed;
     }
     case kCmdRecordingAsMacro: {

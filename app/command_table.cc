@@ -39,6 +39,7 @@
 #include "editor/print_job.h"
 #include "editor/result_edits.h"
 #include "editor/search_commands.h"
+#include "editor/status_position.h"
 #include "editor/symbol_navigation.h"
 #include "editor/syntax_color_dialog.h"
 #include "editor/window_commands.h"
@@ -213,7 +214,8 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(51, Cmd(kNeedsFile, "Blank Line Down", "Moves the cursor to the next blank line.", HandleCursorCommand));  // cursor movement and selection
   t.Put(52, Cmd(kFileUnlessLow, "Toggle Extend Mode", "Switches extend mode on or off.", HandleToggleExtendMode));  // cursor movement and selection
   t.Put(53, Cmd(kFileUnlessLow, "Paste From Clip...", "Pastes the contents of a named clip."));  // named clips
-  t.Put(54, Cmd(kNeedsFile, "Show File Status", "Shows the line count and size of the current file."));
+  t.Put(54, Cmd(kNeedsFile, "Show File Status", "Shows the line count and size of the current file.",
+                HandleShowFileStatus));
   t.Put(55, Cmd(kUnlessLow, "Custom Commands...", "Adds, changes and runs custom commands.",
                 HandleCustomCommands));
   t.Put(56, Cmd(kUnlessLow, "New", "Creates a new file.", HandleNewFile));
@@ -371,7 +373,8 @@ constexpr void PutGeneralRows(TableBuilder& t) {
   t.Put(316, Cmd(kFileUnlessLow, "Sort Symbols By Name", "Sorts the symbol window by name."));  // symbol window
   t.Put(317, Cmd(kFileUnlessLow, "Sort Symbols By Line", "Sorts the symbol window by line."));  // symbol window
   t.Put(318, Cmd(kFileUnlessLow, "Sort Symbols By Type", "Sorts the symbol window by type."));  // symbol window
-  t.Put(319, Cmd(kFileUnlessLow, "Horizontal Scroll Bar", "Shows or hides the window's horizontal scroll bar."));
+  t.Put(319, Cmd(kFileUnlessLow, "Horizontal Scroll Bar",
+                 "Shows or hides the window's horizontal scroll bar.", HandleHorizontalScrollBar));
   t.Put(320, Cmd(kNoMasks, "Activate Context Menu", "Opens the pop-up menu of the current window.", nullptr));  // key layer
   t.Put(321, Tool(kToolWindow, kNoMasks, "Hide", "Hides the window.", nullptr));  // tool window menus
   t.Put(326, Cmd(kNoMasks, "Tool Bar", "Shows or hides the tool bar."));

@@ -24,6 +24,7 @@
 #include "editor/jump_history.h"
 #include "editor/print_job.h"
 #include "editor/recovery_file.h"
+#include "editor/status_position.h"
 #include "editor/workspace_file.h"
 #include "macro/macro_commands.h"
 #include "platform/file_io.h"
@@ -115,6 +116,7 @@ void InstallProgram(App& app) {
   app.recorder = MakeCommandRecorder(app);
   RegisterEditing(app);
   RegisterParsing(app);
+  RegisterStatusPosition(app);
   RegisterProjectOperations(app);
   RegisterCustomCommands(app);
   RegisterJumpHistory(app);
@@ -123,6 +125,7 @@ void InstallProgram(App& app) {
 }
 
 void RemoveProgram(App& app) {
+  UnregisterStatusPosition();
   UnregisterCustomCommands(app);
   RemoveBufferSavedListener(savedListenerKey);
   UnregisterProjectOperations(app);

@@ -10,6 +10,7 @@
 #include "base/command_numbers.h"
 #include "base/frontend.h"
 #include "base/last_error.h"
+#include "base/status_bar.h"
 #include "buffers/file_buffer.h"
 #include "core/app.h"
 #include "core/main_loop.h"
@@ -158,6 +159,7 @@ bool StartUp(App& app, const std::vector<std::string>& args) {
   if (!InitializeApplication(app, args)) return false;
   app.session->LoadClips(app);
   app.session->CopySystemClipboard(app);
+  RefreshStatusPosition();
   app.frontend.RefreshWindows();
 
   // 7. First run.

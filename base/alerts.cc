@@ -1,6 +1,7 @@
 #include "base/alerts.h"
 
 #include "base/alert_sound.h"
+#include "base/status_bar.h"
 
 namespace codalith {
 namespace {
@@ -85,7 +86,7 @@ void PlaySound(int sound) {
 }
 
 void ShowStatus(std::string_view text) {
-  CurrentFrontend().SetStatusText(text);
+  ShowStatusMessage(text);
 }
 
 }  // namespace codalith

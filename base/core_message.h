@@ -27,6 +27,16 @@ enum class MessageKind : uint8_t {
   Paint,        // a window needs painting (counts for InputPending unless disabled)
   Empty,        // posted by InputPending's time limit; does nothing
   Quit,         // leave the main loop with exit code `argument`
+  Scroll,       // a scroll bar, the wheel or the touchpad in `window`: `argument` is a
+                // ScrollAction, `x` its amount
+};
+
+// What a Scroll message asks for.
+enum class ScrollAction : uint32_t {
+  Lines = 0,     // scroll by x lines (positive: towards the end)
+  ToLine = 1,    // make line x the top line (the vertical bar's thumb)
+  Pixels = 2,    // scroll sideways by x pixels
+  ToOffset = 3,  // make x the horizontal offset (the horizontal bar's thumb)
 };
 
 struct CoreMessage {

@@ -12,6 +12,7 @@ bool IsInputMessage(const CoreMessage& m, bool ignoreMouseMoves, bool ignorePain
     case MessageKind::WindowFocus:
     case MessageKind::EndSession:
     case MessageKind::Quit:
+    case MessageKind::Scroll:
       return true;
     case MessageKind::MouseMove:
       return !ignoreMouseMoves;

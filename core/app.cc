@@ -20,6 +20,18 @@ App::App(Frontend& frontendIn, Clock& clockIn, MessageQueue& queueIn)
   windows.SetOptionsProvider([this](const FileBuffer& buffer) {
     return docTypes.CurrentOptions(docTypes.TypeForFile(buffer.name));
   });
+  DisplayQuery display;
+  display.language = [this](const FileBuffer& buffer) {
+    return docTypes.LanguageOf(docTypes.TypeForFile(buffer.name));
+  };
+  // Output and results buffers change as a whole: marks would say nothing there.
+  display.revisionMarks = [this](const FileBuffer& buffer) {
+    if (buffer.flags & (kBufCapture | kBufSearchResults)) return false;
+    const int type = docTypes.TypeForFile(buffer.name);
+    return type != 1 && type != 2;
+  };
+  display.overstrike = [this] { return typing.overstrike; };
+  windows.SetDisplayQuery(std::move(display));
 }
 
 App::~App() {

@@ -6,6 +6,7 @@
 #include "base/alerts.h"
 #include "base/frontend.h"
 #include "base/last_error.h"
+#include "base/status_bar.h"
 #include "core/app.h"
 #include "core/key_message.h"
 
@@ -74,6 +75,8 @@ bool MainLoop::Pass() {
   }
   NoteInput(*m);
   Dispatch(std::move(*m));
+  // The status bar follows the caret after every message, not only when the user pauses.
+  RefreshStatusPosition();
   return true;
 }
 
@@ -87,6 +90,7 @@ void MainLoop::NoteInput(const CoreMessage& m) {
       app_.lastActionMs = now;
       break;
     case MessageKind::MouseMove:
+    case MessageKind::Scroll:
       app_.lastInputMs = now;
       break;
     default:
@@ -116,6 +120,7 @@ void MainLoop::Dispatch(CoreMessage m) {
         break;
       case MessageKind::MouseButton:
       case MessageKind::MouseMove:
+      case MessageKind::Scroll:
         app_.documents->MouseMessage(app_, m);
         break;
       case MessageKind::EndSession:

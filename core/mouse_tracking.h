@@ -57,8 +57,20 @@ struct PendingRelease {
   EditRange before;
 };
 
+// Selected text dragged with the mouse: pressed inside a stream selection, it moves to where
+// the button is released (a release where it was pressed places the caret instead).
+struct TextDrag {
+  WindowId window;
+  int32_t pressLine = 0;
+  uint32_t pressIndex = 0;
+  bool moved = false;  // the pointer left the press position
+
+  bool active() const { return static_cast<bool>(window); }
+};
+
 struct MouseTracking {
   MouseDrag drag;
+  TextDrag textDrag;
   // Set for the length of one press's handling; empty otherwise (a command run from a key has
   // no pointer to act at).
   std::optional<MousePress> press;

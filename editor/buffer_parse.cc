@@ -2,12 +2,16 @@
 
 #include <memory>
 
+#include "base/frontend.h"
 #include "buffers/file_buffer.h"
 #include "buffers/line_listener.h"
 #include "buffers/line_store.h"
 #include "core/app.h"
 #include "core/main_loop.h"
+#include "parse/symbol_list.h"
+#include "parse/symbol_type.h"
 #include "view/document_window.h"
+#include "view/window_list.h"
 
 namespace codalith {
 namespace {
@@ -89,9 +93,49 @@ ParseOutcome ReparseBuffer(App& app, FileBuffer& buffer, bool background) {
   return outcome;
 }
 
+namespace {
+
+std::optional<ColourStyle> SymbolStyle(const FileBuffer& buffer, std::string_view word) {
+  if (!buffer.parseState) return std::nullopt;
+  const SymbolList* list = static_cast<const ParseState&>(*buffer.parseState).symbols.list.get();
+  if (!list || list->empty()) return std::nullopt;
+  const auto [first, last] = list->EqualRange(word);
+  for (std::size_t i = first; i < last; ++i) {
+    const ParsedSymbol& s = (*list)[i];
+    if (s.name != word) continue;
+    switch (static_cast<SymbolType>(s.Type())) {
+      case SymbolType::Function:
+      case SymbolType::Prototype:
+      case SymbolType::Method:
+        return ColourStyle::Api1;
+      case SymbolType::Macro:
+      case SymbolType::Constant:
+      case SymbolType::EnumConstant:
+        return ColourStyle::Api2;
+      case SymbolType::Struct:
+      case SymbolType::Union:
+      case SymbolType::Typedef:
+      case SymbolType::Class:
+      case SymbolType::Enum:
+      case SymbolType::Interface:
+        return ColourStyle::Api3;
+      default:
+        break;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 void RegisterParsing(App& app) {
   RemoveLineListener(&Marker());  // one marker for the program, however many records
   AddLineListener(&Marker());
+  // Syntax colouring gives the words that name the buffer's functions, macros and types (as
+  // its last parse found them) their own styles.
+  DisplayQuery display = app.windows.displayQuery();
+  display.symbolStyle = SymbolStyle;
+  app.windows.SetDisplayQuery(std::move(display));
   app.idle.Register(
       idle_step::kReparse, /*pollFirst=*/true, "re-parse changed files",
       [](App& a, const IdlePass& pass) {
@@ -100,6 +144,10 @@ void RegisterParsing(App& app) {
           if (!w->buffer || !SymbolsStale(*w->buffer)) continue;
           if (ReparseBuffer(a, *w->buffer, /*background=*/true) == ParseOutcome::Interrupted)
             return IdleResult::Stop;
+          // Words that name the buffer's symbols take their colours now.
+          for (DocumentWindow* shown : a.windows.OfBuffer(*w->buffer))
+            shown->flags |= kWinRedrawAll;
+          a.frontend.RefreshWindows();
           if (a.loop->InputPending()) return IdleResult::Stop;
         }
         return IdleResult::Continue;

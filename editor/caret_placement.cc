@@ -1,11 +1,13 @@
 #include "editor/caret_placement.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "buffers/file_buffer.h"
 #include "buffers/line_store.h"
 #include "core/typing_state.h"
 #include "view/document_window.h"
+#include "view/window_list.h"
 
 namespace codalith {
 
@@ -85,12 +87,57 @@ void MoveCaret(DocumentWindow& w, int32_t line, uint32_t index, CaretMove move, 
   MakeCaretVisible(w, move);
 }
 
-int32_t ScrollLines(DocumentWindow& w, int32_t lines) {
+namespace {
+
+int32_t ScrollOneByLines(DocumentWindow& w, int32_t lines) {
   const int32_t count = w.Buffer().lineCount;
   const int32_t top = std::clamp(w.topLine + lines, 0, std::max(0, count - 1));
   const int32_t e = top - w.topLine;
   w.topLine = top;
   if (e != 0) w.flags |= kWinUpdateRows;
+  return e;
+}
+
+int32_t ScrollOneSideways(DocumentWindow& w, int32_t pixels) {
+  const int32_t offset = std::max(0, w.horizontalOffset + pixels);
+  const int32_t e = offset - w.horizontalOffset;
+  w.horizontalOffset = offset;
+  return e;
+}
+
+// Applies `scroll` to the windows that scroll with `w`: every document window under "Link All
+// Windows", else the chain of links from it (each window once, however the links loop).
+template <typename Scroll>
+void ScrollLinked(DocumentWindow& w, int32_t amount, Scroll scroll) {
+  if (amount == 0) return;
+  if (w.list && w.list->allLinked) {
+    for (DocumentWindow* other : w.list->byCreation())
+      if (other != &w && (other->flags & kWinDocument)) scroll(*other, amount);
+    return;
+  }
+  if (!w.linkedWindow) return;
+  w.flags |= kWinLinkVisited;
+  std::vector<DocumentWindow*> visited{&w};
+  for (DocumentWindow* l = w.linkedWindow; l && !(l->flags & kWinLinkVisited);
+       l = l->linkedWindow) {
+    l->flags |= kWinLinkVisited;
+    visited.push_back(l);
+    scroll(*l, amount);
+  }
+  for (DocumentWindow* v : visited) v->flags &= ~kWinLinkVisited;
+}
+
+}  // namespace
+
+int32_t ScrollLines(DocumentWindow& w, int32_t lines) {
+  const int32_t e = ScrollOneByLines(w, lines);
+  ScrollLinked(w, e, ScrollOneByLines);
+  return e;
+}
+
+int32_t ScrollPixels(DocumentWindow& w, int32_t pixels) {
+  const int32_t e = ScrollOneSideways(w, pixels);
+  ScrollLinked(w, e, ScrollOneSideways);
   return e;
 }
 

@@ -35,8 +35,11 @@ void MoveCaret(DocumentWindow& window, int32_t line, uint32_t index, CaretMove m
 void MakeCaretVisible(DocumentWindow& window, const TypingState& typing);
 void MakeCaretVisible(DocumentWindow& window, CaretMove move);
 void MakeLineVisible(DocumentWindow& window, int32_t line);
-// Scrolls by lines; returns the lines actually scrolled.
+// Scrolls by lines, and the windows linked to it with it; returns the lines actually scrolled.
 int32_t ScrollLines(DocumentWindow& window, int32_t lines);
+// Scrolls sideways by pixels (the offset stays 0 or more), linked windows with it; returns the
+// pixels actually scrolled.
+int32_t ScrollPixels(DocumentWindow& window, int32_t pixels);
 
 // Selects `first`..`last` as a stream selection (clamped to the text), makes its start the
 // anchor and the goal, and shows the caret as extend mode says.

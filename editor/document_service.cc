@@ -1,5 +1,6 @@
 #include "editor/document_service.h"
 
+#include "base/status_bar.h"
 #include "core/app.h"
 #include "editor/editing_commands.h"
 #include "editor/file_commands.h"
@@ -35,6 +36,8 @@ class EditorDocuments final : public DocumentService {
     HandleMouseMessage(app, message);
   }
   void WindowFocus(App& app, WindowId window) override { FocusDocumentWindow(app, window); }
+  // A held message (a search's result) lasts until the next command.
+  void ClearStatusMessage(App&) override { ReleaseStatusMessage(); }
 };
 
 }  // namespace

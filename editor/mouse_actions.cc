@@ -1,5 +1,6 @@
 #include "editor/mouse_actions.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/alerts.h"
@@ -7,13 +8,17 @@
 #include "base/core_message.h"
 #include "base/frontend.h"
 #include "base/key_code.h"
+#include "base/status_bar.h"
 #include "buffers/file_buffer.h"
 #include "buffers/line_store.h"
 #include "buffers/text_units.h"
 #include "core/app.h"
 #include "editor/buffer_parse.h"
+#include "editor/caret_placement.h"
+#include "editor/edit_ops.h"
 #include "editor/mouse_select.h"
 #include "view/document_window.h"
+#include "view/window_rows.h"
 
 namespace codalith {
 namespace {
@@ -101,6 +106,73 @@ void DoubleClick(App& app, DocumentWindow& w, const HitResult& hit, int32_t x, i
                    pastEnd ? SelectionMode::Lines : SelectionMode::Words);
 }
 
+// Whether (line, index) lies inside the window's stream selection.
+bool InsideSelection(const DocumentWindow& w, int32_t line, uint32_t index) {
+  const EditRange& r = w.selection.range;
+  if (!r.fExtended || w.selection.column()) return false;
+  const uint64_t key = PositionKey(line, index);
+  return key >= r.StartKey() && key < r.EndKey();
+}
+
+// Shows the drop mark at (line, index), or none with line -1: the rows of the old and the new
+// mark are drawn again.
+void SetDropMark(DocumentWindow& w, int32_t line, uint32_t index) {
+  if (w.dropLine == line && w.dropIndex == index) return;
+  for (RowEntry& e : w.rowCache)
+    if (e.line >= 0 && (e.line == w.dropLine || e.line == line)) e.flags |= kRowRedraw;
+  w.dropLine = line;
+  w.dropIndex = index;
+  w.flags |= kWinUpdateRows;
+}
+
+// A press inside the selection starts dragging the selected text.
+bool BeginTextDrag(App& app, DocumentWindow& w, int32_t x, int32_t y) {
+  const auto [line, index] = PositionAtPoint(w, x, y);
+  if (!InsideSelection(w, line, index)) return false;
+  app.mouse.textDrag = {w.id, line, index, false};
+  return true;
+}
+
+void TrackTextDrag(App& app, const CoreMessage& m) {
+  DocumentWindow* w = app.windows.Find(app.mouse.textDrag.window);
+  if (!w || m.window != w->id) return;
+  // Above or below the text the window scrolls a line at a time towards the pointer.
+  const int32_t lh = std::max(1, w->Metrics().LineHeight(*w));
+  if (m.y < 0) ScrollLines(*w, -1);
+  if (m.y >= w->Rows() * lh) ScrollLines(*w, 1);
+  const int32_t y = std::clamp(m.y, 0, std::max(0, w->Rows() * lh - 1));
+  const auto [line, index] = PositionAtPoint(*w, m.x, y);
+  TextDrag& drag = app.mouse.textDrag;
+  if (line != drag.pressLine || index != drag.pressIndex) drag.moved = true;
+  if (!drag.moved) return;
+  SetDropMark(*w, line, index);
+  ShowDragPosition(line, index);
+}
+
+void EndTextDrag(App& app) {
+  const TextDrag drag = app.mouse.textDrag;
+  app.mouse.textDrag = {};
+  ReleaseStatusMessage();
+  DocumentWindow* w = app.windows.Find(drag.window);
+  if (!w || !w->buffer) return;
+  const int32_t line = w->dropLine;
+  const uint32_t index = w->dropIndex;
+  SetDropMark(*w, -1, 0);
+  if (!drag.moved || line < 0) {
+    CaretAt(*w, drag.pressLine, drag.pressIndex);  // a plain click inside the selection
+    return;
+  }
+  if (InsideSelection(*w, line, index)) return;  // dropped on itself: nothing moves
+  FileBuffer* scratch = app.specialBuffers.scratch;
+  EditRange dropped;
+  if (!scratch || !MoveSelection(*scratch, *w, w->Buffer(), line, index, /*move=*/true, &dropped))
+    return;
+  w->selection.flags &= ~kSelColumn;
+  w->selection.range = dropped;
+  w->AnchorAtSelectionStart();
+  MakeCaretVisible(*w, CaretMove::Place);
+}
+
 void SingleClick(App& app, DocumentWindow& w, const HitResult& hit, int32_t x, int32_t y) {
   switch (hit.zone) {
     case HitZone::SourceLink:
@@ -115,10 +187,12 @@ void SingleClick(App& app, DocumentWindow& w, const HitResult& hit, int32_t x, i
       BeginMouseSelect(app.mouse.drag, w, x, y, MouseStart::AtPointer, SelectionMode::Lines);
       return;
     case HitZone::BetweenLines:
+      if (BeginTextDrag(app, w, x, y)) return;
       app.mouse.release = {ReleaseRule::SetMarginOnCaret, w.id, w.selection.range};
       BeginMouseSelect(app.mouse.drag, w, x, y, MouseStart::AtPointer, SelectionMode::Characters);
       return;
     case HitZone::Text:
+      if (BeginTextDrag(app, w, x, y)) return;
       app.mouse.release = {ReleaseRule::ClearMarginIfUnchanged, w.id, w.selection.range};
       BeginMouseSelect(app.mouse.drag, w, x, y, MouseStart::AtPointer, SelectionMode::Characters);
       return;
@@ -165,6 +239,11 @@ void ApplyReleaseRule(App& app) {
 void Press(App& app, const CoreMessage& m) {
   // A press ends any selection still in progress (a release the front end never reported).
   EndMouseSelect(app.mouse.drag, app.windows);
+  if (app.mouse.textDrag.active()) {
+    if (DocumentWindow* dragged = app.windows.Find(app.mouse.textDrag.window))
+      SetDropMark(*dragged, -1, 0);
+    app.mouse.textDrag = {};
+  }
   app.mouse.release = {};
   DocumentWindow* w = app.windows.Find(m.window);
   if (!w || !w->buffer || !(w->flags & kWinDocument)) return;
@@ -185,6 +264,13 @@ void Press(App& app, const CoreMessage& m) {
 }
 
 void Move(App& app, const CoreMessage& m) {
+  if (app.mouse.textDrag.active()) {
+    if (m.argument & kMouseLeft)
+      TrackTextDrag(app, m);
+    else
+      EndTextDrag(app);
+    return;
+  }
   const MouseDrag& drag = app.mouse.drag;
   if (!drag.active()) return;
   if (!(m.argument & kMouseLeft)) {
@@ -196,6 +282,27 @@ void Move(App& app, const CoreMessage& m) {
     TrackMouseSelect(app.mouse.drag, app.windows, m.x, m.y, app.clock.NowMs());
 }
 
+// A scroll bar, the wheel or the touchpad moves the window under the pointer over its text;
+// the caret stays where it is.
+void Scroll(App& app, const CoreMessage& m) {
+  DocumentWindow* w = app.windows.Find(m.window);
+  if (!w || !w->buffer) return;
+  switch (static_cast<ScrollAction>(m.argument)) {
+    case ScrollAction::Lines:
+      ScrollLines(*w, m.x);
+      break;
+    case ScrollAction::ToLine:
+      ScrollLines(*w, m.x - w->topLine);
+      break;
+    case ScrollAction::Pixels:
+      ScrollPixels(*w, m.x);
+      break;
+    case ScrollAction::ToOffset:
+      ScrollPixels(*w, m.x - w->horizontalOffset);
+      break;
+  }
+}
+
 }  // namespace
 
 void HandleMouseMessage(App& app, const CoreMessage& m) {
@@ -203,6 +310,8 @@ void HandleMouseMessage(App& app, const CoreMessage& m) {
     Press(app, m);
   else if (m.kind == MessageKind::MouseMove)
     Move(app, m);
+  else if (m.kind == MessageKind::Scroll)
+    Scroll(app, m);
   else
     return;
   app.frontend.RefreshWindows();

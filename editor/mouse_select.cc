@@ -5,6 +5,7 @@
 #include <string>
 #include <tuple>
 
+#include "base/status_bar.h"
 #include "buffers/file_buffer.h"
 #include "buffers/line_store.h"
 #include "buffers/text_units.h"
@@ -275,6 +276,7 @@ bool TrackMouseSelect(MouseDrag& drag, WindowList& windows, int32_t x, int32_t y
   drag.lastIndex = index;
   drag.lastX = x;
   ApplySelection(w, drag);
+  ShowDragPosition(line, index);
   return true;
 }
 
@@ -282,6 +284,7 @@ void EndMouseSelect(MouseDrag& drag, WindowList& windows) {
   if (!drag.active()) return;
   if (DocumentWindow* w = windows.Find(drag.windowId)) w->AnchorAtSelectionStart();
   drag = {};
+  ReleaseStatusMessage();
 }
 
 }  // namespace codalith

@@ -46,9 +46,8 @@ CommandStatus HandleScrollCommand(App& app, CommandNumber command) {
       break;
     case kCmdScrollLeft:
     case kCmdScrollRight: {
-      int32_t step = w->Metrics().HorizontalStep(*w, w->Options().tabWidth);
-      w->horizontalOffset =
-          std::max(0, w->horizontalOffset + (command == kCmdScrollLeft ? -step : step));
+      const int32_t step = w->Metrics().HorizontalStep(*w, w->Options().tabWidth);
+      ScrollPixels(*w, command == kCmdScrollLeft ? -step : step);
       return CommandStatus::Done;
     }
     default:

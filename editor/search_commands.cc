@@ -9,6 +9,7 @@
 #include "base/command_numbers.h"
 #include "base/edit_history.h"
 #include "base/prompt_box.h"
+#include "base/status_bar.h"
 #include "buffers/edit_bracket.h"
 #include "buffers/line_store.h"
 #include "buffers/text_units.h"
@@ -170,6 +171,7 @@ bool SearchCurrent(App& app, std::string_view patternText) {
       return true;
     case FindResult::NotFound:
       ShowStatus(kPatternNotFound);
+      HoldStatusMessage();
       PlaySound(kSoundError);
       return false;
     case FindResult::ReadFailed:

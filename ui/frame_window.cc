@@ -7,6 +7,7 @@
 
 #include "base/message_queue.h"
 #include "ui/key_translation.h"
+#include "ui/status_bar_widget.h"
 
 namespace codalith {
 
@@ -19,7 +20,7 @@ FrameWindow::FrameWindow(MessageQueue& queue) : queue_(queue) {
   // belong to the frame (its key table), and the area's own scrolling keys would eat them.
   clientArea_->setFocusPolicy(Qt::NoFocus);
   setCentralWidget(clientArea_);
-  statusBar()->setSizeGripEnabled(true);
+  setStatusBar(new StatusBarWidget(this));
 }
 
 FrameWindow::~FrameWindow() = default;

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
@@ -28,13 +29,16 @@
 #include "base/key_code.h"
 #include "base/message_queue.h"
 #include "base/prompt_box.h"
+#include "base/status_bar.h"
 #include "buffers/file_buffer.h"
 #include "ui/dialog_form.h"
 #include "ui/frame_window.h"
 #include "ui/input_watcher.h"
 #include "ui/list_dialog.h"
 #include "ui/qt_print_surface.h"
+#include "ui/status_bar_widget.h"
 #include "view/document_window.h"
+#include "view/frame_placement.h"
 #include "view/window_list.h"
 
 namespace codalith {
@@ -303,11 +307,16 @@ DialogForm* QtFrontend::modelessForm(Dialog& dialog) const {
 }
 
 void QtFrontend::SetStatusText(std::string_view text) {
+  // Messages normally come through the status bar record; a caller that writes here directly
+  // (a macro's message) writes the record too.
+  StatusBarState& s = StatusBar();
+  if (s.messageLock == 0 && s.message != text) s.message.assign(text);
+  SyncStatusBar();
+}
+
+void QtFrontend::SyncStatusBar() {
   if (!frame_) return;
-  if (text.empty())
-    frame_->statusBar()->clearMessage();
-  else
-    frame_->statusBar()->showMessage(FromUtf8(text));
+  if (auto* bar = qobject_cast<StatusBarWidget*>(frame_->statusBar())) bar->Sync();
 }
 
 void QtFrontend::Beep(int sound) {
@@ -341,8 +350,15 @@ void QtFrontend::RefreshWindows() {
   // The display options decide which parts of the frame are shown.
   const bool statusBar = CurrentDisplayOptions().Has(display::kStatusBar);
   if (frame_->statusBar()->isHidden() == statusBar) frame_->statusBar()->setVisible(statusBar);
+  SyncStatusBar();
   frame_->update();
-  for (QWidget* w : frame_->findChildren<QWidget*>()) w->update();
+  // Document windows draw only what the command changed; the other widgets are redrawn.
+  for (QWidget* w : frame_->findChildren<QWidget*>()) {
+    if (auto* view = qobject_cast<DocumentView*>(w))
+      view->Refresh();
+    else if (!qobject_cast<QScrollBar*>(w) || !qobject_cast<DocumentView*>(w->parentWidget()))
+      w->update();
+  }
   // Titles follow the buffers' names and modified state.
   for (auto& [id, sub] : subWindows_) {
     DocumentWindow* w = CoreWindow(id);
@@ -532,9 +548,8 @@ bool QtFrontend::CreateFrame(const FrameRect& rect, FrameShow show) {
   frame_->setWindowTitle(title_);
   // Rectangles are stored with exclusive right and bottom edges. An empty one (a damaged
   // setting) leaves the size to the window system rather than making an invisible frame.
-  int width = rect.right - rect.left;
-  int height = rect.bottom - rect.top;
-  if (width > 0 && height > 0) frame_->setGeometry(rect.left, rect.top, width, height);
+  const QRect placed = PlaceFrame(rect);
+  if (!placed.isEmpty()) frame_->setGeometry(placed);
   switch (show) {
     case FrameShow::Maximized:
       frame_->showMaximized();
@@ -547,6 +562,17 @@ bool QtFrontend::CreateFrame(const FrameRect& rect, FrameShow show) {
       break;
   }
   return true;
+}
+
+QRect QtFrontend::PlaceFrame(const FrameRect& rect) const {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const FrameRect area =
+      screen ? FrameRect{screen->availableGeometry().x(), screen->availableGeometry().y(),
+                         screen->availableGeometry().x() + screen->availableGeometry().width(),
+                         screen->availableGeometry().y() + screen->availableGeometry().height()}
+             : FrameRect{};
+  const FrameRect r = ClampFrameRect(rect, area);
+  return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 FrameRect QtFrontend::FrameNormalRect() const {
@@ -588,6 +614,7 @@ void QtFrontend::Pump(int waitMs) {
   // Objects released with deleteLater are freed only by an event loop at their level; the
   // program's own loop is no Qt loop, so it frees them here, once per pass.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  SyncStatusBar();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   if (waitMs != 0 && queue_.Empty() && !woken_.load()) {
     bool expired = false;

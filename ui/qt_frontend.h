@@ -94,6 +94,10 @@ class QtFrontend final : public Frontend {
   // The window a box belongs to: the active modal dialog or pop-up, else the frame.
   QWidget* DialogOwner() const;
   void PostPaint();
+  // The status bar shows the record's texts.
+  void SyncStatusBar();
+  // The frame's rectangle for `rect`, kept within the screen's available area.
+  QRect PlaceFrame(const FrameRect& rect) const;
   // The core's window of that id in the attached list, or nullptr.
   DocumentWindow* CoreWindow(WindowId id) const;
 

@@ -5,6 +5,7 @@
 #include "buffers/file_buffer.h"
 #include "buffers/line_store.h"
 #include "platform/byte_order.h"
+#include "view/window_rows.h"
 
 namespace codalith {
 
@@ -115,11 +116,14 @@ void WindowList::LinesShifted(FileBuffer& b, int32_t index, int32_t count) {
     r.Set(l1, r.ichFirst, l2, r.ichLim);
     if (count > 0 ? w->topLine > index : w->topLine >= index - count) w->topLine += count;
     if (w->topLine < 0) w->topLine = 0;
-    w->flags |= kWinUpdateRows;
+    RowsShifted(*w, index, count);
   }
+  DropCachedLayout();
 }
 
 void WindowList::LinesChanged(FileBuffer& b, int32_t first, int32_t last) {
+  for (DocumentWindow* w : created_)
+    if (w->buffer == &b) RowsTouched(*w, first, last, /*removed=*/false);
   Touch(b, first, last);
 }
 
@@ -129,11 +133,13 @@ void WindowList::LinesRemoved(FileBuffer& b, int32_t first, int32_t last) {
     EditRange& r = w->selection.range;
     // A caret on a removed line goes to the first removed line (which the next line fills).
     if (!r.fExtended && r.lnFirst >= first && r.lnFirst <= last) r.SetCaret(first, 0);
+    RowsTouched(*w, first, last, /*removed=*/true);
   }
   Touch(b, first, last);
 }
 
 void WindowList::Touch(FileBuffer& b, int32_t first, int32_t last) {
+  DropCachedLayout();
   for (DocumentWindow* w : created_) {
     if (w->buffer != &b) continue;
     w->flags |= kWinUpdateRows;

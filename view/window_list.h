@@ -17,9 +17,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "buffers/line_listener.h"
+#include "parse/language.h"
 #include "view/document_window.h"
 #include "view/edit_options.h"
 
@@ -29,6 +32,17 @@ namespace codalith {
 struct MarginMarkQuery {
   std::function<bool(const FileBuffer&, int32_t line)> hasSourceLink;
   std::function<bool(const FileBuffer&, int32_t line)> hasBookmark;
+};
+
+// What syntax colouring asks about a buffer beyond its document options: the language its type
+// parses with, whether revision marks apply (not for output and results buffers), and the style
+// of a word that names a symbol of the buffer's symbol list (a function, type or macro), if any.
+struct DisplayQuery {
+  std::function<Language(const FileBuffer&)> language;
+  std::function<bool(const FileBuffer&)> revisionMarks;
+  std::function<std::optional<ColourStyle>(const FileBuffer&, std::string_view word)> symbolStyle;
+  // Typing replaces characters (the caret is drawn as a block).
+  std::function<bool()> overstrike;
 };
 
 enum class WindowRole : uint8_t {
@@ -82,6 +96,9 @@ class WindowList final : public LineListener {
   // Which lines show margin icons.
   void SetMarginMarks(MarginMarkQuery marks) { marks_ = std::move(marks); }
   const MarginMarkQuery& marginMarks() const { return marks_; }
+  // What colouring and the margin ask about buffers.
+  void SetDisplayQuery(DisplayQuery query) { display_ = std::move(query); }
+  const DisplayQuery& displayQuery() const { return display_; }
 
   // The 48 bytes an undo snapshot keeps of the window that shows `buffer` (top line -1 when
   // none does), and putting them back; exposed for tests.
@@ -116,6 +133,7 @@ class WindowList final : public LineListener {
   WindowMetrics* metrics_ = nullptr;
   EditOptionsProvider options_;
   MarginMarkQuery marks_;
+  DisplayQuery display_;
 };
 
 }  // namespace codalith

@@ -166,7 +166,6 @@ TEST(CommandTable, CommandsWithoutTheirFeatureSaySo) {
   } cases[] = {
       {kKeyAlt | kKeyFunction | (kVkF1 + 6), "Alt+F7"},
       {kKeyAlt | kKeyFunction | (kVkF1 + 7), "Alt+F8"},
-      {kKeyShift | kKeyFunction | (kVkF1 + 9), "Shift+F10"},
   };
   for (const auto& c : cases) {
     fx.frontend.lines.clear();

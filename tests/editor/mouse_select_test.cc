@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+
 #include "base/core_message.h"
 #include "base/key_code.h"
+#include "base/status_bar.h"
 #include "core/main_loop.h"
 #include "editor/editing_fixture.h"
 #include "editor/mouse_actions.h"
@@ -113,6 +117,59 @@ TEST_F(MouseSelectTest, DragSelectsFromThePressToThePointerInDocumentOrder) {
   // Moves after the release change nothing.
   Drag(w, X(1), Y(2));
   EXPECT_EQ(w->selection.range, Range(0, 6, 1, 2));
+}
+
+// Selected text pressed and dragged moves to where the button is let go, with a drop mark and
+// the status bar following the pointer; a click inside it that does not move places the caret.
+TEST_F(MouseSelectTest, DraggingSelectedTextMovesIt) {
+  DocumentWindow* w = Open("alpha beta\ngamma\n");
+  Sel(w, 0, 0, 0, 5);
+  Press(w, X(2), Y(0));
+  EXPECT_EQ(w->selection.range, Range(0, 0, 0, 5)) << "pressing inside keeps the selection";
+  Drag(w, X(5), Y(1));
+  EXPECT_EQ(w->dropLine, 1);
+  EXPECT_EQ(w->dropIndex, 5u);
+  EXPECT_EQ(StatusBar().mode, StatusMode::Drag);
+  EXPECT_EQ(StatusBar().dragLine, 1);
+  Release(w, X(5), Y(1));
+  EXPECT_EQ(Text(w), " beta\ngammaalpha\n");
+  EXPECT_EQ(w->selection.range, Range(1, 5, 1, 10));
+  EXPECT_EQ(w->dropLine, -1);
+  EXPECT_EQ(StatusBar().mode, StatusMode::Position);
+  Click(w, X(7), Y(1));
+  EXPECT_EQ(w->selection.range, Range(1, 7, 1, 7));
+  EXPECT_EQ(Text(w), " beta\ngammaalpha\n");
+}
+
+// The scroll bars and the wheel move the window under the pointer, and the windows linked to
+// it, over their text; the caret stays where it is.
+TEST_F(MouseSelectTest, ScrollMessagesMoveTheWindowAndThoseLinkedToIt) {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "line " + std::to_string(i) + "\n";
+  DocumentWindow* a = Open(text, "a.c");
+  DocumentWindow* b = Open(text, "b.c");
+  DocumentWindow* c = Open(text, "c.c");
+  a->linkedWindow = b;
+  b->linkedWindow = a;
+  const auto scroll = [&](DocumentWindow* w, ScrollAction action, int32_t amount) {
+    Post(MessageKind::Scroll, w, amount, 0, static_cast<uint32_t>(action));
+  };
+  scroll(a, ScrollAction::Lines, 3);
+  EXPECT_EQ(std::make_tuple(a->topLine, b->topLine, c->topLine), std::make_tuple(3, 3, 0));
+  scroll(b, ScrollAction::ToLine, 10);
+  EXPECT_EQ(std::make_tuple(a->topLine, b->topLine, c->topLine), std::make_tuple(10, 10, 0));
+  scroll(a, ScrollAction::Pixels, 16);
+  EXPECT_EQ(std::make_pair(a->horizontalOffset, b->horizontalOffset), std::make_pair(16, 16));
+  scroll(a, ScrollAction::ToOffset, 0);
+  EXPECT_EQ(b->horizontalOffset, 0);
+  // "Link All Windows": every window follows.
+  a->linkedWindow = b->linkedWindow = nullptr;
+  app().windows.allLinked = true;
+  scroll(c, ScrollAction::Lines, -1);  // c is at the top: nothing moves, nothing follows
+  EXPECT_EQ(std::make_tuple(a->topLine, b->topLine, c->topLine), std::make_tuple(10, 10, 0));
+  scroll(c, ScrollAction::Lines, 2);
+  EXPECT_EQ(std::make_tuple(a->topLine, b->topLine, c->topLine), std::make_tuple(12, 12, 2));
+  EXPECT_EQ(a->selection.range.lnFirst, 0) << "the caret stays";
 }
 
 TEST_F(MouseSelectTest, ShiftClickExtendsTheNearerEnd) {

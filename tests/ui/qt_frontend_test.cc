@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QWindow>
@@ -22,6 +23,7 @@
 #include "tests/ui/qt_test_app.h"
 #include "ui/dialog_form.h"
 #include "ui/frame_window.h"
+#include "ui/status_bar_widget.h"
 
 namespace codalith {
 namespace {
@@ -29,7 +31,7 @@ namespace {
 class QtFrontendTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(frontend.CreateFrame({100, 80, 900, 680}, FrameShow::Normal));
+    ASSERT_TRUE(frontend.CreateFrame({100, 80, 600, 480}, FrameShow::Normal));
     frontend.Pump(0);
     queue.Clear();
   }
@@ -76,10 +78,12 @@ TEST_F(QtFrontendTest, FrameIsEdframeWithClientAreaAndStatusBar) {
 
   frontend.SetTitle("Codalith - demo");
   EXPECT_EQ(frame->windowTitle(), "Codalith - demo");
+  auto* bar = qobject_cast<StatusBarWidget*>(frame->statusBar());
+  ASSERT_NE(bar, nullptr);
   frontend.SetStatusText("3 files searched");
-  EXPECT_EQ(frame->statusBar()->currentMessage(), "3 files searched");
+  EXPECT_EQ(bar->shownMessage(), "3 files searched");
   frontend.SetStatusText("");
-  EXPECT_EQ(frame->statusBar()->currentMessage(), "");
+  EXPECT_EQ(bar->shownMessage(), "");
 
   frontend.DestroyFrame();
   EXPECT_EQ(frontend.frame(), nullptr);
@@ -153,7 +157,7 @@ TEST_F(QtFrontendTest, ActivationChangesPostActivateOnce) {
 }
 
 TEST_F(QtFrontendTest, FrameKeepsItsNormalRectangleWhileMaximized) {
-  const FrameRect normal{100, 80, 900, 680};
+  const FrameRect normal{100, 80, 600, 480};
   EXPECT_EQ(frontend.FrameNormalRect(), normal);
   EXPECT_EQ(frontend.FrameShowState(), FrameShow::Normal);
   frontend.frame()->showMaximized();
@@ -164,6 +168,22 @@ TEST_F(QtFrontendTest, FrameKeepsItsNormalRectangleWhileMaximized) {
   frontend.Pump(0);
   EXPECT_EQ(frontend.FrameShowState(), FrameShow::Minimized);
   EXPECT_EQ(frontend.FrameNormalRect(), normal);
+}
+
+// A saved rectangle taller and wider than the screen (another monitor's) opens inside the
+// screen's available area, so that the status bar is not below its edge.
+TEST_F(QtFrontendTest, AFrameLargerThanTheScreenOpensInsideIt) {
+  frontend.DestroyFrame();
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_TRUE(
+      frontend.CreateFrame({-50, 40, area.width() + 300, area.height() + 500}, FrameShow::Normal));
+  const FrameRect r = frontend.FrameNormalRect();
+  // The window system may add its frame around the client rectangle: the size must fit and
+  // the top left corner lie on the screen.
+  EXPECT_GE(r.left, area.left());
+  EXPECT_GE(r.top, area.top());
+  EXPECT_LE(r.right - r.left, area.width());
+  EXPECT_LE(r.bottom - r.top, area.height());
 }
 
 TEST_F(QtFrontendTest, PumpReturnsWithoutWaitingOrWhenWoken) {

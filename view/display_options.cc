@@ -1,4 +1,4 @@
-#include "app/display_options.h"
+#include "view/display_options.h"
 
 namespace codalith {
 
