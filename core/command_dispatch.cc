@@ -107,6 +107,8 @@ bool CommandDispatcher::IsCommandEnabled(App& app, CommandNumber command) const 
 
 CommandNumber CommandDispatcher::CommandFromName(std::string_view name) {
   if (app_.namedCommands->CustomCommandExists(name)) return userCommands.ForName(name);
+  // A name written as menus show it ("Page Setup...") finds its row as well.
+  name = WithoutTrailingDots(name);
   for (CommandNumber row = 0; row < kBuiltinCommandCount; ++row) {
     const CommandRow& r = rowLookup(row);
     if (!r.handler || r.windowKind != WindowKind::General) continue;

@@ -199,6 +199,7 @@ TEST_F(DispatchTest, HelpModeShowsTheTopicInsteadOfRunning) {
 TEST_F(DispatchTest, NamesResolveToGeneralRowsWithHandlers) {
   EXPECT_EQ(app.dispatcher.CommandFromName("paste from clip"), 53u);
   EXPECT_EQ(app.dispatcher.CommandFromName("Open"), 57u);
+  EXPECT_EQ(app.dispatcher.CommandFromName("Open..."), 57u) << "as menus write it";
   EXPECT_EQ(app.dispatcher.CommandFromName("Cancel"), 0u) << "no handler";
   EXPECT_EQ(app.dispatcher.CommandFromName("No Such Thing"), 0u);
   codalith::testing::TestHooksOf(app).customCommandExists = [](std::string_view n) {
