@@ -48,7 +48,6 @@ OpenProject::TrailerRead OpenProject::ReadTrailer(SymbolIndexLoad load) {
     return TrailerRead::Damaged;
   const uint64_t symbolEntriesAt = uint64_t{pr->trailingOffset()} + sizeof head;
   std::vector<uint32_t> symbolEntries, fileEntries;
-  std::vector<uint8_t> bytes;
   if (!deferSymbols) {
     try {
       symbolEntries.resize(header.count);
@@ -78,15 +77,16 @@ OpenProject::TrailerRead OpenProject::ReadTrailer(SymbolIndexLoad load) {
     return TrailerRead::Damaged;
   }
   try {
-    bytes.assign(4 * used, 0);
     fileEntries.resize(used);
   } catch (const std::bad_alloc&) {
     return TrailerRead::NoMemory;
   }
-  if (!ReadExact(pr->diskFile(), bytes)) return TrailerRead::Damaged;
+  // Read straight into the entries and decoded in place, as the symbol index above.
+  const std::span<uint8_t> fileBytes(reinterpret_cast<uint8_t*>(fileEntries.data()), 4 * used);
+  if (!ReadExact(pr->diskFile(), fileBytes)) return TrailerRead::Damaged;
   std::vector<bool> seenFiles(pr->slotCount(), false);
   for (size_t i = 0; i < used; ++i) {
-    uint32_t e = dbbytes::GetU32(bytes, 4 * i);
+    uint32_t e = dbbytes::GetU32(fileBytes, 4 * i);
     if (FileEntryRecord(e) >= pr->slotCount() || seenFiles[FileEntryRecord(e)])
       return TrailerRead::Damaged;
     seenFiles[FileEntryRecord(e)] = true;
@@ -105,8 +105,9 @@ OpenProject::TrailerRead OpenProject::ReadTrailer(SymbolIndexLoad load) {
   } else {
     symbols.LoadIndex(std::move(symbolEntries), header.flags);
   }
-  storedFileEntries = fileEntries;
-  files.LoadIndex(std::move(fileEntries));
+  // A query never writes the trailer back: it keeps no copy to tell a stale one by.
+  if (!(state & kProjQueryOnly)) storedFileEntries = fileEntries;
+  files.LoadIndex(std::move(fileEntries), std::move(seenFiles));
   return TrailerRead::Ok;
 }
 

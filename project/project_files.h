@@ -94,6 +94,13 @@ class ProjectFiles {
     entries_ = std::move(entries);
     ++generation_;
   }
+  // The same, with the bit map Indexed reads (one bit per record of the file, set for each
+  // record of `entries`) already made by the caller's own pass over them.
+  void LoadIndex(std::vector<uint32_t> entries, std::vector<bool> indexed) {
+    LoadIndex(std::move(entries));
+    indexed_ = std::move(indexed);
+    indexedFor_ = generation_;
+  }
   // Whether the record has an entry in the index: a bit map made again after the index
   // changed, so that checking the owner of every symbol of a long list stays cheap.
   bool Indexed(int32_t rec);

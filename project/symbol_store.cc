@@ -193,15 +193,21 @@ bool SymbolStore::Delete(int32_t rec) {
 
 SymbolStore::CachedKey& SymbolStore::Cached(uint32_t rec) {
   const size_t chunk = rec / kKeyChunk;
-  if (chunk >= keyChunks_.size()) keyChunks_.resize(chunk + 1);
-  if (!keyChunks_[chunk]) keyChunks_[chunk] = std::make_unique<std::array<CachedKey, kKeyChunk>>();
-  return (*keyChunks_[chunk])[rec % kKeyChunk];
+  const size_t page = chunk / kChunkPage;
+  if (page >= keyChunks_.size()) keyChunks_.resize(page + 1);
+  if (!keyChunks_[page]) keyChunks_[page] = std::make_unique<ChunkPage>();
+  std::unique_ptr<KeyChunk>& slot = (*keyChunks_[page])[chunk % kChunkPage];
+  if (!slot) slot = std::make_unique<KeyChunk>();
+  return (*slot)[rec % kKeyChunk];
 }
 
 void SymbolStore::ForgetKey(int32_t rec) {
+  if (rec < 0) return;
   const size_t chunk = static_cast<uint32_t>(rec) / kKeyChunk;
-  if (rec >= 0 && chunk < keyChunks_.size() && keyChunks_[chunk])
-    (*keyChunks_[chunk])[static_cast<uint32_t>(rec) % kKeyChunk].loaded = false;
+  const size_t page = chunk / kChunkPage;
+  if (page >= keyChunks_.size() || !keyChunks_[page]) return;
+  if (const auto& slot = (*keyChunks_[page])[chunk % kChunkPage])
+    (*slot)[static_cast<uint32_t>(rec) % kKeyChunk].loaded = false;
 }
 
 SymbolKey SymbolStore::KeyOf(uint32_t rec) {
@@ -229,7 +235,6 @@ void SymbolStore::LoadDeferredIndex(uint32_t count, uint32_t flags, EntryReader 
   deferred_ = std::make_unique<DeferredIndex>();
   deferred_->count = count;
   deferred_->reader = std::move(reader);
-  deferred_->blocks.resize((count + DeferredIndex::kBlock - 1) / DeferredIndex::kBlock);
   capacity_ = count;
   flags_ = flags;
 }
@@ -237,20 +242,25 @@ void SymbolStore::LoadDeferredIndex(uint32_t count, uint32_t flags, EntryReader 
 uint32_t SymbolStore::EntryAt(size_t pos) {
   if (!deferred_) return entries_[pos];
   assert(pos < deferred_->count);
+  DeferredIndex& d = *deferred_;
   const size_t block = pos / DeferredIndex::kBlock;
-  auto& slot = deferred_->blocks[block];
-  if (!slot) {
-    const size_t first = block * DeferredIndex::kBlock;
-    const size_t n = std::min<size_t>(DeferredIndex::kBlock, deferred_->count - first);
-    uint8_t bytes[4 * DeferredIndex::kBlock];
-    auto words = std::make_unique<std::array<uint32_t, DeferredIndex::kBlock>>();
-    // An unreadable block reads as entries of record 0, which the lookups below tell apart
-    // by the record's own name: a read error never becomes a crash or a wrong position.
-    if (!deferred_->reader(first, std::span<uint8_t>(bytes, 4 * n))) std::memset(bytes, 0, 4 * n);
-    for (size_t i = 0; i < n; ++i) (*words)[i] = GetU32(std::span<const uint8_t>(bytes), 4 * i);
-    slot = std::move(words);
+  if (block != d.lastNumber) {
+    std::unique_ptr<DeferredIndex::Block>& slot = d.blocks[block];
+    if (!slot) {
+      const size_t first = block * DeferredIndex::kBlock;
+      const size_t n = std::min<size_t>(DeferredIndex::kBlock, d.count - first);
+      uint8_t bytes[4 * DeferredIndex::kBlock];
+      auto words = std::make_unique<DeferredIndex::Block>();
+      // An unreadable block reads as entries of record 0, which the lookups below tell apart
+      // by the record's own name: a read error never becomes a crash or a wrong position.
+      if (!d.reader(first, std::span<uint8_t>(bytes, 4 * n))) std::memset(bytes, 0, 4 * n);
+      for (size_t i = 0; i < n; ++i) (*words)[i] = GetU32(std::span<const uint8_t>(bytes), 4 * i);
+      slot = std::move(words);
+    }
+    d.lastNumber = block;
+    d.last = slot.get();
   }
-  return (*slot)[pos % DeferredIndex::kBlock];
+  return (*d.last)[pos % DeferredIndex::kBlock];
 }
 
 size_t SymbolStore::LowerBound(const SymbolKey& key, bool* found) {

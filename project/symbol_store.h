@@ -212,11 +212,17 @@ class SymbolStore {
   void Remember(int32_t rec, const SymbolRecord& r);
   static std::string PendingKey(const SymbolKey& key);
 
+  // Blocks are read on first use and kept by number: a lookup's binary search reads a few
+  // small blocks and sizes nothing for the whole index; a pass in order finds the block it
+  // used last without a hash.
   struct DeferredIndex {
-    static constexpr size_t kBlock = 1024;  // entries read at a time
+    static constexpr size_t kBlock = 128;  // entries read at a time
+    using Block = std::array<uint32_t, kBlock>;
     uint32_t count = 0;
     EntryReader reader;
-    std::vector<std::unique_ptr<std::array<uint32_t, kBlock>>> blocks;
+    std::unordered_map<size_t, std::unique_ptr<Block>> blocks;
+    size_t lastNumber = SIZE_MAX;
+    const Block* last = nullptr;
   };
 
   RecordFile* file_ = nullptr;
@@ -227,9 +233,14 @@ class SymbolStore {
   // Keys are cached in chunks of kKeyChunk records, each made on first use: a lookup's binary
   // search touches a few chunks instead of sizing a cache for the whole file, a full pass (a
   // merge, a rebuild) fills them all, and growing never moves a key (the names viewed through
-  // KeyOf stay valid).
-  static constexpr size_t kKeyChunk = 256;
-  std::vector<std::unique_ptr<std::array<CachedKey, kKeyChunk>>> keyChunks_;
+  // KeyOf stay valid). The chunks are found through pages of kChunkPage pointers, also made on
+  // first use: a one-shot lookup in millions of records then zeroes a few small pages instead
+  // of a pointer table for the whole file.
+  static constexpr size_t kKeyChunk = 64;
+  static constexpr size_t kChunkPage = 64;
+  using KeyChunk = std::array<CachedKey, kKeyChunk>;
+  using ChunkPage = std::array<std::unique_ptr<KeyChunk>, kChunkPage>;
+  std::vector<std::unique_ptr<ChunkPage>> keyChunks_;
   // Names of cached keys, appended to blocks that never move or shrink until ForgetKeys (a
   // key rewritten with the same name keeps its bytes).
   static constexpr size_t kNameBlock = 1 << 20;
