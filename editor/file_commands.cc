@@ -1,4 +1,5 @@
 #include "editor/file_commands.h"
+#include "editor/window_commands.h"
 
 #include <algorithm>
 
@@ -312,10 +313,7 @@ CommandStatus HandleCloseWindow(App& app, CommandNumber command) {
   DocumentWindow* w = app.windows.current();
   if (!w) return CommandStatus::Failed;
   if (app.windows.OfBuffer(w->Buffer()).size() <= 1) return HandleCloseFile(app, command);
-  WindowId id = w->id;
-  app.windows.Destroy(w);
-  app.frontend.DocumentWindowClosed(id);
-  if (DocumentWindow* now = app.windows.current()) app.frontend.DocumentWindowActivated(now->id);
+  CloseJustThisWindow(app, w);
   return CommandStatus::Done;
 }
 

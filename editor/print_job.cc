@@ -201,7 +201,7 @@ bool Ask(PrintJob& job, PrintEvent event, const PrintRect& rect, std::string* te
 // The header, footer or cover text: the callback's, or the page setup's title expanded.
 std::string TitleText(PrintJob& job, PrintEvent event, const std::string& title) {
   std::string text;
-  if (job.callback && job.callback(job, event, {}, &text)) return text;
+  if (job.callback && job.callback(job, event, {}, &text).value_or(false)) return text;
   return ExpandTitleString(job, title);
 }
 
@@ -311,7 +311,10 @@ bool RunPrintJob(PrintJob& job, PrintSurface& surface) {
     ++job.sheets;
     if (!cover.empty()) {
       const int32_t half = surface.DpiX() / 2;
-      int32_t lines = 1 + static_cast<int32_t>(std::count(cover.begin(), cover.end(), '/'));
+      // One line per "&/" code (a date's slashes are text).
+      int32_t lines = 1;
+      for (std::size_t i = 0; i + 1 < cover.size(); ++i)
+        if (cover[i] == '&') lines += cover[++i] == '/' ? 1 : 0;
       const int32_t height = lines * surface.LineHeight();
       const int32_t top = (surface.PageHeight() - height) / 2;
       LayoutTitle(surface, {half, top, surface.PageWidth() - half, top + height}, cover);

@@ -40,13 +40,6 @@ void Activate(App& app, DocumentWindow* w) {
   app.frontend.RefreshWindows();
 }
 
-void CloseJustThisWindow(App& app, DocumentWindow* w) {
-  const WindowId id = w->id;
-  app.windows.Destroy(w);
-  app.frontend.DocumentWindowClosed(id);
-  if (DocumentWindow* now = app.windows.current()) app.frontend.DocumentWindowActivated(now->id);
-}
-
 // Tile One Window and Tile Two Windows: every ordinary window but `keep` is minimized, those
 // are restored, and they share the area one above the other.
 void TileOnly(App& app, const std::vector<DocumentWindow*>& keep) {
@@ -106,6 +99,13 @@ class LinkWindowEvents final : public ListDialogEvents {
 };
 
 }  // namespace
+
+void CloseJustThisWindow(App& app, DocumentWindow* w) {
+  const WindowId id = w->id;
+  app.windows.Destroy(w);
+  app.frontend.DocumentWindowClosed(id);
+  if (DocumentWindow* now = app.windows.current()) app.frontend.DocumentWindowActivated(now->id);
+}
 
 DocumentWindow* OpenWindowOn(App& app, FileBuffer& buffer) {
   DocumentWindow* w = app.windows.Create(buffer);

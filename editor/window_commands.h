@@ -21,6 +21,8 @@ struct FileBuffer;
 DocumentWindow* OpenAnotherWindow(App& app, const DocumentWindow& like);
 // A new window on `buffer`, made current (ShowBuffer reuses the buffer's window instead).
 DocumentWindow* OpenWindowOn(App& app, FileBuffer& buffer);
+// Closes the window alone (its file stays open); the next window becomes current.
+void CloseJustThisWindow(App& app, DocumentWindow* window);
 // Sets the window's show state and tells the user interface.
 void SetWindowShow(App& app, DocumentWindow& window, WindowShow show);
 

@@ -151,6 +151,7 @@ TEST(PrintJob, CoverHeadersAndFooters) {
   ASSERT_EQ(s.sheets[0].size(), 2u);
   EXPECT_EQ(s.sheets[0][0].text, "doc.c");
   EXPECT_EQ(s.sheets[0][1].y, s.sheets[0][0].y + 20);
+  EXPECT_EQ(s.sheets[0][0].y, (1100 - 2 * 20) / 2) << "two lines centred on the sheet";
   // An empty header prints nothing; the footer's segments go left and right.
   EXPECT_EQ(Texts(s.sheets[1]), (std::vector<std::string>{"Page 1", "doc.c", "page 1"}));
   const PrintRect column = ColumnRect(s, job.setup, 0);
